@@ -1,0 +1,54 @@
+// The key poll and the keyboard reading that the line editor shares with it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "console/platform/platform.h"
+
+namespace gd::keyboard {
+
+// Empty (no key), one character code, or the byte 0 followed by a scan code.
+using KeyText = std::string;
+
+// Whether `key` is an extended key: character code 0, or 224 and 240 from the enhanced keyboard.
+bool is_extended(platform::PcKey key);
+// Whether the key poll reports an extended key with this scan code.
+bool is_reported_scan(std::uint8_t scan);
+
+class KeyReader {
+ public:
+  KeyReader(platform::Keyboard& keyboard, platform::Streams& streams);
+
+  // Records whether standard input is the console.
+  void start();
+  // The interruption check to make while waiting; installed by the lifecycle.
+  void set_interruption_check(std::function<void()> check) { check_ = std::move(check); }
+
+  // One waiting key as its key text, without waiting. With redirected standard input, one
+  // byte of it; at its end the program ends.
+  KeyText poll_key();
+
+  void check_interrupt_keys() const {
+    if (check_) check_();
+  }
+  bool input_redirected() const { return input_redirected_; }
+  // The next key of the keyboard buffer, taken out; none when none waits.
+  std::optional<platform::PcKey> take_key();
+  bool key_waiting();
+  // One byte of redirected standard input; none at its end.
+  std::optional<std::uint8_t> read_byte() { return streams_.read_stdin(); }
+  // Blocks until a key may have come (or anything else that a waiting step looks at).
+  void wait() { keyboard_.wait(); }
+  void discard_keys();
+
+ private:
+  platform::Keyboard& keyboard_;
+  platform::Streams& streams_;
+  std::function<void()> check_;
+  bool input_redirected_ = false;
+};
+
+}  // namespace gd::keyboard

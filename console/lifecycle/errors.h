@@ -1,0 +1,96 @@
+// Error codes and the endings that every module may start. An ending never returns: it
+// unwinds to the top of the program, which writes the report and runs the shutdown sequence.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <source_location>
+
+namespace gd {
+
+using ErrorCode = std::uint16_t;
+
+namespace error {
+inline constexpr ErrorCode kIllegalFunctionCall = 5;
+inline constexpr ErrorCode kOverflow = 6;
+inline constexpr ErrorCode kOutOfMemory = 7;
+inline constexpr ErrorCode kTypeMismatch = 13;
+inline constexpr ErrorCode kDeviceTimeout = 24;
+inline constexpr ErrorCode kDeviceFault = 25;
+inline constexpr ErrorCode kOutOfPaper = 27;
+inline constexpr ErrorCode kDeviceIoError = 57;
+inline constexpr ErrorCode kInputPastEndOfFile = 62;
+inline constexpr ErrorCode kDeviceUnavailable = 68;
+inline constexpr ErrorCode kPermissionDenied = 70;
+inline constexpr ErrorCode kDiskNotReady = 71;
+inline constexpr ErrorCode kDiskMediaError = 72;
+inline constexpr ErrorCode kRedoFromStart = 0x8000;
+inline constexpr ErrorCode kHitAnyKey = 0x8007;
+inline constexpr ErrorCode kBreak = 0x800D;
+inline constexpr ErrorCode kOutOfStackSpace = 0x9007;
+inline constexpr ErrorCode kNoLineNumber = 0x9400;
+inline constexpr ErrorCode kRequiresDos = 0x9800;
+inline constexpr ErrorCode kStartupOutOfMemory = 0x9802;
+inline constexpr ErrorCode kMemoryArenaError = 0x9803;
+inline constexpr ErrorCode kFarHeapCorrupt = 0x9804;
+inline constexpr ErrorCode kFloatingPointNotLoaded = 0x9A02;
+}  // namespace error
+
+// The failing place of a report: two 16-bit numbers, the same for the same failing step.
+struct FailingPlace {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+  friend bool operator==(const FailingPlace&, const FailingPlace&) = default;
+};
+
+// Derives the place from where in the source the step failed: stable within a run and
+// between runs of the same build.
+constexpr FailingPlace failing_place_of(const std::source_location& where) {
+  std::uint32_t hash = 2166136261u;
+  for (const char* c = where.file_name(); *c != '\0'; ++c) {
+    hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  }
+  return {static_cast<std::uint16_t>(0x1000 | (hash & 0x0FFF)),
+          static_cast<std::uint16_t>(where.line() * 4 + 0x10)};
+}
+
+// The run-time error for a device that failed with `errno_value`, tested in the order a PC
+// tests its device failures: sharing or lock violations and write protection first.
+constexpr ErrorCode error_of_device_failure(int errno_value) {
+  switch (errno_value) {
+    case EBUSY:
+    case EACCES:
+    case EPERM:
+    case EROFS: return error::kPermissionDenied;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV: return error::kDeviceUnavailable;
+    case ENOSPC: return error::kOutOfPaper;
+    case EIO: return error::kDeviceFault;
+    case EAGAIN:
+    case ETIMEDOUT: return error::kDeviceTimeout;
+    default: return error::kDeviceIoError;
+  }
+}
+
+// What every ending throws; only the top of the program catches it.
+struct Ending {
+  // `terminated`: a signal asked the program to end at once (SIGTERM, SIGHUP).
+  enum class Kind : std::uint8_t { end_program, break_key, error, terminated };
+  Kind kind = Kind::end_program;
+  ErrorCode code = 0;
+  FailingPlace place{};
+};
+
+[[noreturn]] inline void raise_error(ErrorCode code,
+                                     std::source_location where = std::source_location::current()) {
+  throw Ending{Ending::Kind::error, code, failing_place_of(where)};
+}
+
+[[noreturn]] inline void end_program() { throw Ending{Ending::Kind::end_program, 0, {}}; }
+
+[[noreturn]] inline void break_ending() {
+  throw Ending{Ending::Kind::break_key, error::kBreak, {}};
+}
+
+}  // namespace gd

@@ -1,0 +1,252 @@
+// The speaker on the audio device through SDL. The step clock is the device's own sample
+// clock: the audio callback renders the speaker stream, which runs the step handler at the
+// exact sample where each step begins, so tones are exact in samples and follow each other
+// without a gap.
+//
+// The device is opened at the first start, never before (it must not delay start-up), and
+// given back by close(). No word of the audio stack reaches the terminal: SDL's log goes
+// nowhere, standard error is pointed at /dev/null while the audio libraries set themselves
+// up, and SDL installs no signal handlers. When no device opens, or the device stops calling
+// back while a tone sounds, the silent clock takes over the steps.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "console/platform/audio_internal.h"
+
+namespace gd::platform {
+namespace {
+
+constexpr Uint16 kDeviceBufferSamples = 512;  // about 10.7 ms
+// A device that has not asked for samples for this long while running is taken as gone.
+constexpr std::chrono::milliseconds kDeviceSilenceLimit{300};
+constexpr std::chrono::milliseconds kWatchPeriod{100};
+
+void discard_log(void*, int, SDL_LogPriority, const char*) {}
+
+// Standard error pointed at /dev/null for the time of a call into the audio libraries, which
+// may print on their own.
+class QuietStderr {
+ public:
+  QuietStderr() : saved(::dup(STDERR_FILENO)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved < 0) return;
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved;
+};
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+class SdlSpeaker final : public Speaker {
+ public:
+  SdlSpeaker() : fallback(make_silent_speaker()) {}
+  ~SdlSpeaker() override {
+    stop();
+    close();
+  }
+
+  void start(StepHandler& handler) override {
+    const std::lock_guard hold(switching);
+    if (device == 0 && !device_failed) open_device();
+    if (device == 0 || device_lost) {
+      start_fallback(handler);
+      return;
+    }
+    SDL_LockAudioDevice(device);
+    stream.start(handler);
+    streaming = true;
+    last_callback = now_ns();
+    SDL_UnlockAudioDevice(device);
+    watch_wake.notify_all();
+  }
+
+  void stop() override {
+    if (in_callback()) {
+      stream.stop();
+      streaming = false;
+      return;
+    }
+    if (relay.is_caller()) {
+      // The fallback's own handler: it only marks the stop. The flow may hold `switching`
+      // while it waits for this thread, so it is not taken here.
+      fallback->stop();
+      return;
+    }
+    const std::lock_guard hold(switching);
+    fallback->stop();
+    if (device != 0) {
+      SDL_LockAudioDevice(device);
+      stream.stop();
+      streaming = false;
+      SDL_UnlockAudioDevice(device);
+    }
+  }
+
+  void set_divisor(std::uint16_t divisor) override {
+    // Only the handler sets a pitch: inside the callback the device is locked already; on the
+    // fallback there is nothing to sound.
+    if (in_callback()) stream.set_divisor(divisor);
+  }
+
+  void close() override {
+    const std::lock_guard hold(switching);
+    fallback->stop();
+    stop_watch();
+    if (device != 0) {
+      const QuietStderr quiet;
+      SDL_CloseAudioDevice(device);
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    device = 0;
+    device_failed = false;
+    device_lost = false;
+    streaming = false;
+    callback_thread = std::thread::id{};
+  }
+
+ private:
+  static void fill(void* self, Uint8* bytes, int length) {
+    static_cast<SdlSpeaker*>(self)->render(bytes, length);
+  }
+
+  void render(Uint8* bytes, int length) {
+    callback_thread = std::this_thread::get_id();
+    last_callback = now_ns();
+    stream.render(std::span(reinterpret_cast<std::int16_t*>(bytes),
+                            static_cast<std::size_t>(length) / sizeof(std::int16_t)));
+  }
+
+  bool in_callback() const { return std::this_thread::get_id() == callback_thread.load(); }
+
+  void start_fallback(StepHandler& handler) {
+    relay.player = &handler;
+    fallback->start(relay);
+  }
+
+  void open_device() {
+    SDL_LogSetOutputFunction(discard_log, nullptr);
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      device_failed = true;
+      return;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = kSampleRate;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = kDeviceBufferSamples;
+    wanted.callback = &SdlSpeaker::fill;
+    wanted.userdata = this;
+    SDL_AudioSpec got{};
+    // No changes allowed: SDL converts, so the stream's clock is 48 kHz whatever the device.
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    if (device == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      device_failed = true;
+      return;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    start_watch();
+  }
+
+  // While the stream runs, a device that stops calling back hands its steps to the fallback.
+  void watch_device() {
+    std::unique_lock hold(watch_lock);
+    while (!watch_ending) {
+      if (!streaming) {
+        watch_wake.wait(hold);
+        continue;
+      }
+      watch_wake.wait_for(hold, kWatchPeriod);
+      const bool silent_too_long =
+          now_ns() - last_callback.load() > std::chrono::nanoseconds(kDeviceSilenceLimit).count();
+      if (streaming && silent_too_long) {
+        hold.unlock();
+        take_over_lost_device();
+        hold.lock();
+      }
+    }
+  }
+
+  void take_over_lost_device() {
+    std::unique_lock hold(switching, std::try_to_lock);
+    if (!hold.owns_lock()) return;  // the flow is starting, stopping or closing: look again
+    SDL_LockAudioDevice(device);
+    StepHandler* handler = stream.handler();
+    stream.stop();
+    streaming = false;
+    device_lost = true;
+    SDL_UnlockAudioDevice(device);
+    if (handler != nullptr) start_fallback(*handler);
+  }
+
+  void start_watch() {
+    watch_ending = false;
+    watch = std::thread([this] { watch_device(); });
+  }
+
+  void stop_watch() {
+    {
+      const std::lock_guard hold(watch_lock);
+      watch_ending = true;
+    }
+    watch_wake.notify_all();
+    if (watch.joinable()) watch.join();
+  }
+
+  // Passes the fallback clock's steps on, and tells who calls from that clock's thread.
+  class Relay final : public StepHandler {
+   public:
+    void on_step() override {
+      thread = std::this_thread::get_id();
+      player->on_step();
+    }
+    bool is_caller() const { return std::this_thread::get_id() == thread.load(); }
+    StepHandler* player = nullptr;
+
+   private:
+    std::atomic<std::thread::id> thread{};
+  };
+
+  std::unique_ptr<Speaker> fallback;
+  Relay relay;
+  std::mutex switching;  // the flow's start, stop and close against the watch's take-over
+  SDL_AudioDeviceID device = 0;
+  bool device_failed = false;
+  std::atomic<bool> device_lost{false};
+  std::atomic<bool> streaming{false};
+  std::atomic<std::int64_t> last_callback{0};
+  std::atomic<std::thread::id> callback_thread{};
+  SpeakerStream stream;  // under the device's lock, or inside the callback
+
+  std::mutex watch_lock;
+  std::condition_variable watch_wake;
+  bool watch_ending = false;
+  std::thread watch;
+};
+
+}  // namespace
+
+std::unique_ptr<Speaker> make_sdl_speaker() { return std::make_unique<SdlSpeaker>(); }
+
+}  // namespace gd::platform

@@ -1,0 +1,89 @@
+// Keys as a PC keyboard delivers them, and the key decoder that turns the bytes a terminal
+// sends into such keys.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace gd::platform {
+
+// A key as the keyboard buffer holds it. A character code of 0 marks an extended key, whose
+// meaning is in the scan code.
+struct PcKey {
+  std::uint8_t character = 0;
+  std::uint8_t scan = 0;
+  friend bool operator==(const PcKey&, const PcKey&) = default;
+};
+
+// The keys that the interruption-key handling tells apart; every other key is `other`.
+enum class KeyId : std::uint8_t {
+  other,
+  scroll_lock,
+  num_lock,
+  print_screen,
+  pause,
+  insert,
+  caps_lock,
+  alt,
+  ctrl,
+  left_shift,
+  right_shift,
+};
+
+// One press or release of a key, with the modifier state at that moment. `buffered` is what
+// the system's own keyboard handling puts into the keyboard buffer when the key is passed on;
+// keys that never enter the buffer (modifiers and lock keys alone, releases) have none.
+struct KeyEvent {
+  KeyId id = KeyId::other;
+  bool release = false;
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  std::optional<PcKey> buffered;
+  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
+};
+
+// Answers of the terminal that arrive in the same byte stream as the keys.
+struct CursorReport {
+  int row = 0;  // 1-based
+  int column = 0;
+  friend bool operator==(const CursorReport&, const CursorReport&) = default;
+};
+struct KittyFlagsReport {
+  int flags = 0;
+  friend bool operator==(const KittyFlagsReport&, const KittyFlagsReport&) = default;
+};
+struct DeviceAttributesReport {
+  friend bool operator==(const DeviceAttributesReport&, const DeviceAttributesReport&) = default;
+};
+
+using Decoded = std::variant<KeyEvent, CursorReport, KittyFlagsReport, DeviceAttributesReport>;
+
+// Bytes in, keys out. Pure and incremental: a sequence may arrive in several reads. A lone
+// Esc (or an Esc that may start a sequence) stays pending until more bytes come or the caller,
+// having seen no byte for `kEscTimeout`, calls `expire`.
+class KeyDecoder {
+ public:
+  static constexpr std::chrono::milliseconds kEscTimeout{25};
+  // The kitty keyboard protocol flags the terminal is asked for: disambiguate, event types,
+  // every key as an escape code (modifiers included), and the associated text.
+  static constexpr int kKittyFlags = 1 | 2 | 8 | 16;
+
+  void feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>& out);
+  void expire(std::vector<Decoded>& out);
+  bool pending() const { return !held_.empty(); }
+
+ private:
+  std::size_t skip_garbage(std::size_t at);  // bytes of held_ from `at` that it drops
+
+  std::string held_;  // the start of a sequence that has not arrived whole
+  // Inside an escape sequence too long to hold: its bytes are dropped up to its final byte.
+  bool skipping_garbage_ = false;
+};
+
+}  // namespace gd::platform

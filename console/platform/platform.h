@@ -1,0 +1,122 @@
+// The services of the machine and the operating system that the console services call, as
+// narrow interfaces. `make_posix_platform` provides them on a POSIX terminal; the tests have
+// fakes. Nothing above this layer touches a file descriptor, termios, the environment, a
+// signal or a clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/platform/keys.h"
+#include "console/platform/video.h"
+
+namespace gd::platform {
+
+// The display: the adapter's video memory and the means to show it.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual VideoMemory& video() = 0;
+  // The size the display shows; none when there is no terminal at all.
+  virtual std::optional<Geometry> size() const = 0;
+  // Sends what changed since the last call, as one write. Called before every wait, before a
+  // child program runs and before the program ends.
+  virtual void present() = 0;
+};
+
+// Interrupt-key handling sees every key press and release before the keyboard buffer does.
+class KeyHook {
+ public:
+  virtual ~KeyHook() = default;
+  // True when the key is consumed; otherwise it goes on into the keyboard buffer.
+  virtual bool consume(const KeyEvent& event) = 0;
+};
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual void set_hook(KeyHook* hook) = 0;
+  // Takes in whatever the terminal has sent, without waiting: each key passes the hook and,
+  // unless consumed, enters the keyboard buffer.
+  virtual void pump() = 0;
+  virtual std::optional<PcKey> peek_key() = 0;
+  virtual std::optional<PcKey> take_key() = 0;
+  virtual void discard_keys() = 0;
+  // Blocks until something may have changed: terminal input, a signal, a wake-up from the
+  // tone player. May return early; callers look again. Presents the display first.
+  virtual void wait() = 0;
+  // The signal that asks the program to end at once (SIGTERM, SIGHUP, or a hang-up of the
+  // terminal, reported as SIGHUP); 0 while none came.
+  virtual int termination_signal() const = 0;
+};
+
+// Wakes a blocked `Keyboard::wait` from another thread (the tone player's clock).
+class Waker {
+ public:
+  virtual ~Waker() = default;
+  virtual void wake() = 0;
+};
+
+// Standard input and output, the printer device and the bell.
+class Streams {
+ public:
+  virtual ~Streams() = default;
+  virtual bool stdin_is_console() const = 0;
+  virtual bool stdout_is_console() const = 0;
+  // One byte of standard input; nothing at its end.
+  virtual std::optional<std::uint8_t> read_stdin() = 0;
+  // Write errors are ignored: a closed pipe must not end the program.
+  virtual void write_stdout(std::string_view bytes) = 0;
+  // 0 on success, otherwise the errno of the failure.
+  virtual int write_printer(std::string_view bytes) = 0;
+  virtual void ring_bell() = 0;
+};
+
+class Environment {
+ public:
+  virtual ~Environment() = default;
+  // The environment block: entries "NAME=value" in their original order.
+  virtual const std::vector<std::string>& entries() const = 0;
+};
+
+// The terminal as a whole: given to a child program and taken back, given back at the end.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Presents the display, then gives the terminal back as it was found, the cursor shown
+  // where the video memory has it. For a child program the cursor keeps the video memory's
+  // shape; at the end it gets the shape it had at start.
+  virtual void give_back(bool for_child) = 0;
+  // Takes the terminal over again after a child; returns where the child left the cursor when
+  // the terminal tells. The next present redraws everything.
+  virtual std::optional<CursorReport> take_back() = 0;
+};
+
+// Starting the command interpreter.
+class Processes {
+ public:
+  virtual ~Processes() = default;
+  // Runs `program` with `arguments` (not including the program name) and waits for it to end.
+  // Returns 0 on success, 8 when memory ran out, another nonzero code when it could not start.
+  virtual int run(const std::string& program, const std::vector<std::string>& arguments) = 0;
+};
+
+// The speaker and the tone player's step clock: see console/platform/audio.h.
+class Speaker;
+
+struct Platform {
+  Display& display;
+  Keyboard& keyboard;
+  Waker& waker;
+  Streams& streams;
+  Environment& environment;
+  Terminal& terminal;
+  Processes& processes;
+  Speaker& speaker;
+};
+
+}  // namespace gd::platform

@@ -1,0 +1,21 @@
+// The platform on POSIX: the controlling terminal as display and keyboard, the standard
+// streams, the environment block, posix_spawn for the interpreter, and the speaker.
+#pragma once
+
+#include <memory>
+
+#include "console/platform/platform.h"
+
+namespace gd::platform {
+
+class PosixPlatform {
+ public:
+  virtual ~PosixPlatform() = default;
+  virtual Platform services() = 0;
+};
+
+// Takes the terminal over (raw mode) when the process has one; the destructor gives back
+// whatever is still taken, so the terminal is left as it was found however `main` ends.
+std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block);
+
+}  // namespace gd::platform

@@ -1,0 +1,392 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/platform/audio.h"
+#include "console/platform/posix.h"
+#include "console/platform/posix_terminal.h"
+#include "console/platform/renderer.h"
+
+namespace gd::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer at most
+constexpr int kCursorReportTimeoutMs = 200;
+constexpr std::string_view kPrinterEntry = "GAMEDAYS_PRINTER=";
+constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
+constexpr std::string_view kCursorQuery = "\x1b[?6n";
+// Asks for the kitty keyboard flags, then for the device attributes, which every terminal
+// answers: an answer to the second with none to the first before it means no kitty protocol.
+constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
+
+// Whether `fd` is the controlling terminal itself: a terminal whose session is ours. (An
+// open of /dev/tty stats as /dev/tty, not as the device behind it, so devices can't be
+// compared.)
+bool is_console(int fd, int tty_fd) {
+  if (tty_fd < 0 || !isatty(fd)) return false;
+  const pid_t session = tcgetsid(fd);
+  return session >= 0 && session == getsid(0);
+}
+
+class PosixEnvironment final : public Environment {
+ public:
+  explicit PosixEnvironment(char** block) {
+    for (char** entry = block; entry != nullptr && *entry != nullptr; ++entry) {
+      entries_.emplace_back(*entry);
+    }
+  }
+  const std::vector<std::string>& entries() const override { return entries_; }
+
+  std::string value_of(std::string_view prefix) const {
+    for (const std::string& entry : entries_) {
+      if (entry.starts_with(prefix)) return entry.substr(prefix.size());
+    }
+    return {};
+  }
+
+ private:
+  std::vector<std::string> entries_;
+};
+
+class PosixStreams final : public Streams {
+ public:
+  PosixStreams(TerminalSession& session, std::string printer_path)
+      : session_(session),
+        stdin_console_(is_console(STDIN_FILENO, session.fd())),
+        stdout_console_(is_console(STDOUT_FILENO, session.fd())),
+        printer_path_(std::move(printer_path)) {}
+  ~PosixStreams() override {
+    if (printer_fd_ >= 0) ::close(printer_fd_);
+  }
+
+  bool stdin_is_console() const override { return stdin_console_; }
+  bool stdout_is_console() const override { return stdout_console_; }
+
+  std::optional<std::uint8_t> read_stdin() override {
+    if (next_ == buffer_.size() && !refill()) return std::nullopt;
+    return static_cast<std::uint8_t>(buffer_[next_++]);
+  }
+
+  void write_stdout(std::string_view bytes) override {
+    // Errors are ignored on purpose: a closed or full output must not end the program.
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (written > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+      } else if (!(written < 0 && errno == EINTR)) {
+        return;
+      }
+    }
+  }
+
+  int write_printer(std::string_view bytes) override {
+    if (printer_fd_ < 0) {
+      printer_fd_ = ::open(printer_path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+      if (printer_fd_ < 0) return errno;
+    }
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(printer_fd_, bytes.data(), bytes.size());
+      if (written > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+      } else if (!(written < 0 && errno == EINTR)) {
+        return written < 0 ? errno : EIO;
+      }
+    }
+    return 0;
+  }
+
+  void ring_bell() override {
+    if (session_.is_open()) session_.write_all("\a");
+  }
+
+  // A child shares standard input with the menu: what was read ahead goes back to the file.
+  void give_back_read_ahead() {
+    const auto unread = static_cast<off_t>(buffer_.size() - next_);
+    if (unread > 0 && lseek(STDIN_FILENO, -unread, SEEK_CUR) >= 0) {
+      buffer_.clear();
+      next_ = 0;
+    }
+  }
+
+ private:
+  bool refill() {
+    buffer_.resize(4096);
+    next_ = 0;
+    for (;;) {
+      const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
+      if (got > 0) {
+        buffer_.resize(static_cast<std::size_t>(got));
+        return true;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && errno == EAGAIN) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        ::poll(&in, 1, -1);
+        continue;
+      }
+      buffer_.clear();
+      return false;
+    }
+  }
+
+  TerminalSession& session_;
+  const bool stdin_console_;
+  const bool stdout_console_;
+  std::string printer_path_;
+  int printer_fd_ = -1;
+  std::string buffer_;
+  std::size_t next_ = 0;
+};
+
+class Posix final : public PosixPlatform,
+                    public Display,
+                    public Keyboard,
+                    public Waker,
+                    public Terminal,
+                    public Processes {
+ public:
+  explicit Posix(char** environment_block)
+      : environment_(environment_block),
+        streams_(session_, printer_path()),
+        speaker_(make_speaker(environment_)) {
+    install_signal_handlers(pipe_);
+    take_over();
+  }
+
+  ~Posix() override {
+    // Whatever is still taken goes back, also when the program ends by an exception.
+    if (session_.is_taken()) {
+      present();
+      session_.give_back(video_.cursor.row, video_.cursor.column, false);
+    }
+  }
+
+  Platform services() override {
+    return Platform{*this, *this, *this, streams_, environment_, *this, *this, *speaker_};
+  }
+
+  // Display
+  VideoMemory& video() override { return video_; }
+  std::optional<Geometry> size() const override {
+    const auto shown = session_.size();
+    if (!shown) return session_.is_open() ? std::optional<Geometry>(Geometry{80, 25}) : std::nullopt;
+    return Geometry{shown->first, shown->second};
+  }
+  void present() override {
+    if (!session_.is_taken()) return;
+    const auto shown = session_.size();
+    const Geometry terminal = shown ? Geometry{shown->first, shown->second} : video_.geometry();
+    session_.write_all(renderer_.frame(video_, terminal));
+  }
+
+  // Keyboard
+  void set_hook(KeyHook* hook) override { hook_ = hook; }
+  void pump() override {
+    act_on_signals();
+    if (!session_.is_taken()) return;
+    decode(session_.read_available());
+    if (decoder_.pending() && Clock::now() - last_byte_ >= KeyDecoder::kEscTimeout) {
+      decoded_.clear();
+      decoder_.expire(decoded_);
+      dispatch();
+    }
+    if (session_.hung_up() && hang_up_signal_ == 0) hang_up_signal_ = SIGHUP;
+  }
+  std::optional<PcKey> peek_key() override {
+    if (buffer_.empty()) return std::nullopt;
+    return buffer_.front();
+  }
+  std::optional<PcKey> take_key() override {
+    if (buffer_.empty()) return std::nullopt;
+    const PcKey key = buffer_.front();
+    buffer_.pop_front();
+    return key;
+  }
+  void discard_keys() override { buffer_.clear(); }
+  void wait() override {
+    present();
+    if (termination_signal() != 0) return;
+    pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
+    const nfds_t count = session_.is_taken() ? 2 : 1;
+    int timeout = -1;
+    if (decoder_.pending()) {
+      const auto left = KeyDecoder::kEscTimeout - (Clock::now() - last_byte_);
+      timeout = static_cast<int>(std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
+    }
+    ::poll(fds, count, timeout);
+    if (fds[0].revents & POLLIN) pipe_.drain();
+  }
+  int termination_signal() const override {
+    const int signo = pending_termination();
+    return signo != 0 ? signo : hang_up_signal_;
+  }
+
+  // Waker
+  void wake() override { pipe_.wake(); }
+
+  // Terminal
+  void give_back(bool for_child) override {
+    present();
+    if (for_child) streams_.give_back_read_ahead();
+    session_.give_back(video_.cursor.row, video_.cursor.column, for_child);
+  }
+  std::optional<CursorReport> take_back() override {
+    take_over();
+    if (!session_.is_taken()) return std::nullopt;
+    cursor_report_.reset();
+    session_.write_all(kCursorQuery);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReportTimeoutMs);
+    while (!cursor_report_ && !session_.hung_up()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) break;
+      pollfd in{session_.fd(), POLLIN, 0};
+      ::poll(&in, 1, static_cast<int>(left.count()));
+      decode(session_.read_available());
+    }
+    return cursor_report_;
+  }
+
+  // Processes
+  int run(const std::string& program, const std::vector<std::string>& arguments) override {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int signo : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGCONT}) {
+      sigaddset(&defaults, signo);
+    }
+    sigset_t empty;
+    sigemptyset(&empty);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &empty);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    ignore_interrupts(true);
+    pid_t child = 0;
+    const int failure = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(),
+                                    environ_block());
+    posix_spawnattr_destroy(&attributes);
+    if (failure == 0) {
+      int status = 0;
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    ignore_interrupts(false);
+    if (failure == 0) return 0;
+    return failure == ENOMEM ? 8 : 2;
+  }
+
+ private:
+  std::string printer_path() const {
+    const std::string named = environment_.value_of(kPrinterEntry);
+    return named.empty() ? std::string(kDefaultPrinter) : named;
+  }
+
+  char** environ_block() {
+    environ_pointers_.clear();
+    for (const std::string& entry : environment_.entries()) {
+      environ_pointers_.push_back(const_cast<char*>(entry.c_str()));
+    }
+    environ_pointers_.push_back(nullptr);
+    return environ_pointers_.data();
+  }
+
+  void take_over() {
+    session_.take();
+    if (!session_.is_taken()) return;
+    renderer_.forget();
+    session_.write_all(kKittyQuery);
+  }
+
+  void act_on_signals() {
+    const SignalState signals = take_signals();
+    if (signals.resized) renderer_.forget();
+    if (signals.stop) stop_until_continued();
+    // SIGINT sent to the process is the Break key.
+    if (signals.interrupt) deliver(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
+  }
+
+  // Gives the terminal back for the time the process is stopped, and redraws on continue.
+  void stop_until_continued() {
+    const bool was_taken = session_.is_taken();
+    if (was_taken) give_back(false);
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    struct sigaction action {};
+    sigaction(SIGCONT, nullptr, &action);
+    install_signal_handlers(pipe_);
+    if (was_taken) take_over();
+  }
+
+  void decode(const std::string& bytes) {
+    if (bytes.empty()) return;
+    last_byte_ = Clock::now();
+    decoded_.clear();
+    decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                  decoded_);
+    dispatch();
+  }
+
+  void dispatch() {
+    for (const Decoded& item : decoded_) {
+      if (const auto* key = std::get_if<KeyEvent>(&item)) {
+        deliver(*key);
+      } else if (const auto* report = std::get_if<CursorReport>(&item)) {
+        cursor_report_ = *report;
+      } else if (const auto* flags = std::get_if<KittyFlagsReport>(&item)) {
+        (void)flags;
+        if (!session_.kitty_keyboard()) {
+          session_.write_all("\x1b[>" + std::to_string(KeyDecoder::kKittyFlags) + "u");
+          session_.set_kitty_keyboard(true);
+        }
+      }
+    }
+  }
+
+  void deliver(const KeyEvent& event) {
+    if (hook_ != nullptr && hook_->consume(event)) return;
+    if (event.release || !event.buffered) return;
+    if (buffer_.size() < kTypeAhead) buffer_.push_back(*event.buffered);
+  }
+
+  PosixEnvironment environment_;
+  TerminalSession session_;
+  SelfPipe pipe_;
+  PosixStreams streams_;
+  std::unique_ptr<Speaker> speaker_;
+  VideoMemory video_;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::vector<Decoded> decoded_;
+  std::deque<PcKey> buffer_;
+  KeyHook* hook_ = nullptr;
+  Clock::time_point last_byte_{};
+  std::optional<CursorReport> cursor_report_;
+  int hang_up_signal_ = 0;
+  std::vector<char*> environ_pointers_;
+};
+
+}  // namespace
+
+std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block) {
+  return std::make_unique<Posix>(environment_block);
+}
+
+}  // namespace gd::platform

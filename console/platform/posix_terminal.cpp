@@ -1,0 +1,226 @@
+// Sequences sent here, besides the renderer's:
+//   CSI < u          pop the kitty keyboard flags pushed at take-over
+//   CSI r            reset the scroll region (the cursor goes home, so it is placed after)
+//   CSI 0 m          reset the rendition
+//   CSI 0 SP q       the terminal's default cursor shape
+//   CSI ? 25 h       show the cursor
+#include "console/platform/posix_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace gd::platform {
+
+struct SignalFlags {
+  volatile sig_atomic_t interrupt = 0;
+  volatile sig_atomic_t terminate = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t stop = 0;
+  volatile sig_atomic_t wake_fd = -1;
+};
+
+SignalFlags& signal_flags() {
+  static SignalFlags flags;
+  return flags;
+}
+
+namespace {
+
+void wake_from_handler() {
+  const int fd = signal_flags().wake_fd;
+  if (fd >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
+  }
+}
+
+void on_signal(int signo) {
+  const int saved_errno = errno;
+  SignalFlags& flags = signal_flags();
+  switch (signo) {
+    case SIGINT: flags.interrupt = 1; break;
+    case SIGTERM:
+    case SIGHUP:
+      if (flags.terminate == 0) flags.terminate = signo;
+      break;
+    case SIGWINCH: flags.resized = 1; break;
+    case SIGTSTP: flags.stop = 1; break;
+    case SIGCONT: flags.resized = 1; break;
+  }
+  wake_from_handler();
+  errno = saved_errno;
+}
+
+void set_handler(int signo, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signo, &action, nullptr);
+}
+
+void set_nonblocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+}  // namespace
+
+SelfPipe::SelfPipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    read_end_ = ends[0];
+    write_end_ = ends[1];
+  }
+}
+
+SelfPipe::~SelfPipe() {
+  if (signal_flags().wake_fd == write_end_) signal_flags().wake_fd = -1;
+  if (read_end_ >= 0) ::close(read_end_);
+  if (write_end_ >= 0) ::close(write_end_);
+}
+
+void SelfPipe::wake() const {
+  if (write_end_ < 0) return;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t ignored = ::write(write_end_, &byte, 1);
+}
+
+void SelfPipe::drain() const {
+  char buffer[64];
+  while (::read(read_end_, buffer, sizeof buffer) > 0) {
+  }
+}
+
+void install_signal_handlers(const SelfPipe& pipe) {
+  signal_flags().wake_fd = pipe.write_end();
+  for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) {
+    set_handler(signo, on_signal);
+  }
+  signal(SIGPIPE, SIG_IGN);
+}
+
+SignalState take_signals() {
+  SignalFlags& flags = signal_flags();
+  SignalState state;
+  // sig_atomic_t has no exchange; a signal between the read and the clear is folded into
+  // the next look by the byte it also wrote to the self-pipe.
+  state.interrupt = flags.interrupt != 0;
+  flags.interrupt = 0;
+  state.resized = flags.resized != 0;
+  flags.resized = 0;
+  state.stop = flags.stop != 0;
+  flags.stop = 0;
+  state.terminate = flags.terminate;
+  return state;
+}
+
+int pending_termination() { return signal_flags().terminate; }
+
+void ignore_interrupts(bool ignore) {
+  if (ignore) {
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+  } else {
+    set_handler(SIGINT, on_signal);
+    signal(SIGQUIT, SIG_DFL);
+  }
+}
+
+TerminalSession::TerminalSession() {
+  fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  if (tcgetattr(fd_, &found_) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  // This descriptor is our own open of the terminal, so the shell's descriptors keep their
+  // blocking mode.
+  set_nonblocking(fd_);
+}
+
+TerminalSession::~TerminalSession() {
+  if (fd_ < 0) return;
+  if (taken_) tcsetattr(fd_, TCSADRAIN, &found_);
+  ::close(fd_);
+}
+
+void TerminalSession::take() {
+  if (fd_ < 0 || taken_) return;
+  termios raw = found_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(fd_, TCSADRAIN, &raw) == 0) taken_ = true;
+}
+
+void TerminalSession::give_back(int row, int column, bool keep_shape) {
+  if (fd_ < 0) return;
+  std::string out;
+  if (kitty_on_) out += "\x1b[<u";
+  kitty_on_ = false;
+  out += "\x1b[r\x1b[0m";
+  if (!keep_shape) out += "\x1b[0 q";
+  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H\x1b[?25h";
+  write_all(out);
+  if (taken_) tcsetattr(fd_, TCSADRAIN, &found_);
+  taken_ = false;
+}
+
+bool TerminalSession::write_all(std::string_view bytes) {
+  while (!bytes.empty() && fd_ >= 0 && !hung_up_) {
+    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd out{fd_, POLLOUT, 0};
+      ::poll(&out, 1, 1000);
+      if (out.revents & (POLLHUP | POLLERR)) hung_up_ = true;
+    } else {
+      hung_up_ = true;
+    }
+  }
+  return !hung_up_;
+}
+
+std::string TerminalSession::read_available() {
+  std::string bytes;
+  if (fd_ < 0 || hung_up_) return bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    if (got > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(got));
+      if (static_cast<std::size_t>(got) < sizeof buffer) break;
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      // EAGAIN: nothing more now. End of file or EIO: the terminal has gone.
+      if (got == 0 || errno != EAGAIN) hung_up_ = true;
+      break;
+    }
+  }
+  return bytes;
+}
+
+std::optional<std::pair<int, int>> TerminalSession::size() const {
+  winsize ws{};
+  if (fd_ < 0 || ioctl(fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
+    return std::nullopt;
+  }
+  return std::pair<int, int>{ws.ws_col, ws.ws_row};
+}
+
+}  // namespace gd::platform

@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "console/lifecycle/errors.h"
+#include "console/sound/sound.h"
+
+namespace gd::sound {
+namespace {
+
+// Below this a positive duration counts as 0 and stops the player.
+constexpr float kSmallestDuration = 0x1p-133f;
+// From here on the duration can't be rounded to a 32-bit whole number: the request ends as a
+// floating-point fault does, with "Overflow". NaN ends there too, rather than reaching an
+// undefined conversion.
+constexpr float kUnroundableDuration = 0x1p31f;
+constexpr float kLongestDuration = 65536.0f;  // rounded durations from here on are refused
+constexpr double kStepsPerUnitOver33 = 22.0;  // s = 22 x duration; the length is s + s div 2
+constexpr int kLongestTone = 65535;
+constexpr int kDivisorDividend = 1193180;
+constexpr std::uint16_t kSilentDivisor = 18;  // 1,193,180 / 65,535: above hearing
+constexpr int kLowestFrequency = 37;
+
+void check_duration(float duration) {
+  if (std::signbit(duration)) raise_error(error::kIllegalFunctionCall);
+}
+
+void check_rounded_duration(float duration) {
+  if (!(duration < kUnroundableDuration)) raise_error(error::kOverflow);
+  if (std::nearbyint(duration) >= kLongestDuration) raise_error(error::kIllegalFunctionCall);
+}
+
+// s of the request: the product is exact in double, so the tie to even is the true one.
+int half_steps_of(float duration) {
+  const double s = std::nearbyint(kStepsPerUnitOver33 * static_cast<double>(duration));
+  return static_cast<int>(std::min(s, static_cast<double>(kLongestTone)));
+}
+
+std::uint16_t pitch_divisor_of(std::int16_t frequency) {
+  if (frequency == 0) return kSilentDivisor;
+  if (frequency < kLowestFrequency) raise_error(error::kIllegalFunctionCall);
+  return static_cast<std::uint16_t>(kDivisorDividend / frequency);
+}
+
+std::uint16_t tone_length_of(int s) { return static_cast<std::uint16_t>(std::min(s + s / 2, kLongestTone)); }
+
+}  // namespace
+
+TonePlayer::TonePlayer(platform::Speaker& speaker_, platform::Waker& waker_,
+                       std::function<void()> block_)
+    : speaker(speaker_), waker(waker_), block(std::move(block_)) {}
+
+TonePlayer::~TonePlayer() { speaker.stop(); }
+
+void TonePlayer::sound_tone(std::int16_t frequency, float duration,
+                            const std::function<void()>& check_interrupt_keys) {
+  check_duration(duration);
+  if (duration == 0.0f || duration < kSmallestDuration) {
+    stop_tones();
+    return;
+  }
+  check_rounded_duration(duration);
+  const int s = half_steps_of(duration);
+  if (s == 0) return;
+  wait_for_turn(check_interrupt_keys);
+  const ToneRecord record{tone_length_of(s), pitch_divisor_of(frequency)};
+  wait_for_room();
+  // Starting outside the lock: a speaker's start may wait for its clock thread, which may be
+  // waiting for the lock.
+  if (append_tone(record)) speaker.start(*this);
+}
+
+void TonePlayer::stop_tones() {
+  // The speaker first: once it has stopped no step can come between the clearing below.
+  speaker.stop();
+  {
+    const std::lock_guard hold_off(queue_lock);
+    clear_locked();
+  }
+  waker.wake();
+}
+
+bool TonePlayer::running() const { return is_running.load(); }
+
+void TonePlayer::wait_while_running() {
+  while (running()) block();
+}
+
+int TonePlayer::waiting_tones() const { return waiting_count.load(); }
+
+int TonePlayer::steps_left() const { return steps_count.load(); }
+
+void TonePlayer::on_step() {
+  const std::lock_guard hold_off(queue_lock);
+  std::uint16_t left = steps_count.load();
+  if (left > 0) {
+    steps_count.store(--left);
+    if (left > 0) {
+      // Only the last step of a tone can let a waiting request go on.
+      if (left == 1) waker.wake();
+      return;
+    }
+  }
+  if (waiting_count.load() == 0) {
+    // Under the lock, so a request appending now either is taken here or finds the player
+    // stopped and starts it again.
+    clear_locked();
+    speaker.stop();
+  } else {
+    take_next_tone();
+  }
+  waker.wake();
+}
+
+void TonePlayer::wait_for_turn(const std::function<void()>& check_interrupt_keys) {
+  check_interrupt_keys();
+  while (waiting_tones() >= 2 || steps_left() >= 2) {
+    block();
+    check_interrupt_keys();
+  }
+}
+
+void TonePlayer::wait_for_room() {
+  while (waiting_tones() >= kQueueCapacity) block();
+}
+
+bool TonePlayer::append_tone(ToneRecord record) {
+  const std::lock_guard hold_off(queue_lock);
+  const int count = waiting_count.load();
+  queue[static_cast<std::size_t>((queue_head + count) % kQueueCapacity)] = record;
+  waiting_count.store(static_cast<std::uint16_t>(count + 1));
+  return !is_running.exchange(true);
+}
+
+void TonePlayer::take_next_tone() {
+  const ToneRecord record = queue[static_cast<std::size_t>(queue_head)];
+  queue_head = (queue_head + 1) % kQueueCapacity;
+  waiting_count.store(static_cast<std::uint16_t>(waiting_count.load() - 1));
+  steps_count.store(record.length);
+  speaker.set_divisor(record.divisor);
+}
+
+void TonePlayer::clear_locked() {
+  queue_head = 0;
+  waiting_count.store(0);
+  steps_count.store(0);
+  is_running.store(false);
+}
+
+}  // namespace gd::sound

@@ -1,0 +1,198 @@
+// The real program in a pseudo-terminal: the intro screen, the menu, a number above 26 and
+// below 27 (the menu scrolls up one row), and the exit by 27. Screen texts are kept here as
+// an independent copy, so that a fault in the program's own tables shows.
+#include "tests/e2e/terminal_harness.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gd::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 5s;
+constexpr int kRows = 25;
+
+// Rows 3 to 23.
+const std::vector<std::string> kIntro = {
+    "         The following Major League Baseball Schedule is brought to you",
+    "         for your enjoyment.  This is a freeware program.   ",
+    "",
+    "",
+    "         The following Bulletin Boards have made it possible...........",
+    "",
+    "",
+    "         Owl Nest BBS           (555) 010-1111       Audio & Video",
+    "",
+    "         Bramble Court BBS      (555) 010-2222       Cable & Satellite",
+    "",
+    "         Oak-Line BBS           (555) 010-3333       CATV",
+    "",
+    "",
+    "         Bramble Court BBS is the home of Gamedays and Channel Up.",
+    "         Channel Up is a WEEKLY TV Viewing guide that is carried on",
+    "         the above boards.",
+    "",
+    "",
+    "",
+    "                           Press any key to start.",
+};
+
+// Rows 1 to 22 of a freshly drawn menu.
+const std::vector<std::string> kMenu = {
+    "         * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * ",
+    "         *                    G A M E    D A Y S                     *",
+    "         *     1991  M A J O R    L E A G U E    S C H E D U L E     *",
+    "         * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * *",
+    "",
+    "            American  East                         National  East",
+    "        1   Baltimore Orioles                 15   Chicago Cubs",
+    "        2   Boston Red Sox                    16   Montreal Expos",
+    "        3   Cleveland Indians                 17   New York Mets",
+    "        4   Detroit Tigers                    18   Philadelphia Phillies",
+    "        5   Milwaukee Brewers                 19   Pittsburgh Pirates",
+    "        6   New York Yankees                  20   St. Louis Cardinals",
+    "        7   Toronto Blue Jays ",
+    "",
+    "            American  West                         National  West",
+    "        8   California Angels                 21   Atlanta Braves",
+    "        9   Chicago White Sox                 22   Cincinnati Reds",
+    "       10   Kansas City Royals                23   Houston Astros",
+    "       11   Minnesota Twins                   24   Los Angeles Dodgers",
+    "       12   Oakland Athletics                 25   San Diego Padres",
+    "       13   Seattle Mariners                  26   San Francisco Giants",
+    "       14   Texas Rangers",
+};
+
+const std::string kPrompt = "          Select the team number or 27 to EXIT and press [ENTER]  ";
+constexpr int kEntryColumn = 67;  // the prompt is 66 characters; typing starts after it
+
+std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+// Row r of `screen` (1-based); rows beyond it are blank.
+using Screen = std::vector<std::string>;
+
+class MenuE2E : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* binary = std::getenv("GAMEDAYS_BINARY");
+        if (!binary || !*binary) GTEST_SKIP() << "GAMEDAYS_BINARY is not set";
+        if (access(binary, X_OK) != 0) GTEST_SKIP() << "no program at " << binary;
+        const char* path = std::getenv("PATH");
+        const char* home = std::getenv("HOME");
+        Options options;
+        options.env = {
+            std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
+            "TERM=xterm-256color",
+            std::string("HOME=") + (home ? home : "/tmp"),
+            "SHELL=/bin/sh",
+        };
+        term_ = std::make_unique<TerminalHarness>(binary, options);
+    }
+
+    TerminalHarness& term() { return *term_; }
+
+    // Every row of the terminal against `screen`, padded to the full width.
+    void expect_screen(const Screen& screen) {
+        for (int row = 1; row <= kRows; ++row) {
+            SCOPED_TRACE("row " + std::to_string(row));
+            size_t i = static_cast<size_t>(row - 1);
+            EXPECT_EQ(term().row_text(row), padded(i < screen.size() ? screen[i] : ""));
+        }
+    }
+
+    static Screen intro_screen() {
+        Screen s(2, "");
+        s.insert(s.end(), kIntro.begin(), kIntro.end());
+        return s;
+    }
+
+    static Screen menu_screen() {
+        Screen s = kMenu;
+        s.resize(23, "");
+        s.push_back(kPrompt);
+        return s;
+    }
+
+    bool rows_are(int first_row, const std::vector<std::string>& texts) {
+        for (size_t i = 0; i < texts.size(); ++i)
+            if (term().row_text(first_row + static_cast<int>(i)) != padded(texts[i])) return false;
+        return true;
+    }
+
+    bool cursor_at(int row, int col) {
+        auto c = term().cursor();
+        return c.row == row && c.col == col;
+    }
+
+    void reach_intro() {
+        ASSERT_TRUE(term().wait_for([&] { return rows_are(23, {kIntro.back()}); }, kTimeout))
+            << term().dump();
+    }
+
+    void reach_menu() {
+        reach_intro();
+        term().send("x");
+        ASSERT_TRUE(term().wait_for(
+            [&] { return rows_are(24, {kPrompt}) && cursor_at(24, kEntryColumn); }, kTimeout))
+            << term().dump();
+    }
+
+    std::unique_ptr<TerminalHarness> term_;
+};
+
+TEST_F(MenuE2E, IntroScreenStandsOnRows3To23) {
+    reach_intro();
+    expect_screen(intro_screen());
+    EXPECT_EQ(term().cursor().row, 24);
+    EXPECT_EQ(term().cursor().col, 1);
+}
+
+TEST_F(MenuE2E, AnyKeyShowsTheMenuAndThePrompt) {
+    reach_menu();
+    // The key that left the intro is consumed: row 24 holds the prompt and nothing after it.
+    expect_screen(menu_screen());
+    auto c = term().cursor();
+    EXPECT_EQ(c.row, 24);
+    EXPECT_EQ(c.col, kEntryColumn);
+    EXPECT_TRUE(c.visible);
+}
+
+TEST_F(MenuE2E, NumberBetween26And27ScrollsTheMenuUpOneRow) {
+    reach_menu();
+    term().send("26.5\r");
+    ASSERT_TRUE(term().wait_for(
+        [&] {
+            return rows_are(23, {kPrompt + "26.5", kPrompt}) && cursor_at(24, kEntryColumn);
+        },
+        kTimeout))
+        << term().dump();
+    Screen moved(kMenu.begin() + 1, kMenu.end());  // the top banner row is gone
+    moved.resize(22, "");
+    moved.push_back(kPrompt + "26.5");
+    moved.push_back(kPrompt);
+    expect_screen(moved);
+    EXPECT_TRUE(term().cursor().visible);
+}
+
+TEST_F(MenuE2E, ChoiceOf27ClearsTheScreenAndRestoresTheTerminal) {
+    reach_menu();
+    term().send("27\r");
+    ASSERT_EQ(term().wait_exit(kTimeout), std::optional<int>(0)) << term().dump();
+    expect_screen({});
+    EXPECT_EQ(term().cursor().row, 1);
+    EXPECT_EQ(term().cursor().col, 1);
+    EXPECT_TRUE(term().cursor().visible);
+    // Recorded before the program was executed, so it is what the program found.
+    EXPECT_EQ(term().termios_now(), term().initial_termios());
+}
+
+}  // namespace
+}  // namespace gd::e2e

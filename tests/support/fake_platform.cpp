@@ -1,0 +1,115 @@
+#include "tests/support/fake_platform.h"
+
+#include <csignal>
+
+namespace gd::test {
+
+using platform::KeyEvent;
+using platform::PcKey;
+
+KeyEvent press(std::uint8_t character, std::uint8_t scan) {
+  KeyEvent event;
+  event.buffered = PcKey{character, scan};
+  return event;
+}
+
+KeyEvent extended(std::uint8_t scan) { return press(0, scan); }
+
+std::vector<KeyEvent> typed(std::string_view text) {
+  std::vector<KeyEvent> keys;
+  for (char c : text) keys.push_back(press(static_cast<std::uint8_t>(c)));
+  return keys;
+}
+
+FakePlatform::FakePlatform() : video_(platform::Geometry{80, 25}) {}
+
+platform::Platform FakePlatform::services() {
+  return platform::Platform{*this, *this, waker, *this, *this, *this, *this, speaker};
+}
+
+void FakePlatform::then_keys(const std::vector<KeyEvent>& keys) { batches_.push_back(keys); }
+
+void FakePlatform::type_ahead(std::string_view text) {
+  for (const KeyEvent& key : typed(text)) arrived_.push_back(key);
+}
+
+void FakePlatform::pump() {
+  std::vector<KeyEvent> arrived;
+  arrived.swap(arrived_);
+  for (const KeyEvent& event : arrived) deliver(event);
+}
+
+void FakePlatform::deliver(const KeyEvent& event) {
+  if (hook_ != nullptr && hook_->consume(event)) return;
+  if (!event.release && event.buffered) buffer_.push_back(*event.buffered);
+}
+
+std::optional<PcKey> FakePlatform::peek_key() {
+  if (buffer_.empty()) return std::nullopt;
+  return buffer_.front();
+}
+
+std::optional<PcKey> FakePlatform::take_key() {
+  if (buffer_.empty()) return std::nullopt;
+  const PcKey key = buffer_.front();
+  buffer_.pop_front();
+  return key;
+}
+
+void FakePlatform::wait() {
+  ++presents;
+  if (speaker.running()) {
+    speaker.step();
+  } else if (!batches_.empty()) {
+    for (const KeyEvent& key : batches_.front()) arrived_.push_back(key);
+    batches_.pop_front();
+  } else {
+    script_used_up = true;
+    termination = SIGHUP;
+  }
+}
+
+std::optional<std::uint8_t> FakePlatform::read_stdin() {
+  if (stdin_next_ >= stdin_bytes.size()) return std::nullopt;
+  return static_cast<std::uint8_t>(stdin_bytes[stdin_next_++]);
+}
+
+int FakePlatform::write_printer(std::string_view bytes) {
+  if (printer_errno != 0) return printer_errno;
+  printer_bytes += bytes;
+  return 0;
+}
+
+void FakePlatform::ring_bell() {
+  if (bells++ == 0) bell_steps = speaker.steps();
+  calls.push_back("bell");
+}
+
+void FakePlatform::give_back(bool for_child) {
+  const auto& cursor = video_.cursor;
+  calls.push_back(std::string("give_back(") + (for_child ? "child" : "end") + ") at " +
+                  std::to_string(cursor.row) + "," + std::to_string(cursor.column) +
+                  (cursor.visible ? " shown" : " hidden") +
+                  (cursor.shape.is_underline() ? " underline" : " block") +
+                  (speaker.running() ? " tones running" : ""));
+}
+
+std::optional<platform::CursorReport> FakePlatform::take_back() {
+  calls.push_back("take_back");
+  return cursor_after_child;
+}
+
+int FakePlatform::run(const std::string& program, const std::vector<std::string>& arguments) {
+  runs.push_back({program, arguments});
+  calls.push_back("run " + program);
+  if (during_run) during_run(*this);
+  return run_result;
+}
+
+std::string FakePlatform::trimmed_row(int row) const {
+  std::string text = video_.row_text(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace gd::test

@@ -1,0 +1,122 @@
+// A whole platform in memory: scripted keys and input bytes, an in-memory screen, recorded
+// output, printer and child runs, an injected environment, and a speaker on a virtual step
+// clock. Waits never block: a wait moves the script on by one batch (and the step clock by
+// one step while tones play); once the script is used up, the terminal hangs up, so a test
+// can never hang.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "console/platform/platform.h"
+#include "tests/support/fake_speaker.h"
+
+namespace gd::test {
+
+// Key presses as a PC keyboard gives them.
+platform::KeyEvent press(std::uint8_t character, std::uint8_t scan = 0);
+platform::KeyEvent extended(std::uint8_t scan);
+// The keys a text is typed with.
+std::vector<platform::KeyEvent> typed(std::string_view text);
+
+class FakePlatform final : public platform::Display,
+                           public platform::Keyboard,
+                           public platform::Streams,
+                           public platform::Environment,
+                           public platform::Terminal,
+                           public platform::Processes {
+ public:
+  FakePlatform();
+
+  platform::Platform services();
+
+  // The script: keys that arrive together, then a wait boundary. The flow sees a batch at
+  // its next look after the wait that reaches it.
+  void then_keys(const std::vector<platform::KeyEvent>& keys);
+  void then_type(std::string_view text) { then_keys(typed(text)); }
+  // Keys already waiting before the program looks for the first time.
+  void type_ahead(std::string_view text);
+
+  // Display
+  platform::VideoMemory& video() override { return video_; }
+  std::optional<platform::Geometry> size() const override { return terminal_size; }
+  void present() override { ++presents; }
+
+  // Keyboard
+  void set_hook(platform::KeyHook* hook) override { hook_ = hook; }
+  void pump() override;
+  std::optional<platform::PcKey> peek_key() override;
+  std::optional<platform::PcKey> take_key() override;
+  void discard_keys() override { buffer_.clear(); }
+  void wait() override;
+  int termination_signal() const override { return termination; }
+
+  // Streams
+  bool stdin_is_console() const override { return stdin_console; }
+  bool stdout_is_console() const override { return stdout_console; }
+  std::optional<std::uint8_t> read_stdin() override;
+  void write_stdout(std::string_view bytes) override { stdout_bytes += bytes; }
+  int write_printer(std::string_view bytes) override;
+  void ring_bell() override;
+
+  // Environment
+  const std::vector<std::string>& entries() const override { return environment; }
+
+  // Terminal
+  void give_back(bool for_child) override;
+  std::optional<platform::CursorReport> take_back() override;
+
+  // Processes
+  int run(const std::string& program, const std::vector<std::string>& arguments) override;
+
+  // What the screen shows, row by row (1-based).
+  std::string row(int row) const { return video_.row_text(row); }
+  // A row with its trailing blanks removed.
+  std::string trimmed_row(int row) const;
+
+  std::optional<platform::Geometry> terminal_size = platform::Geometry{80, 25};
+  bool stdin_console = true;
+  bool stdout_console = true;
+  std::string stdin_bytes;
+  std::string stdout_bytes;
+  std::string printer_bytes;
+  int printer_errno = 0;
+  std::vector<std::string> environment;
+  int termination = 0;
+  bool script_used_up = false;
+
+  struct Run {
+    std::string program;
+    std::vector<std::string> arguments;
+    friend bool operator==(const Run&, const Run&) = default;
+  };
+  std::vector<Run> runs;
+  int run_result = 0;
+  std::function<void(FakePlatform&)> during_run;
+  std::optional<platform::CursorReport> cursor_after_child;
+
+  // Every call that hands the terminal around, rings or runs, in order.
+  std::vector<std::string> calls;
+  int bells = 0;
+  int presents = 0;
+  int bell_steps = -1;  // the step clock when the first bell rang
+
+  FakeSpeaker speaker;
+  FakeWaker waker;
+
+ private:
+  void deliver(const platform::KeyEvent& event);
+
+  platform::VideoMemory video_;
+  platform::KeyHook* hook_ = nullptr;
+  std::deque<std::vector<platform::KeyEvent>> batches_;
+  std::vector<platform::KeyEvent> arrived_;  // the batch the last wait let through
+  std::deque<platform::PcKey> buffer_;
+  std::size_t stdin_next_ = 0;
+};
+
+}  // namespace gd::test

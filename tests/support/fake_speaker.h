@@ -1,0 +1,60 @@
+// A speaker on a virtual step clock: the test advances the clock with `step()`, which calls
+// the handler once, synchronously, while the speaker is started. It records what the tone
+// player asked of it, with the step at which it asked.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "console/platform/audio.h"
+#include "console/platform/platform.h"
+
+namespace gd::test {
+
+class FakeSpeaker final : public platform::Speaker {
+ public:
+  struct Divisor {
+    int step = 0;
+    std::uint16_t divisor = 0;
+    friend bool operator==(const Divisor&, const Divisor&) = default;
+  };
+
+  void start(platform::StepHandler& handler) override {
+    current_handler = &handler;
+    started = true;
+    ++starts;
+  }
+  void stop() override {
+    if (started) stop_steps.push_back(step_count);
+    started = false;
+  }
+  void set_divisor(std::uint16_t divisor) override { divisors.push_back({step_count, divisor}); }
+  void close() override { ++closes; }
+
+  // One step of virtual time. The first step after a start is step 1 of that run when the
+  // test counts from the start.
+  void step() {
+    ++step_count;
+    if (started) current_handler->on_step();
+  }
+  bool running() const { return started; }
+  int steps() const { return step_count; }
+
+  std::vector<Divisor> divisors;
+  std::vector<int> stop_steps;  // the steps at which a running speaker was stopped
+  int starts = 0;
+  int closes = 0;
+
+ private:
+  platform::StepHandler* current_handler = nullptr;
+  bool started = false;
+  int step_count = 0;
+};
+
+class FakeWaker final : public platform::Waker {
+ public:
+  void wake() override { ++wakes; }
+  int wakes = 0;
+};
+
+}  // namespace gd::test

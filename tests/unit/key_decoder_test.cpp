@@ -1,0 +1,392 @@
+// The key decoder: terminal byte sequences to PC keys, whole and split at every byte.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/platform/cp437.h"
+#include "console/platform/keys.h"
+
+namespace gd::platform {
+
+// Readable failures.
+void PrintTo(const KeyEvent& event, std::ostream* os) {
+  *os << "Key{id " << static_cast<int>(event.id) << (event.release ? " release" : "")
+      << (event.shift ? " shift" : "") << (event.ctrl ? " ctrl" : "") << (event.alt ? " alt" : "");
+  if (event.buffered) {
+    *os << std::hex << " {" << int{event.buffered->character} << "," << int{event.buffered->scan}
+        << "}" << std::dec;
+  }
+  *os << "}";
+}
+void PrintTo(const CursorReport& report, std::ostream* os) {
+  *os << "CursorReport{" << report.row << "," << report.column << "}";
+}
+void PrintTo(const KittyFlagsReport& report, std::ostream* os) {
+  *os << "KittyFlags{" << report.flags << "}";
+}
+void PrintTo(const DeviceAttributesReport&, std::ostream* os) { *os << "DeviceAttributes"; }
+
+namespace {
+
+using namespace std::string_literals;
+using Events = std::vector<Decoded>;
+
+// Modifiers written as letters: "s" Shift, "c" Ctrl, "a" Alt.
+KeyEvent with_mods(KeyEvent event, std::string_view mods) {
+  event.shift = mods.find('s') != std::string_view::npos;
+  event.ctrl = mods.find('c') != std::string_view::npos;
+  event.alt = mods.find('a') != std::string_view::npos;
+  return event;
+}
+
+// A key that enters the keyboard buffer.
+KeyEvent key(std::uint8_t character, std::uint8_t scan, std::string_view mods = "",
+             KeyId id = KeyId::other) {
+  return with_mods(KeyEvent{id, false, false, false, false, PcKey{character, scan}}, mods);
+}
+KeyEvent ext(std::uint8_t scan, std::string_view mods = "") { return key(0, scan, mods); }
+
+// A press that a PC keeps out of the buffer (lock and modifier keys, combinations without code).
+KeyEvent silent(KeyId id, std::string_view mods = "") {
+  return with_mods(KeyEvent{id, false, false, false, false, std::nullopt}, mods);
+}
+KeyEvent released(KeyId id, std::string_view mods = "") {
+  return with_mods(KeyEvent{id, true, false, false, false, std::nullopt}, mods);
+}
+
+Events feed_all(KeyDecoder& decoder, const std::string& bytes) {
+  Events out;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  decoder.feed({data, bytes.size()}, out);
+  return out;
+}
+
+// The bytes in the given pieces, then the time-out if something is still held.
+Events decode_pieces(const std::vector<std::string>& pieces) {
+  KeyDecoder decoder;
+  Events out;
+  for (const std::string& piece : pieces) {
+    const Events part = feed_all(decoder, piece);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  if (decoder.pending()) decoder.expire(out);
+  EXPECT_FALSE(decoder.pending());
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;  // ESC written as \033
+  Events expected;
+};
+
+void check_whole_and_split(const Case& c) {
+  SCOPED_TRACE(c.name);
+  EXPECT_EQ(decode_pieces({c.bytes}), c.expected);
+  for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
+    SCOPED_TRACE("split after byte " + std::to_string(cut));
+    EXPECT_EQ(decode_pieces({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.expected);
+  }
+  std::vector<std::string> single_bytes;
+  for (const char byte : c.bytes) single_bytes.emplace_back(1, byte);
+  SCOPED_TRACE("one byte per read");
+  EXPECT_EQ(decode_pieces(single_bytes), c.expected);
+}
+
+void check_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) check_whole_and_split(c);
+}
+
+TEST(KeyDecoder, XtermKeys) {
+  check_cases({
+      {"F1", "\033OP", {ext(0x3B)}},
+      {"F2 F3 F4", "\033OQ\033OR\033OS", {ext(0x3C), ext(0x3D), ext(0x3E)}},
+      {"Shift+F1", "\033[1;2P", {ext(0x54, "s")}},
+      {"Shift+F1, modifyFunctionKeys:0", "\033O2P", {ext(0x54, "s")}},
+      {"F5", "\033[15~", {ext(0x3F)}},
+      {"Shift+F5", "\033[15;2~", {ext(0x58, "s")}},
+      {"Ctrl+F10", "\033[21;5~", {ext(0x67, "c")}},
+      {"Alt+F8", "\033[19;3~", {ext(0x6F, "a")}},
+      {"F11, F12", "\033[23~\033[24~", {ext(0x85), ext(0x86)}},
+      {"Shift/Ctrl/Alt+F11", "\033[23;2~\033[23;5~\033[23;3~",
+       {ext(0x87, "s"), ext(0x89, "c"), ext(0x8B, "a")}},
+      {"Alt wins over Ctrl", "\033[24;7~", {ext(0x8C, "ca")}},
+      {"Shift+F3 is not a cursor report", "\033[1;2R", {ext(0x56, "s")}},
+      {"Ctrl+F3", "\033[1;5R", {ext(0x60, "c")}},
+      {"arrows", "\033[A\033[B\033[C\033[D", {ext(0x48), ext(0x50), ext(0x4D), ext(0x4B)}},
+      {"application arrows", "\033OA\033OD", {ext(0x48), ext(0x4B)}},
+      {"Shift+Up is Up", "\033[1;2A", {ext(0x48, "s")}},
+      {"Ctrl+arrows", "\033[1;5D\033[1;5C\033[1;5A\033[1;5B",
+       {ext(0x73, "c"), ext(0x74, "c"), ext(0x8D, "c"), ext(0x91, "c")}},
+      {"Alt+Up", "\033[1;3A", {ext(0x98, "a")}},
+      {"Home End", "\033[H\033[F\033OH\033OF", {ext(0x47), ext(0x4F), ext(0x47), ext(0x4F)}},
+      {"Ctrl+Home Ctrl+End", "\033[1;5H\033[1;5F", {ext(0x77, "c"), ext(0x75, "c")}},
+      {"PgUp PgDn", "\033[5~\033[6~", {ext(0x49), ext(0x51)}},
+      {"Ctrl+PgUp Ctrl+PgDn", "\033[5;5~\033[6;5~", {ext(0x84, "c"), ext(0x76, "c")}},
+      {"Ins", "\033[2~", {key(0, 0x52, "", KeyId::insert)}},
+      {"Del", "\033[3~", {ext(0x53)}},
+      {"keypad 5", "\033[E\033OE", {ext(0x4C), ext(0x4C)}},
+      {"Shift+Tab", "\033[Z", {ext(0x0F, "s")}},
+      {"modifyOtherKeys Ctrl+A", "\033[27;5;97~", {key(0x01, 0x1E, "c")}},
+      {"application keypad", "\033Op\033Oj\033OM",
+       {key('0', 0x52), key('*', 0x37), key(0x0D, 0x1C)}},
+  });
+}
+
+TEST(KeyDecoder, LinuxConsoleAndRxvtKeys) {
+  check_cases({
+      {"Linux F1", "\033[[A", {ext(0x3B)}},
+      {"Linux F5", "\033[[E", {ext(0x3F)}},
+      {"Linux Home End", "\033[1~\033[4~", {ext(0x47), ext(0x4F)}},
+      {"Linux Shift+Tab", "\033\t", {ext(0x0F, "s")}},
+      {"Linux keypad 5", "\033[G", {ext(0x4C)}},
+      {"rxvt Home End", "\033[7~\033[8~", {ext(0x47), ext(0x4F)}},
+      {"rxvt F1 F4", "\033[11~\033[14~", {ext(0x3B), ext(0x3E)}},
+      {"rxvt Shift+Ins", "\033[2$", {key(0, 0x52, "s", KeyId::insert)}},
+      {"rxvt Ctrl+Del", "\033[3^", {ext(0x93, "c")}},
+      {"rxvt Ctrl+PgUp", "\033[5^", {ext(0x84, "c")}},
+      {"rxvt Ctrl+F1", "\033[11^", {ext(0x5E, "c")}},
+      {"rxvt Ctrl+Shift+F2", "\033[12@", {ext(0x5F, "sc")}},
+      {"rxvt Shift+Up", "\033[a", {ext(0x48, "s")}},
+      {"rxvt Ctrl+Left Ctrl+Right", "\033Od\033Oc", {ext(0x73, "c"), ext(0x74, "c")}},
+  });
+}
+
+TEST(KeyDecoder, SingleBytes) {
+  check_cases({
+      {"a", "a", {key('a', 0x1E)}},
+      {"A", "A", {key('A', 0x1E, "s")}},
+      {"digits", "10", {key('1', 0x02), key('0', 0x0B)}},
+      {"shifted punctuation", "!?~",
+       {key('!', 0x02, "s"), key('?', 0x35, "s"), key('~', 0x29, "s")}},
+      {"Space", " ", {key(' ', 0x39)}},
+      {"Enter", "\r", {key(0x0D, 0x1C)}},
+      {"Tab", "\t", {key(0x09, 0x0F)}},
+      {"DEL is Backspace", "\x7f", {key(0x08, 0x0E)}},
+      {"Ctrl+H is Backspace", "\b", {key(0x08, 0x0E)}},
+      {"Ctrl+A", "\x01", {key(0x01, 0x1E, "c")}},
+      {"Ctrl+C", "\x03", {key(0x03, 0x2E, "c")}},
+      {"Ctrl+J", "\n", {key(0x0A, 0x24, "c")}},
+      {"Ctrl+Z", "\x1a", {key(0x1A, 0x2C, "c")}},
+      {"Ctrl+_", "\x1f", {key(0x1F, 0x0C, "c")}},
+      {"NUL is Ctrl+2", "\000"s, {ext(0x03, "c")}},
+  });
+}
+
+TEST(KeyDecoder, ReservedBytesAreTheInterruptionKeys) {
+  check_cases({
+      {"Ctrl+\\ is Break", "\x1c", {silent(KeyId::scroll_lock, "c")}},
+      {"Ctrl+] is Pause", "\x1d", {silent(KeyId::num_lock, "c")}},
+      {"Ctrl+^ is print echo", "\x1e", {key(0, 0x72, "c", KeyId::print_screen)}},
+      {"with Alt they are Ctrl+Alt keys", "\033\x1c\033\x1d",
+       {silent(KeyId::scroll_lock, "ca"), silent(KeyId::num_lock, "ca")}},
+  });
+}
+
+TEST(KeyDecoder, EscPrefixIsAlt) {
+  check_cases({
+      {"Alt+X", "\033x", {ext(0x2D, "a")}},
+      {"Alt+Shift+X", "\033X", {ext(0x2D, "sa")}},
+      {"Alt+digits", "\0331\0339\0330", {ext(0x78, "a"), ext(0x80, "a"), ext(0x81, "a")}},
+      {"Alt+minus Alt+equals", "\033-\033=", {ext(0x82, "a"), ext(0x83, "a")}},
+      {"Alt+;", "\033;", {ext(0x27, "a")}},
+      {"Alt+Space stays a blank", "\033 ", {key(' ', 0x39, "a")}},
+      {"Alt+Backspace", "\033\x7f", {ext(0x0E, "a")}},
+      {"Alt+Enter", "\033\r", {ext(0x1C, "a")}},
+      {"Alt+Ctrl+A", "\033\x01", {ext(0x1E, "ca")}},
+      {"Alt+Esc", "\033\033", {ext(0x01, "a")}},
+      {"Alt+Esc, then a key", "\033\033x", {ext(0x01, "a"), key('x', 0x2D)}},
+      {"Alt with a sequence", "\033\033[A", {ext(0x98, "a")}},
+      {"Alt+F1 as ESC SS3", "\033\033OP", {ext(0x68, "a")}},
+      {"Alt+[ once the time-out passed", "\033[", {ext(0x1A, "a")}},
+      {"Alt+O once the time-out passed", "\033O", {ext(0x18, "sa")}},
+      {"ESC [ then no sequence", "\033[\r", {ext(0x1A, "a"), key(0x0D, 0x1C)}},
+      {"Alt with a character of no PC key", "\033\xc3\xa9", {silent(KeyId::other, "a")}},
+  });
+}
+
+TEST(KeyDecoder, Utf8IsCodePage437) {
+  check_cases({
+      {"e acute", "\xc3\xa9", {key(0x82, 0)}},
+      {"smiley", "\xe2\x98\xba", {key(0x01, 0)}},
+      {"house", "\xe2\x8c\x82", {key(0x7F, 0)}},
+      {"one half", "\xc2\xbd", {key(0xAB, 0)}},
+      {"shade block", "\xe2\x96\x93", {key(0xB2, 0)}},
+      {"no-break space", "\xc2\xa0", {key(0xFF, 0)}},
+      {"euro has no code", "\xe2\x82\xac" "a", {key('a', 0x1E)}},
+      {"emoji has no code", "\xf0\x9f\x98\x80" "a", {key('a', 0x1E)}},
+      {"stray continuation", "\x80" "a", {key('a', 0x1E)}},
+      {"cut-off character", "\xc3" "a", {key('a', 0x1E)}},
+      {"overlong form", "\xc0\xaf\xe0\x80\xaf" "a", {key('a', 0x1E)}},
+      {"surrogate", "\xed\xa0\x80" "a", {key('a', 0x1E)}},
+  });
+}
+
+TEST(KeyDecoder, TerminalAnswers) {
+  check_cases({
+      {"cursor report", "\033[?5;10R", {CursorReport{5, 10}}},
+      {"cursor report at 1;2", "\033[?1;2R", {CursorReport{1, 2}}},
+      {"cursor report with page", "\033[?3;4;1R", {CursorReport{3, 4}}},
+      {"plain cursor report below row 1", "\033[12;40R", {CursorReport{12, 40}}},
+      {"plain cursor report far right on row 1", "\033[1;40R", {CursorReport{1, 40}}},
+      {"kitty flags", "\033[?27u", {KittyFlagsReport{27}}},
+      {"kitty not enabled", "\033[?0u", {KittyFlagsReport{0}}},
+      {"device attributes", "\033[?62;22c", {DeviceAttributesReport{}}},
+      {"answers between keys", "a\033[?1;2cb",
+       {key('a', 0x1E), DeviceAttributesReport{}, key('b', 0x30)}},
+      {"secondary attributes are dropped", "\033[>1;10;0cx", {key('x', 0x2D)}},
+      {"mode report is dropped", "\033[?2026;2$yx", {key('x', 0x2D)}},
+  });
+}
+
+TEST(KeyDecoder, BracketedPasteGivesTypedKeys) {
+  check_cases({
+      {"paste", "\033[200~1\r\033[201~", {key('1', 0x02), key(0x0D, 0x1C)}},
+  });
+}
+
+TEST(KeyDecoder, KittyTextKeys) {
+  check_cases({
+      {"a", "\033[97u", {key('a', 0x1E)}},
+      {"a with text", "\033[97;;97u", {key('a', 0x1E)}},
+      {"Shift+a with text", "\033[97;2;65u", {key('A', 0x1E, "s")}},
+      {"Shift+1 without text", "\033[49;2u", {key('!', 0x02, "s")}},
+      {"Caps Lock without text", "\033[97;65u", {key('A', 0x1E)}},
+      {"Ctrl+a", "\033[97;5u", {key(0x01, 0x1E, "c")}},
+      {"Ctrl+Shift+a", "\033[97;6u", {key(0x01, 0x1E, "sc")}},
+      {"Ctrl+a with Caps Lock", "\033[97;69u", {key(0x01, 0x1E, "c")}},
+      {"Alt+a", "\033[97;3u", {ext(0x1E, "a")}},
+      {"Alt+1", "\033[49;3u", {ext(0x78, "a")}},
+      {"Ctrl+2", "\033[50;5u", {ext(0x03, "c")}},
+      {"Ctrl+Space", "\033[32;5u", {ext(0x03, "c")}},
+      {"Ctrl+; has no code", "\033[59;5u", {silent(KeyId::other, "c")}},
+      {"repeat is a press", "\033[97;1:2u", {key('a', 0x1E)}},
+      {"release", "\033[97;1:3u", {released(KeyId::other)}},
+      {"e acute with text", "\033[233;;233u", {key(0x82, 0)}},
+      {"key with no PC key", "\033[57376u" "x", {key('x', 0x2D)}},
+      {"keypad digits and plus", "\033[57399u\033[57413u", {key('0', 0x52), key('+', 0x4E)}},
+      {"keypad arrows and centre", "\033[57417u\033[57427~", {ext(0x4B), ext(0x4C)}},
+  });
+}
+
+TEST(KeyDecoder, KittyFunctionalKeys) {
+  check_cases({
+      {"Esc", "\033[27u", {key(0x1B, 0x01)}},
+      {"Alt+Esc", "\033[27;3u", {ext(0x01, "a")}},
+      {"Enter Tab Backspace", "\033[13u\033[9u\033[127u",
+       {key(0x0D, 0x1C), key(0x09, 0x0F), key(0x08, 0x0E)}},
+      {"Ctrl+Backspace", "\033[127;5u", {key(0x7F, 0x0E, "c")}},
+      {"Shift+Tab", "\033[9;2u", {ext(0x0F, "s")}},
+      {"Alt+Tab", "\033[9;3u", {ext(0xA5, "a")}},
+      {"Alt+Enter", "\033[13;3u", {ext(0x1C, "a")}},
+      {"keypad Enter", "\033[57414u", {key(0x0D, 0x1C)}},
+      {"Up release", "\033[1;1:3A", {released(KeyId::other)}},
+      {"Ctrl+Left repeat", "\033[1;5:2D", {ext(0x73, "c")}},
+      {"F3", "\033[13~", {ext(0x3D)}},
+      {"Ins press and release", "\033[2~\033[2;1:3~",
+       {key(0, 0x52, "", KeyId::insert), released(KeyId::insert)}},
+  });
+}
+
+TEST(KeyDecoder, KittyLockAndModifierKeys) {
+  check_cases({
+      {"Caps Lock", "\033[57358u\033[57358;65:3u",
+       {silent(KeyId::caps_lock), released(KeyId::caps_lock)}},
+      {"Scroll Lock", "\033[57359u", {silent(KeyId::scroll_lock)}},
+      {"Ctrl+Scroll Lock is Break", "\033[57359;5u", {silent(KeyId::scroll_lock, "c")}},
+      {"Ctrl+Pause is Break", "\033[57362;5u", {silent(KeyId::scroll_lock, "c")}},
+      {"Pause alone", "\033[57362u", {silent(KeyId::pause)}},
+      {"Ctrl+Num Lock is Pause", "\033[57360;5u", {silent(KeyId::num_lock, "c")}},
+      {"Ctrl+Alt+Num Lock", "\033[57360;7u", {silent(KeyId::num_lock, "ca")}},
+      {"Ctrl+PrtSc", "\033[57361;5u", {key(0, 0x72, "c", KeyId::print_screen)}},
+      {"PrtSc alone", "\033[57361u", {silent(KeyId::print_screen)}},
+      {"reserved Ctrl keys as under legacy", "\033[92;5u\033[93;5u\033[54;5u",
+       {silent(KeyId::scroll_lock, "c"), silent(KeyId::num_lock, "c"),
+        key(0, 0x72, "c", KeyId::print_screen)}},
+      {"left Shift press and release", "\033[57441;2u\033[57441;1:3u",
+       {silent(KeyId::left_shift, "s"), released(KeyId::left_shift)}},
+      {"right Shift", "\033[57447;2u", {silent(KeyId::right_shift, "s")}},
+      {"both Ctrl keys", "\033[57442;5u\033[57448;5u",
+       {silent(KeyId::ctrl, "c"), silent(KeyId::ctrl, "c")}},
+      {"both Alt keys", "\033[57443;3u\033[57449;3u",
+       {silent(KeyId::alt, "a"), silent(KeyId::alt, "a")}},
+  });
+}
+
+TEST(KeyDecoder, GarbageDoesNotWedge) {
+  check_cases({
+      {"unknown CSI", "\033[1;2;3;4;5;6;7x" "a", {key('a', 0x1E)}},
+      {"unknown tilde key", "\033[99~" "a", {key('a', 0x1E)}},
+      {"CSI cut by a control byte", "\033[12\x01", {key(0x01, 0x1E, "c")}},
+      {"CSI cut by ESC", "\033[1;5\033[A", {ext(0x48)}},
+      {"huge parameters", "\033[99999999999999999999;99999999999u" "a", {key('a', 0x1E)}},
+      {"many fields", "\033[1;2;3;4;5;6;7;8;9u" "a", {key('a', 0x1E)}},
+      {"Linux prefix, unknown key", "\033[[Z" "a", {key('Z', 0x2C, "s"), key('a', 0x1E)}},
+      {"overlong sequence", "\033[" + std::string(200, '1') + "m" "a", {key('a', 0x1E)}},
+      {"overlong sequence ended by a control", "\033[" + std::string(100, ';') + "\r",
+       {key(0x0D, 0x1C)}},
+      {"overlong SS3", "\033O" + std::string(100, '5') + "P" "a", {key('a', 0x1E)}},
+  });
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
+  KeyDecoder decoder;
+  EXPECT_TRUE(feed_all(decoder, "\033").empty());
+  EXPECT_TRUE(decoder.pending());
+  Events out;
+  decoder.expire(out);
+  EXPECT_EQ(out, (Events{key(0x1B, 0x01)}));
+  EXPECT_FALSE(decoder.pending());
+  // After the time-out the next byte is a key of its own, not Alt.
+  EXPECT_EQ(feed_all(decoder, "x"), (Events{key('x', 0x2D)}));
+}
+
+TEST(KeyDecoder, EscFollowedInTimeIsAlt) {
+  KeyDecoder decoder;
+  EXPECT_TRUE(feed_all(decoder, "\033").empty());
+  EXPECT_EQ(feed_all(decoder, "x"), (Events{ext(0x2D, "a")}));
+  EXPECT_FALSE(decoder.pending());
+}
+
+TEST(KeyDecoder, TimedOutPartialSequenceIsDroppedAndTheNextKeyDecodes) {
+  const std::string partials[] = {"\033[1;5", "\033O2", "\033[[", "\xe2\x98", "\033\033[1"};
+  for (const std::string& partial : partials) {
+    SCOPED_TRACE(partial);
+    KeyDecoder decoder;
+    EXPECT_TRUE(feed_all(decoder, partial).empty());
+    EXPECT_TRUE(decoder.pending());
+    Events out;
+    decoder.expire(out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(decoder.pending());
+    EXPECT_EQ(feed_all(decoder, "\033[A"), (Events{ext(0x48)}));
+  }
+}
+
+TEST(KeyDecoder, OverlongSequenceIsNotHeld) {
+  KeyDecoder decoder;
+  EXPECT_TRUE(feed_all(decoder, "\033[" + std::string(1000, '1')).empty());
+  EXPECT_FALSE(decoder.pending());  // skipped, not held
+  EXPECT_EQ(feed_all(decoder, "~a"), (Events{key('a', 0x1E)}));
+}
+
+TEST(Cp437, EveryCodeHasAGlyphThatMapsBack) {
+  for (int code = 1; code < 256; ++code) {
+    SCOPED_TRACE(code);
+    const char32_t glyph = unicode_of_cp437(static_cast<std::uint8_t>(code));
+    EXPECT_GE(glyph, U' ');
+    EXPECT_EQ(cp437_of_unicode(glyph), static_cast<std::uint8_t>(code));
+  }
+  EXPECT_EQ(unicode_of_cp437(0), U' ');
+  EXPECT_EQ(unicode_of_cp437(0x9E), U'\u20A7');
+  EXPECT_EQ(unicode_of_cp437(0xE1), U'\u00DF');
+  EXPECT_EQ(cp437_of_unicode(U'\n'), std::nullopt);
+  EXPECT_EQ(cp437_of_unicode(U'\u20AC'), std::nullopt);
+}
+
+}  // namespace
+}  // namespace gd::platform
