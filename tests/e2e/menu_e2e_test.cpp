@@ -76,7 +76,7 @@ constexpr int kEntryColumn = 67;  // the prompt is 66 characters; typing starts 
 
 std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
-// Row r of `screen` (1-based); rows beyond it are blank.
+// Rows from row 1 down; rows beyond the end are blank.
 using Screen = std::vector<std::string>;
 
 class MenuE2E : public testing::Test {
@@ -138,7 +138,7 @@ protected:
     }
 
     void reach_menu() {
-        reach_intro();
+        ASSERT_NO_FATAL_FAILURE(reach_intro());
         term().send("x");
         ASSERT_TRUE(term().wait_for(
             [&] { return rows_are(24, {kPrompt}) && cursor_at(24, kEntryColumn); }, kTimeout))
@@ -149,14 +149,14 @@ protected:
 };
 
 TEST_F(MenuE2E, IntroScreenStandsOnRows3To23) {
-    reach_intro();
+    ASSERT_NO_FATAL_FAILURE(reach_intro());
     expect_screen(intro_screen());
     EXPECT_EQ(term().cursor().row, 24);
     EXPECT_EQ(term().cursor().col, 1);
 }
 
 TEST_F(MenuE2E, AnyKeyShowsTheMenuAndThePrompt) {
-    reach_menu();
+    ASSERT_NO_FATAL_FAILURE(reach_menu());
     // The key that left the intro is consumed: row 24 holds the prompt and nothing after it.
     expect_screen(menu_screen());
     auto c = term().cursor();
@@ -166,7 +166,7 @@ TEST_F(MenuE2E, AnyKeyShowsTheMenuAndThePrompt) {
 }
 
 TEST_F(MenuE2E, NumberBetween26And27ScrollsTheMenuUpOneRow) {
-    reach_menu();
+    ASSERT_NO_FATAL_FAILURE(reach_menu());
     term().send("26.5\r");
     ASSERT_TRUE(term().wait_for(
         [&] {
@@ -183,7 +183,7 @@ TEST_F(MenuE2E, NumberBetween26And27ScrollsTheMenuUpOneRow) {
 }
 
 TEST_F(MenuE2E, ChoiceOf27ClearsTheScreenAndRestoresTheTerminal) {
-    reach_menu();
+    ASSERT_NO_FATAL_FAILURE(reach_menu());
     term().send("27\r");
     ASSERT_EQ(term().wait_exit(kTimeout), std::optional<int>(0)) << term().dump();
     expect_screen({});
