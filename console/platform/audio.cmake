@@ -8,5 +8,7 @@ add_library(gd_audio STATIC
   ${CMAKE_CURRENT_LIST_DIR}/audio_wav.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_sdl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_speaker.cpp)
-target_link_libraries(gd_audio PRIVATE PkgConfig::SDL2 PUBLIC Threads::Threads)
+# SDL is loaded when the first tone sounds, so only its headers are used here.
+target_include_directories(gd_audio PRIVATE ${SDL2_INCLUDE_DIRS})
+target_link_libraries(gd_audio PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
 gamedays_warnings(gd_audio)

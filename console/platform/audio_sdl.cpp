@@ -4,11 +4,13 @@
 // without a gap.
 //
 // The device is opened at the first start, never before (it must not delay start-up), and
-// given back by close(). No word of the audio stack reaches the terminal: SDL's log goes
+// given back by close(). SDL itself is loaded then too: linked in, its library and the dozens
+// it pulls along would be loaded at every start of the program, tones or not. No word of the audio stack reaches the terminal: SDL's log goes
 // nowhere, standard error is pointed at /dev/null while the audio libraries set themselves
 // up, and SDL installs no signal handlers. When no device opens, or the device stops calling
 // back while a tone sounds, the silent clock takes over the steps.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +28,49 @@ constexpr Uint16 kDeviceBufferSamples = 512;  // about 10.7 ms
 // A device that has not asked for samples for this long while running is taken as gone.
 constexpr std::chrono::milliseconds kDeviceSilenceLimit{300};
 constexpr std::chrono::milliseconds kWatchPeriod{100};
+
+// The few SDL functions the speaker calls, found in the library when it is first needed.
+struct SdlLibrary {
+  decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction = nullptr;
+  decltype(&SDL_SetHint) SetHint = nullptr;
+  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&SDL_LockAudioDevice) LockAudioDevice = nullptr;
+  decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  bool loaded = false;
+};
+
+template <class Function>
+bool find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+SdlLibrary load_sdl() {
+  SdlLibrary sdl;
+  void* library = ::dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return sdl;
+  sdl.loaded = find(library, "SDL_LogSetOutputFunction", sdl.LogSetOutputFunction) &&
+               find(library, "SDL_SetHint", sdl.SetHint) &&
+               find(library, "SDL_InitSubSystem", sdl.InitSubSystem) &&
+               find(library, "SDL_QuitSubSystem", sdl.QuitSubSystem) &&
+               find(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice) &&
+               find(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice) &&
+               find(library, "SDL_LockAudioDevice", sdl.LockAudioDevice) &&
+               find(library, "SDL_UnlockAudioDevice", sdl.UnlockAudioDevice) &&
+               find(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice);
+  // The library stays loaded for the rest of the process: its threads may still be winding
+  // down after a device is closed.
+  return sdl;
+}
+
+const SdlLibrary& sdl() {
+  static const SdlLibrary library = load_sdl();
+  return library;
+}
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
@@ -71,11 +116,11 @@ class SdlSpeaker final : public Speaker {
       start_fallback(handler);
       return;
     }
-    SDL_LockAudioDevice(device);
+    sdl().LockAudioDevice(device);
     stream.start(handler);
     streaming = true;
     last_callback = now_ns();
-    SDL_UnlockAudioDevice(device);
+    sdl().UnlockAudioDevice(device);
     watch_wake.notify_all();
   }
 
@@ -94,10 +139,10 @@ class SdlSpeaker final : public Speaker {
     const std::lock_guard hold(switching);
     fallback->stop();
     if (device != 0) {
-      SDL_LockAudioDevice(device);
+      sdl().LockAudioDevice(device);
       stream.stop();
       streaming = false;
-      SDL_UnlockAudioDevice(device);
+      sdl().UnlockAudioDevice(device);
     }
   }
 
@@ -113,8 +158,8 @@ class SdlSpeaker final : public Speaker {
     stop_watch();
     if (device != 0) {
       const QuietStderr quiet;
-      SDL_CloseAudioDevice(device);
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      sdl().CloseAudioDevice(device);
+      sdl().QuitSubSystem(SDL_INIT_AUDIO);
     }
     device = 0;
     device_failed = false;
@@ -143,10 +188,14 @@ class SdlSpeaker final : public Speaker {
   }
 
   void open_device() {
-    SDL_LogSetOutputFunction(discard_log, nullptr);
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (!sdl().loaded) {
+      device_failed = true;
+      return;
+    }
+    sdl().LogSetOutputFunction(discard_log, nullptr);
+    sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
       device_failed = true;
       return;
     }
@@ -159,13 +208,13 @@ class SdlSpeaker final : public Speaker {
     wanted.userdata = this;
     SDL_AudioSpec got{};
     // No changes allowed: SDL converts, so the stream's clock is 48 kHz whatever the device.
-    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    device = sdl().OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
     if (device == 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      sdl().QuitSubSystem(SDL_INIT_AUDIO);
       device_failed = true;
       return;
     }
-    SDL_PauseAudioDevice(device, 0);
+    sdl().PauseAudioDevice(device, 0);
     start_watch();
   }
 
@@ -191,12 +240,12 @@ class SdlSpeaker final : public Speaker {
   void take_over_lost_device() {
     std::unique_lock hold(switching, std::try_to_lock);
     if (!hold.owns_lock()) return;  // the flow is starting, stopping or closing: look again
-    SDL_LockAudioDevice(device);
+    sdl().LockAudioDevice(device);
     StepHandler* handler = stream.handler();
     stream.stop();
     streaming = false;
     device_lost = true;
-    SDL_UnlockAudioDevice(device);
+    sdl().UnlockAudioDevice(device);
     if (handler != nullptr) start_fallback(*handler);
   }
 

@@ -4,6 +4,8 @@
 // still writes before it has been quiet for 200 ms (reported separately).
 //
 // usage: gamedays_bytes [path-to-gamedays]   (default: $GAMEDAYS_BINARY, then the build's own)
+#include "app/menu.h"
+#include "console/platform/renderer.h"
 #include "tests/e2e/terminal_harness.h"
 
 #include <cstdio>
@@ -46,7 +48,46 @@ bool prompt_ready(TerminalHarness& t, int prompt_row) {
            c.row == 24 && c.col == kEntryColumn;
 }
 
+// The renderer alone, on the screens the flow makes: the menu drawn on a cleared screen, and
+// the scroll of the window by the line end after an accepted entry.
+void measure_renderer() {
+    using gd::platform::Cell;
+    gd::platform::VideoMemory video;
+    gd::platform::Renderer renderer;
+    renderer.frame(video, {80, 25});
+    auto write = [&](int row, std::string_view text) {
+        int column = 1;
+        for (char ch : text) video.put(row, column++, Cell{static_cast<std::uint8_t>(ch), 7});
+    };
+    size_t characters = 0;
+    int rows = 0;
+    for (size_t i = 0; i < gd::app::kMenuLines.size(); ++i) {
+        const std::string_view line = gd::app::kMenuLines[i];
+        write(static_cast<int>(i) + 1, line);
+        if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+        characters += line.find_last_not_of(' ') - line.find_first_not_of(' ') + 1;
+        ++rows;
+    }
+    write(24, gd::app::kPrompt);
+    characters += gd::app::kPrompt.find_last_not_of(' ') - gd::app::kPrompt.find_first_not_of(' ') + 1;
+    ++rows;
+    video.cursor = {24, 67, true, gd::platform::kUnderlineCursor};
+    const size_t menu = renderer.frame(video, {80, 25}).size();
+    const size_t cursor_move = std::string("\x1b[24;67H").size();
+    const double limit = 1.15 * static_cast<double>(characters + static_cast<size_t>(rows) * cursor_move);
+    std::printf("renderer, menu on a cleared screen:    %zu bytes for %zu characters on %d rows"
+                " (bar: %.0f)\n", menu, characters, rows, limit);
+    write(24, std::string(gd::app::kPrompt) + "5");
+    video.cursor.column = 68;
+    renderer.frame(video, {80, 25});
+    video.scroll_up(1, 24, 7);
+    video.cursor = {24, 1, false, gd::platform::kUnderlineCursor};
+    std::printf("renderer, one-row scroll after Enter:  %zu bytes (bar: under 16)\n",
+                renderer.frame(video, {80, 25}).size());
+}
+
 int run(const std::string& binary) {
+    measure_renderer();
     Options options;
     const char* path = std::getenv("PATH");
     const char* home = std::getenv("HOME");
