@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <source_location>
 
 namespace gd {
 
@@ -45,28 +44,52 @@ struct FailingPlace {
 
 // Derives the place from where in the source the step failed: stable within a run and
 // between runs of the same build.
-constexpr FailingPlace failing_place_of(const std::source_location& where) {
+// (The compiler builtins stand in for std::source_location, which not every compiler this
+// is built with offers.)
+constexpr FailingPlace failing_place_of(const char* file = __builtin_FILE(),
+                                        unsigned line = __builtin_LINE()) {
   std::uint32_t hash = 2166136261u;
-  for (const char* c = where.file_name(); *c != '\0'; ++c) {
+  for (const char* c = file; *c != '\0'; ++c) {
     hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
   }
   return {static_cast<std::uint16_t>(0x1000 | (hash & 0x0FFF)),
-          static_cast<std::uint16_t>(where.line() * 4 + 0x10)};
+          static_cast<std::uint16_t>(line * 4 + 0x10)};
 }
 
-// The run-time error for a device that failed with `errno_value`, tested in the order a PC
-// tests its device failures: sharing or lock violations and write protection first.
+// The run-time error for a device (the printer of the print echo) that failed with
+// `errno_value`, tested in the order a PC tests its device failures; the first that holds
+// decides:
+//   EBUSY, ETXTBSY, ENOLCK (sharing or lock violation), EACCES, EPERM  -> 70 Permission denied
+//   EROFS (write-protected)                                            -> 70 Permission denied
+//   ENOENT, ENXIO, ENODEV (a unit that does not exist)                 -> 68 Device unavailable
+//   ENOSPC, EDQUOT (the medium is used up: out of paper)               -> 27 Out of paper
+//   EIO, EPIPE (write fault)                                           -> 25 Device fault
+//   ENOMEDIUM (a disk is not ready)                                    -> 71 Disk not ready
+//   EMEDIUMTYPE (a medium the drive does not recognise)                -> 72 Disk-media error
+//   EAGAIN, ETIMEDOUT (another device not ready)                       -> 24 Device timeout
+//   anything else                                                      -> 57 Device I/O error
+// The sharing rule holds from DOS 3 on; this platform stands for a later version.
 constexpr ErrorCode error_of_device_failure(int errno_value) {
   switch (errno_value) {
     case EBUSY:
+    case ETXTBSY:
+    case ENOLCK:
     case EACCES:
     case EPERM:
     case EROFS: return error::kPermissionDenied;
     case ENOENT:
     case ENXIO:
     case ENODEV: return error::kDeviceUnavailable;
-    case ENOSPC: return error::kOutOfPaper;
-    case EIO: return error::kDeviceFault;
+    case ENOSPC:
+    case EDQUOT: return error::kOutOfPaper;
+    case EIO:
+    case EPIPE: return error::kDeviceFault;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM: return error::kDiskNotReady;
+#endif
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE: return error::kDiskMediaError;
+#endif
     case EAGAIN:
     case ETIMEDOUT: return error::kDeviceTimeout;
     default: return error::kDeviceIoError;
@@ -82,9 +105,9 @@ struct Ending {
   FailingPlace place{};
 };
 
-[[noreturn]] inline void raise_error(ErrorCode code,
-                                     std::source_location where = std::source_location::current()) {
-  throw Ending{Ending::Kind::error, code, failing_place_of(where)};
+[[noreturn]] inline void raise_error(ErrorCode code, const char* file = __builtin_FILE(),
+                                     unsigned line = __builtin_LINE()) {
+  throw Ending{Ending::Kind::error, code, failing_place_of(file, line)};
 }
 
 [[noreturn]] inline void end_program() { throw Ending{Ending::Kind::end_program, 0, {}}; }

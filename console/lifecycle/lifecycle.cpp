@@ -1,5 +1,8 @@
 #include "console/lifecycle/lifecycle.h"
 
+#include <sys/resource.h>
+
+#include <new>
 #include <string>
 
 #include "console/platform/audio.h"
@@ -11,8 +14,12 @@ using platform::KeyEvent;
 using platform::KeyId;
 
 constexpr std::string_view kNo87Entry = "NO87=";
+constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kPausePasses = 200;
 constexpr int kPauseIterations = 1000;
+constexpr StartUpServices::Version kOldestSystem{2, 10};
+// What the menu's few nested calls need, with room for the sanitizers' larger frames.
+constexpr rlim_t kMenuStackBytes = 256 * 1024;
 
 bool is_lock_or_alt(KeyId id) {
   return id == KeyId::insert || id == KeyId::caps_lock || id == KeyId::num_lock ||
@@ -25,10 +32,11 @@ bool is_ctrl_or_shift(KeyId id) {
 
 // The brief pause before the return-to-system wait: a fixed amount of busy work, no clock.
 void pause_briefly() {
+  volatile int iteration = 0;  // volatile, so that the empty iterations are not dropped
   for (int pass = 0; pass < kPausePasses; ++pass) {
-    for (volatile int i = 0; i < kPauseIterations; i = i + 1) {
-    }
+    for (int i = 0; i < kPauseIterations; ++i) iteration = i;
   }
+  static_cast<void>(iteration);
 }
 
 }  // namespace
@@ -98,6 +106,12 @@ Console::Console(platform::Platform& services)
   keys.set_interruption_check([this] { check_interrupt_keys(); });
 }
 
+void Console::give_back_keyboard_handling() {
+  if (!keyboard_handling_installed_) return;
+  platform.keyboard.set_hook(nullptr);
+  keyboard_handling_installed_ = false;
+}
+
 void Console::check_interrupt_keys() {
   platform::Keyboard& keyboard = platform.keyboard;
   if (!keyboard_handling_installed_) {
@@ -120,19 +134,99 @@ void write_no87_text(Console& console) {
   for (const std::string& entry : console.platform.environment.entries()) {
     if (!entry.starts_with(kNo87Entry)) continue;
     const std::size_t text = entry.find_first_not_of(' ', kNo87Entry.size());
-    if (text != std::string::npos) console.screen.write_teletype(entry.substr(text) + "\r\n");
+    if (text != std::string::npos) {
+      console.screen.write_teletype(std::string_view(entry).substr(text));
+      console.screen.write_teletype(kLineEnd);
+    }
     return;
   }
 }
 
 namespace {
 
-// Only when both standard input and output are the console; keys typed before it do not
-// end it.
+class HostStartUp final : public StartUpServices {
+ public:
+  // The version checks have no meaning here; this stands for a system that passes them.
+  Version system_version() const override { return {3, 30}; }
+  // Every target has floating point in hardware, with the same single-precision results
+  // the emulation would give; only the NO87 text is visible.
+  bool set_up_floating_point(bool) override { return true; }
+  // The stack is the process's own mapping, apart from the data: there is always room.
+  bool room_above_stack() const override { return true; }
+  // The heap has no records the system could report damaged; running out of it shows as
+  // std::bad_alloc, which the ending turns into "Out of memory".
+  Memory take_back_memory() override { return Memory::taken; }
+  // The tone queue is fixed storage inside the tone player.
+  bool take_tone_storage() override { return true; }
+  bool set_up_text_storage() override { return true; }
+  bool stack_fits_menu() const override {
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY) return true;
+    return stack.rlim_cur >= kMenuStackBytes;
+  }
+};
+
+bool is_older(StartUpServices::Version version, StartUpServices::Version than) {
+  return version.major != than.major ? version.major < than.major : version.minor < than.minor;
+}
+
+bool is_start_up_family(ErrorCode code) { return code >= error::kRequiresDos; }
+
+// What the ending found taken over, so that the shutdown gives back just that.
+struct Progress {
+  bool screen_started = false;
+};
+
+// Low-level failures are not run-time errors: they have no failing place.
+[[noreturn]] void fail_low_level(ErrorCode code) { throw Ending{Ending::Kind::error, code, {}}; }
+
+void set_up_floating_point(Console& console, StartUpServices& machine) {
+  bool emulate = false;
+  for (const std::string& entry : console.platform.environment.entries()) {
+    if (entry.starts_with(kNo87Entry)) emulate = true;
+  }
+  write_no87_text(console);
+  if (!machine.set_up_floating_point(emulate)) fail_low_level(error::kFloatingPointNotLoaded);
+}
+
+void take_back_memory(StartUpServices& machine) {
+  switch (machine.take_back_memory()) {
+    case StartUpServices::Memory::taken: return;
+    case StartUpServices::Memory::records_damaged: raise_error(error::kMemoryArenaError);
+    case StartUpServices::Memory::block_invalid: raise_error(error::kFarHeapCorrupt);
+  }
+}
+
+// The steps before the menu's first, in their order; a failure ends at once.
+void start_up(Console& console, StartUpServices& machine, Progress& progress) {
+  const StartUpServices::Version version = machine.system_version();
+  // Too old a system even for the report: the program ends without a word.
+  if (version.major < 2) end_program();
+  // Recording the display shows nothing; it comes first so that the NO87 text already
+  // follows the console's rules for standard output.
+  console.screen.start();
+  progress.screen_started = true;
+  set_up_floating_point(console, machine);
+  if (is_older(version, kOldestSystem)) raise_error(error::kRequiresDos);
+  // The fault handlers, the keyboard's kind and the console's redirection are the platform's
+  // and need no taking over here.
+  console.keys.start();
+  if (!machine.room_above_stack()) raise_error(error::kStartupOutOfMemory);
+  take_back_memory(machine);
+  if (!machine.take_tone_storage()) raise_error(error::kOutOfMemory);
+  // The interruption check is enabled from here; its first call installs the key handling.
+  if (!machine.set_up_text_storage()) raise_error(error::kOutOfMemory);
+  // The tone player starts stopped with its queue empty.
+  if (!machine.stack_fits_menu()) raise_error(error::kOutOfStackSpace);
+}
+
+// Only when both standard input and output are the console; keys typed before the text is
+// shown do not end it.
 void return_to_system_wait(Console& console) {
   platform::Keyboard& keyboard = console.platform.keyboard;
-  console.screen.write_teletype("\r\n");
+  console.screen.write_teletype(kLineEnd);
   console.screen.write_teletype(message_text(error::kHitAnyKey));
+  console.platform.display.present();
   pause_briefly();
   keyboard.pump();
   keyboard.discard_keys();
@@ -141,7 +235,7 @@ void return_to_system_wait(Console& console) {
     if (keyboard.take_key() || keyboard.termination_signal() != 0) break;
     keyboard.wait();
   }
-  console.screen.write_teletype("\r\n");
+  console.screen.write_teletype(kLineEnd);
 }
 
 void write_ending(Console& console, const Ending& ending) {
@@ -150,6 +244,7 @@ void write_ending(Console& console, const Ending& ending) {
     case Ending::Kind::terminated:
       return;
     case Ending::Kind::break_key:
+      console.platform.keyboard.pump();
       console.platform.keyboard.discard_keys();
       console.screen.write_teletype(message_text(error::kBreak));
       return;
@@ -159,53 +254,73 @@ void write_ending(Console& console, const Ending& ending) {
   }
 }
 
-int shut_down(Console& console, const Ending& ending) {
-  console.tones.stop_tones();
-  const bool both_console = console.platform.streams.stdin_is_console() &&
-                            console.platform.streams.stdout_is_console();
-  const bool low_level = ending.code >= error::kRequiresDos;
-  if (ending.code != 0 && both_console && !low_level &&
-      console.platform.keyboard.termination_signal() == 0) {
-    return_to_system_wait(console);
-  }
-  if (!low_level) console.screen.give_back();
-  console.platform.keyboard.set_hook(nullptr);
-  // The keyboard, the timer and the terminal's settings go back together: the terminal is
-  // what this platform has of them. Memory, fault handlers and floating point are the
-  // process's own and need nothing.
-  console.platform.terminal.give_back(false);
-  if (ending.kind == Ending::Kind::terminated) {
-    return 128 + console.platform.keyboard.termination_signal();
+bool wants_wait(const Console& console, const Ending& ending) {
+  const platform::Streams& streams = console.platform.streams;
+  return ending.code != 0 && !is_start_up_family(ending.code) && streams.stdin_is_console() &&
+         streams.stdout_is_console() && console.platform.keyboard.termination_signal() == 0;
+}
+
+int exit_code_for(const Console& console, const Ending& ending) {
+  // A signal that ended the program, or cut its wait short, decides the exit code, as if it
+  // had ended the process itself.
+  if (const int signo = console.platform.keyboard.termination_signal(); signo != 0) {
+    return 128 + signo;
   }
   return exit_code_of(ending.code);
 }
 
-void start_up(Console& console) {
-  // The operating-system version checks have no meaning here, and memory and the stack are
-  // the process's own, so start-up is the floating-point set-up's text and the console.
-  console.screen.start();
-  console.keys.start();
-  write_no87_text(console);
+// The shutdown sequence. Fault handlers, the Break setting and floating point are the
+// process's own on this platform, so steps 5 to 7 give back nothing; the terminal's
+// settings go back last, with the keyboard handling they belong to.
+int shut_down(Console& console, const Ending& ending, const Progress& progress) {
+  console.tones.stop_tones();
+  if (wants_wait(console, ending)) return_to_system_wait(console);
+  if (progress.screen_started && !is_start_up_family(ending.code)) console.screen.give_back();
+  console.give_back_keyboard_handling();
+  console.platform.terminal.give_back(false);
+  return exit_code_for(console, ending);
+}
+
+// Memory that runs out anywhere is the program's "Out of memory".
+Ending out_of_memory_ending(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+  return Ending{Ending::Kind::error, error::kOutOfMemory, failing_place_of(file, line)};
+}
+
+Ending run_until_ending(Console& console, StartUpServices& machine, Progress& progress,
+                        const std::function<void(Console&)>& flow) {
+  try {
+    start_up(console, machine, progress);
+    flow(console);
+    end_program();
+  } catch (const Ending& ending) {
+    return ending;
+  } catch (const std::bad_alloc&) {
+    return out_of_memory_ending();
+  }
 }
 
 }  // namespace
 
-int run_program(platform::Platform& platform, const std::function<void(Console&)>& flow) {
+StartUpServices& host_start_up() {
+  static HostStartUp host;
+  return host;
+}
+
+int run_program(platform::Platform& platform, const std::function<void(Console&)>& flow,
+                StartUpServices& machine) {
   Console console(platform);
+  Progress progress;
+  const Ending ending = run_until_ending(console, machine, progress, flow);
   try {
-    try {
-      start_up(console);
-      flow(console);
-      end_program();
-    } catch (const Ending& ending) {
-      write_ending(console, ending);
-      return shut_down(console, ending);
-    }
-  } catch (const Ending& late) {
-    // An ending while the report was written or the wait ran: the terminal still goes back.
+    write_ending(console, ending);
+    return shut_down(console, ending, progress);
+  } catch (const Ending&) {
+    // Nothing in the report or the wait ends the program a second time; should it, the
+    // terminal still goes back.
     console.tones.stop_tones();
+    console.give_back_keyboard_handling();
     console.platform.terminal.give_back(false);
-    return exit_code_of(late.code);
+    return exit_code_for(console, ending);
   }
 }
 

@@ -56,6 +56,8 @@ class Console {
 
   // Made before every step of the flow and inside the steps that wait.
   void check_interrupt_keys();
+  // Takes the keyboard handling away again, if the first check had installed it.
+  void give_back_keyboard_handling();
 
   platform::Platform& platform;
   sound::TonePlayer tones;
@@ -71,8 +73,36 @@ class Console {
 // standard output with a line end; nothing for an empty or blank value.
 void write_no87_text(Console& console);
 
+// What start-up asks of the machine and the operating system before the menu's first step.
+// `host_start_up` answers for this process; tests hand in their own answers to reach the
+// failures that a POSIX process cannot meet.
+class StartUpServices {
+ public:
+  struct Version {
+    int major = 0;
+    int minor = 0;  // in hundredths: 2.10 is {2, 10}
+  };
+  enum class Memory { taken, records_damaged, block_invalid };
+
+  virtual ~StartUpServices() = default;
+  virtual Version system_version() const = 0;
+  // False when neither a coprocessor nor the emulation can be set up.
+  virtual bool set_up_floating_point(bool emulate) = 0;
+  virtual bool room_above_stack() const = 0;
+  virtual Memory take_back_memory() = 0;
+  virtual bool take_tone_storage() = 0;
+  virtual bool set_up_text_storage() = 0;
+  virtual bool stack_fits_menu() const = 0;
+};
+
+// This process's answers: a system of version 3.30 (the device-failure rules of version 3
+// apply), floating point always in hardware, memory and stack the process's own.
+StartUpServices& host_start_up();
+
 // Runs start-up and `flow`; however the program ends, writes what the ending writes, runs
-// the shutdown sequence and returns the exit code.
-int run_program(platform::Platform& platform, const std::function<void(Console&)>& flow);
+// the shutdown sequence and returns the exit code: 0, 255 for the low-level failures, and
+// 128 plus the signal when SIGTERM or SIGHUP (or a hang-up of the terminal) ended it.
+int run_program(platform::Platform& platform, const std::function<void(Console&)>& flow,
+                StartUpServices& machine = host_start_up());
 
 }  // namespace gd::lifecycle

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -191,6 +192,47 @@ TEST_F(MenuE2E, ChoiceOf27ClearsTheScreenAndRestoresTheTerminal) {
     EXPECT_EQ(term().cursor().col, 1);
     EXPECT_TRUE(term().cursor().visible);
     // Recorded before the program was executed, so it is what the program found.
+    EXPECT_EQ(term().termios_now(), term().initial_termios());
+}
+
+}  // namespace
+}  // namespace gd::e2e
+
+namespace gd::e2e {
+namespace {
+
+// A resize redraws everything: a larger terminal shows the whole screen at its top left, a
+// smaller one the part that fits, and back at 80x25 nothing of either is left over.
+TEST_F(MenuE2E, AResizedTerminalIsRedrawnWhole) {
+    ASSERT_NO_FATAL_FAILURE(reach_menu());
+    term().resize(30, 100);
+    ASSERT_TRUE(term().wait_for(
+        [&] { return term().row_text(24).substr(0, 80) == padded(kPrompt); }, kTimeout))
+        << term().dump();
+    for (size_t i = 0; i < kMenu.size(); ++i) {
+        EXPECT_EQ(term().row_text(static_cast<int>(i) + 1).substr(0, 80), padded(kMenu[i]));
+    }
+    term().resize(20, 60);
+    ASSERT_TRUE(term().wait_for(
+        [&] { return term().row_text(7).substr(0, 60) == padded(kMenu[6]).substr(0, 60); },
+        kTimeout))
+        << term().dump();
+    term().resize(25, 80);
+    term().send("1");
+    ASSERT_TRUE(term().wait_for([&] { return rows_are(24, {kPrompt + "1"}); }, kTimeout))
+        << term().dump();
+    expect_screen([&] {
+        Screen s = menu_screen();
+        s.back() = kPrompt + "1";
+        return s;
+    }());
+}
+
+// A terminal that goes away ends the program; nothing hangs.
+TEST_F(MenuE2E, AHangUpEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(reach_menu());
+    term().signal(SIGHUP);
+    EXPECT_EQ(term().wait_exit(kTimeout), std::optional<int>(128 + SIGHUP)) << term().dump();
     EXPECT_EQ(term().termios_now(), term().initial_termios());
 }
 

@@ -1,0 +1,146 @@
+// The team program: one executable under 26 names (ALE-BAL ... NLW-SF, links to it). The name
+// it was started by, or its one argument, picks the team. On the controlling terminal it shows
+// the schedule page by page; to any other output it writes the schedule as plain text and
+// leaves the terminal alone.
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "console/platform/posix.h"
+#include "teams/pages.h"
+#include "teams/schedule.h"
+#include "teams/viewer.h"
+
+namespace {
+
+constexpr std::string_view kProgramName = "gamedays-team";
+constexpr int kUsageError = 2;
+
+#ifndef GAMEDAYS_VERSION
+#define GAMEDAYS_VERSION "unknown"
+#endif
+
+std::string_view base_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// One line per league and division, each line beginning with `indent`.
+std::string team_names(std::string_view indent) {
+  std::string names;
+  std::string_view division;
+  for (const gd::teams::Team& team : gd::teams::teams()) {
+    const std::string_view code = team.program.substr(0, team.program.find('-'));
+    if (code != division) {
+      if (!names.empty()) names += '\n';
+      names += indent;
+      division = code;
+    } else {
+      names += ' ';
+    }
+    names += team.program;
+  }
+  return names + '\n';
+}
+
+// Whole, or not at all: a short write to a closed pipe is the reader's choice, not an error
+// worth a message.
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (!(written < 0 && errno == EINTR)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void print_help() {
+  const std::string text =
+      "Usage: TEAM            (started by one of the team names below)\n"
+      "       " + std::string(kProgramName) + " TEAM\n"
+      "Shows a team's 1991 Major League Baseball schedule.\n"
+      "\n"
+      "On the terminal the schedule is shown a page at a time:\n"
+      "  PgDn, Space, Enter   next page\n"
+      "  PgUp                 previous page\n"
+      "  Home, End            first, last page\n"
+      "  Esc, Q               end (also Ctrl+C and Ctrl+Break)\n"
+      "With standard output not a terminal, the whole schedule is written as plain text.\n"
+      "\n"
+      "TEAM is one of:\n" + team_names("  ") +
+      "\n"
+      "  --help      show this text\n"
+      "  --version   show the version\n";
+  write_all(STDOUT_FILENO, text);
+}
+
+void print_version() {
+  write_all(STDOUT_FILENO, std::string(kProgramName) + " (GAMEDAYS) " GAMEDAYS_VERSION "\n");
+}
+
+int refuse(std::string_view why) {
+  const std::string text = std::string(kProgramName) + ": " + std::string(why) +
+                           "\nThe team programs are:\n" + team_names("  ") + "Try '" +
+                           std::string(kProgramName) + " --help'.\n";
+  write_all(STDERR_FILENO, text);
+  return kUsageError;
+}
+
+// The controlling terminal itself, as the platform takes it: a terminal whose session is ours.
+// Anything else (a file, a pipe, another terminal, no terminal at all) gets plain text.
+bool stdout_is_our_terminal() {
+  if (!isatty(STDOUT_FILENO)) return false;
+  const pid_t session = tcgetsid(STDOUT_FILENO);
+  return session >= 0 && session == getsid(0);
+}
+
+int show(const gd::teams::Team& team) {
+  if (!stdout_is_our_terminal()) {
+    return write_all(STDOUT_FILENO, gd::teams::plain_text_of(team)) ? 0 : 1;
+  }
+  const auto pages = gd::teams::pages_of(team);
+  auto posix = gd::platform::make_posix_platform(environ);
+  gd::platform::Platform platform = posix->services();
+  return gd::teams::show_pages(platform, pages);
+}
+
+int run(int argc, char** argv) {
+  if (argc > 2) return refuse("too many arguments: one team name at most");
+  std::string_view name = argc > 0 && argv[0] != nullptr ? base_name(argv[0]) : kProgramName;
+  if (argc == 2) {
+    const std::string_view argument = argv[1];
+    if (argument == "--help") {
+      print_help();
+      return 0;
+    }
+    if (argument == "--version") {
+      print_version();
+      return 0;
+    }
+    name = argument;
+  }
+  const gd::teams::Team* team = gd::teams::find_team(name);
+  if (team != nullptr) return show(*team);
+  if (argc < 2 && name == kProgramName) return refuse("which team? Give its name");
+  return refuse("no team program is called \"" + std::string(name) + "\"");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Caught here so that the platform's destructor runs and the terminal goes back as found.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& failure) {
+    write_all(STDERR_FILENO, std::string(kProgramName) + ": " + failure.what() + "\n");
+    return 1;
+  }
+}

@@ -1,0 +1,435 @@
+// The team program's pages: how a schedule is cut into screens, the keys that turn them, the
+// loop that shows them on the fake platform, and the plain-text form.
+#include "teams/pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "teams/schedule.h"
+#include "teams/viewer.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+using gd::platform::KeyEvent;
+using gd::platform::KeyId;
+using gd::platform::PcKey;
+using gd::teams::Page;
+using gd::teams::PageKey;
+using gd::test::extended;
+using gd::test::FakePlatform;
+using gd::test::press;
+
+constexpr std::size_t kBodyTop = 4;     // the first body row
+constexpr std::size_t kBodyBottom = 23;  // the last body row
+const std::string kKeyLine =
+    "  PgDn Next page    PgUp Previous page    Home First    End Last    Esc Exit";
+const std::vector<std::string> kNotice = {
+    "     The information used here was obtained free of",
+    "     charge from and is copyrighted by Retrosheet.  Interested",
+    "     parties may contact Retrosheet at \"www.retrosheet.org\".",
+};
+const char* const kMonths[] = {"April", "May", "June", "July", "August", "September", "October"};
+
+const gd::teams::Team& orioles() { return *gd::teams::find_team("ALE-BAL"); }
+
+const std::string& row_of(const Page& page, std::size_t row) { return page.rows.at(row - 1); }
+
+bool is_game_row(const std::string& row) {
+  return row.size() > 20 && row.compare(0, 11, std::string(11, ' ')) == 0 && row[11] != ' ';
+}
+
+// "April" or "April (continued)" at column 10; the month's name, or empty for other rows.
+std::string heading_month(const std::string& row) {
+  const std::string indent(9, ' ');
+  if (row.compare(0, 9, indent) != 0 || row.size() <= 9 || row[9] == ' ') return "";
+  std::string text = row.substr(9);
+  const std::string continued = " (continued)";
+  if (text.size() > continued.size() && text.ends_with(continued)) {
+    text.resize(text.size() - continued.size());
+  }
+  for (const char* month : kMonths) {
+    if (text == month) return text;
+  }
+  return "";
+}
+
+bool is_continued(const std::string& row) { return row.ends_with(" (continued)"); }
+
+// ---------------------------------------------------------------------------------------------
+// The Orioles' pages, row by row
+
+TEST(TeamPages, FirstPageHasTheHeaderTheNoticeAndTheSeasonsFirstGames) {
+  const std::vector<Page> pages = gd::teams::pages_of(orioles());
+  ASSERT_EQ(pages.size(), 10u);
+  const Page& page = pages.front();
+  const std::vector<std::string> expected = {
+      "         Baltimore Orioles                                1991 Schedule",
+      "         American League East                              Page 1 of 10",
+      "",
+      kNotice[0],
+      kNotice[1],
+      kNotice[2],
+      "",
+      "         April",
+      "           Mon  Apr  8   vs  Chicago White Sox       Day",
+      "           Wed  Apr 10   vs  Chicago White Sox       Night",
+      "           Fri  Apr 12   at  Texas Rangers           Night",
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i + 1));
+    EXPECT_EQ(page.rows[i], expected[i]);
+  }
+  // The body is full: April's 15th game is on row 23, row 24 stays blank.
+  EXPECT_EQ(row_of(page, 23), "           Fri  Apr 26   vs  Milwaukee Brewers       Night");
+  EXPECT_EQ(row_of(page, 24), "");
+  EXPECT_EQ(row_of(page, 25), kKeyLine);
+}
+
+TEST(TeamPages, AMonthGoesOnUnderItsHeadingAndTheNextStartsAfterABlank) {
+  const std::vector<Page> pages = gd::teams::pages_of(orioles());
+  ASSERT_GE(pages.size(), 2u);
+  const Page& page = pages[1];
+  const std::vector<std::string> expected = {
+      "         Baltimore Orioles                                1991 Schedule",
+      "         American League East                              Page 2 of 10",
+      "",
+      "         April (continued)",
+      "           Sat  Apr 27   vs  Milwaukee Brewers       Night",
+      "           Sun  Apr 28   vs  Milwaukee Brewers       Day",
+      "           Mon  Apr 29   vs  Seattle Mariners        Night",
+      "           Tue  Apr 30   vs  Seattle Mariners        Night",
+      "",
+      "         May",
+      "           Wed  May  1   vs  Seattle Mariners        Night",
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i + 1));
+    EXPECT_EQ(page.rows[i], expected[i]);
+  }
+  EXPECT_EQ(row_of(page, 25), kKeyLine);
+}
+
+TEST(TeamPages, LastPageEndsWithTheSeasonsLastGame) {
+  const std::vector<Page> pages = gd::teams::pages_of(orioles());
+  const Page& last = pages.back();
+  EXPECT_EQ(row_of(last, 2),
+            "         American League East                             Page 10 of 10");
+  std::string last_game;
+  for (std::size_t row = kBodyTop; row <= kBodyBottom; ++row) {
+    if (is_game_row(row_of(last, row))) last_game = row_of(last, row);
+  }
+  EXPECT_EQ(last_game, "           Sun  Oct  6   vs  Detroit Tigers          Day");
+}
+
+// For every team: the rules the cut follows, checked on the rows themselves.
+TEST(TeamPages, EveryTeamsPagesHoldEveryGameOnceUnderTheRightHeadings) {
+  for (const gd::teams::Team& team : gd::teams::teams()) {
+    SCOPED_TRACE(std::string(team.program));
+    const std::vector<Page> pages = gd::teams::pages_of(team);
+    std::vector<std::string> games_shown;
+    std::string last_month_shown;  // the month of the last game seen, over page ends
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      const Page& page = pages[p];
+      EXPECT_EQ(row_of(page, 1).substr(9, team.name.size()), team.name);
+      EXPECT_TRUE(row_of(page, 1).ends_with("1991 Schedule"));
+      EXPECT_TRUE(row_of(page, 2).starts_with("         " + std::string(team.league) +
+                                             " League " + std::string(team.division)));
+      EXPECT_TRUE(row_of(page, 2).ends_with("Page " + std::to_string(p + 1) + " of " +
+                                            std::to_string(pages.size())));
+      EXPECT_EQ(row_of(page, 25), kKeyLine);
+      for (const std::string& row : page.rows) EXPECT_LE(row.size(), 80u);
+
+      const std::size_t top = p == 0 ? kBodyTop + kNotice.size() + 1 : kBodyTop;
+      // The body begins with a heading: its own month, or the month going on.
+      const std::string& first = row_of(page, top);
+      ASSERT_FALSE(heading_month(first).empty()) << first;
+      EXPECT_EQ(is_continued(first), heading_month(first) == last_month_shown) << first;
+
+      std::string month = heading_month(first);
+      for (std::size_t row = top + 1; row <= kBodyBottom; ++row) {
+        const std::string& text = row_of(page, row);
+        if (is_game_row(text)) {
+          EXPECT_EQ(text.substr(16, 3), month.substr(0, 3)) << "a game under another month";
+          games_shown.push_back(text.substr(11));
+          last_month_shown = month;
+        } else if (!heading_month(text).empty()) {
+          EXPECT_FALSE(is_continued(text)) << "continued inside a page: " << text;
+          EXPECT_EQ(row_of(page, row - 1), "") << "no blank before " << text;
+          ASSERT_LT(row, kBodyBottom) << "a heading with no game under it";
+          EXPECT_TRUE(is_game_row(row_of(page, row + 1))) << "a heading with no game under it";
+          month = heading_month(text);
+        } else {
+          EXPECT_EQ(text, "") << "row " << row;
+        }
+      }
+      EXPECT_EQ(row_of(page, 24), "");
+    }
+    const auto games = gd::teams::games_of(team);
+    ASSERT_EQ(games_shown.size(), games.size());
+    for (std::size_t i = 0; i < games.size(); ++i) {
+      EXPECT_EQ(games_shown[i], gd::teams::game_line(games[i])) << "game " << i + 1;
+    }
+  }
+}
+
+TEST(TeamPages, GameLinesNameTheDayTheSideTheOpponentAndTheTime) {
+  struct Case {
+    gd::teams::Game game;
+    std::string expected;
+  };
+  const auto index_of = [](std::string_view program) {
+    return static_cast<std::uint8_t>(gd::teams::find_team(program) - gd::teams::teams().data());
+  };
+  const Case cases[] = {
+      {{4, 8, 1, true, false, index_of("ALW-CHI"), 1},
+       "Mon  Apr  8   vs  Chicago White Sox       Day"},
+      {{10, 6, 0, false, true, index_of("NLE-PHI"), 162},
+       "Sun  Oct  6   at  Philadelphia Phillies   Night"},
+      {{9, 30, 1, true, true, index_of("NLW-SF"), 150},
+       "Mon  Sep 30   vs  San Francisco Giants    Night"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(gd::teams::game_line(c.game), c.expected);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen
+
+TEST(TeamPages, DrawingFillsTheWholeScreenInLightGreyAndHidesTheCursor) {
+  const Page page = gd::teams::pages_of(orioles()).front();
+  gd::platform::VideoMemory video(gd::platform::Geometry{40, 25});
+  video.put(3, 5, {'X', 0x1F});  // left over from before: must go
+  video.cursor.visible = true;
+  gd::teams::draw_page(page, video);
+  ASSERT_EQ(video.geometry(), (gd::platform::Geometry{80, 25}));
+  for (int row = 1; row <= 25; ++row) {
+    SCOPED_TRACE("row " + std::to_string(row));
+    std::string expected = page.rows[static_cast<std::size_t>(row - 1)];
+    expected.resize(80, ' ');
+    EXPECT_EQ(video.row_text(row), expected);
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(video.at(row, column).attribute, gd::platform::kNormalAttribute);
+    }
+  }
+  EXPECT_FALSE(video.cursor.visible);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The keys
+
+TEST(TeamPageKeys, EachKeyHasItsMeaning) {
+  struct Case {
+    PcKey key;
+    PageKey expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {{0, 0x51}, PageKey::next, "PgDn"},
+      {{0xE0, 0x51}, PageKey::next, "grey PgDn"},
+      {{' ', 0x39}, PageKey::next, "Space"},
+      {{0x0D, 0x1C}, PageKey::next, "Enter"},
+      {{0, 0x49}, PageKey::previous, "PgUp"},
+      {{0xE0, 0x49}, PageKey::previous, "grey PgUp"},
+      {{0, 0x47}, PageKey::first, "Home"},
+      {{0, 0x4F}, PageKey::last, "End"},
+      {{0x1B, 0x01}, PageKey::quit, "Esc"},
+      {{'q', 0x10}, PageKey::quit, "q"},
+      {{'Q', 0x10}, PageKey::quit, "Q"},
+      {{0x03, 0x2E}, PageKey::quit, "Ctrl+C"},
+      {{'3', 0x51}, PageKey::none, "keypad 3 with Num Lock on"},
+      {{'9', 0x49}, PageKey::none, "keypad 9 with Num Lock on"},
+      {{0, 0x48}, PageKey::none, "Up"},
+      {{0, 0x76}, PageKey::none, "Ctrl+PgDn"},
+      {{0x0A, 0x1C}, PageKey::none, "Ctrl+Enter"},
+      {{'x', 0x2D}, PageKey::none, "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(gd::teams::page_key_of(c.key), c.expected);
+  }
+}
+
+TEST(TeamPageKeys, TheFirstAndLastPagesAreTheEnds) {
+  struct Case {
+    PageKey key;
+    std::size_t page, count, expected;
+  };
+  const Case cases[] = {
+      {PageKey::next, 0, 10, 1},     {PageKey::next, 9, 10, 9},    {PageKey::previous, 5, 10, 4},
+      {PageKey::previous, 0, 10, 0}, {PageKey::first, 7, 10, 0},   {PageKey::last, 2, 10, 9},
+      {PageKey::none, 3, 10, 3},     {PageKey::next, 0, 1, 0},     {PageKey::previous, 0, 1, 0},
+      {PageKey::last, 0, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("key " + std::to_string(static_cast<int>(c.key)) + " on page " +
+                 std::to_string(c.page) + " of " + std::to_string(c.count));
+    EXPECT_EQ(gd::teams::page_after(c.key, c.page, c.count), c.expected);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The loop on the fake platform
+
+// Records which page the screen shows each time the loop waits, that is, each time a frame
+// would go out.
+class PageRecorder final : public gd::platform::Keyboard {
+ public:
+  explicit PageRecorder(FakePlatform& fake) : fake_(fake) {}
+  void set_hook(gd::platform::KeyHook* hook) override { fake_.set_hook(hook); }
+  void pump() override { fake_.pump(); }
+  std::optional<PcKey> peek_key() override { return fake_.peek_key(); }
+  std::optional<PcKey> take_key() override { return fake_.take_key(); }
+  void discard_keys() override { fake_.discard_keys(); }
+  void wait() override {
+    const std::string header = fake_.trimmed_row(2);
+    shown.push_back(header.substr(header.rfind("Page ") + 5));
+    fake_.wait();
+  }
+  int termination_signal() const override { return fake_.termination_signal(); }
+
+  std::vector<std::string> shown;
+
+ private:
+  FakePlatform& fake_;
+};
+
+// The loop over the fake platform, its keyboard seen through the recorder.
+struct Viewer {
+  int run() {
+    gd::platform::Platform services = fake.services();
+    gd::platform::Platform platform{services.display,     recorder,          services.waker,
+                                    services.streams,     services.environment,
+                                    services.terminal,    services.processes, services.speaker};
+    return gd::teams::show_pages(platform, pages);
+  }
+
+  void expect_left_clear() const {
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(fake.trimmed_row(row), "") << "row " << row;
+    ASSERT_FALSE(fake.calls.empty());
+    EXPECT_EQ(fake.calls.back(), "give_back(end) at 1,1 shown underline");
+    EXPECT_EQ(std::count_if(fake.calls.begin(), fake.calls.end(),
+                            [](const std::string& call) { return call.starts_with("give_back"); }),
+              1);
+  }
+
+  FakePlatform fake;
+  PageRecorder recorder{fake};
+  std::vector<Page> pages = gd::teams::pages_of(orioles());  // 10 pages
+};
+
+TEST(TeamViewer, KeysTurnThePagesAndStopAtTheEnds) {
+  Viewer v;
+  const KeyEvent page_down = extended(0x51), page_up = extended(0x49), home = extended(0x47),
+                 end = extended(0x4F);
+  for (const KeyEvent& key : {page_down, page_down, page_up, end, page_down, home, page_up,
+                              press(' ', 0x39), press(0x0D, 0x1C), press('x', 0x2D)}) {
+    v.fake.then_keys({key});
+  }
+  EXPECT_EQ(v.run(), 128 + SIGHUP);  // the script ran out: the fake hangs up
+  const std::vector<std::string> expected = {"1 of 10", "2 of 10",  "3 of 10", "2 of 10",
+                                             "10 of 10", "10 of 10", "1 of 10", "1 of 10",
+                                             "2 of 10", "3 of 10",  "3 of 10"};
+  EXPECT_EQ(v.recorder.shown, expected);
+  v.expect_left_clear();
+}
+
+TEST(TeamViewer, EachEndingLeavesTheScreenClearAndGivesTheTerminalBack) {
+  KeyEvent break_key;  // Ctrl+Break or Ctrl+\: no key code, caught before the buffer
+  break_key.id = KeyId::scroll_lock;
+  break_key.ctrl = true;
+  struct Case {
+    const char* what;
+    std::vector<KeyEvent> keys;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"Esc", {press(0x1B, 0x01)}, 0},
+      {"q", {press('q', 0x10)}, 0},
+      {"Q", {press('Q', 0x10)}, 0},
+      {"Ctrl+C", {press(0x03, 0x2E)}, 0},
+      {"Break", {break_key}, 0},
+      {"hang-up", {}, 128 + SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Viewer v;
+    // A page turn first, so that the ending is not mistaken for a start that never drew.
+    v.fake.then_keys({extended(0x51)});
+    if (!c.keys.empty()) v.fake.then_keys(c.keys);
+    EXPECT_EQ(v.run(), c.exit_code);
+    EXPECT_EQ(v.recorder.shown, (std::vector<std::string>{"1 of 10", "2 of 10"}));
+    v.expect_left_clear();
+  }
+}
+
+TEST(TeamViewer, AStormOfKeysCostsOneFrameNotOnePerKey) {
+  Viewer v;
+  std::vector<KeyEvent> storm(5000, extended(0x51));
+  storm.push_back(press(0x1B, 0x01));
+  storm.push_back(extended(0x49));  // after Esc: never looked at
+  v.fake.then_keys(storm);
+  EXPECT_EQ(v.run(), 0);
+  EXPECT_EQ(v.recorder.shown, std::vector<std::string>{"1 of 10"});
+  EXPECT_EQ(v.fake.presents, 1);
+  EXPECT_TRUE(v.fake.take_key().has_value()) << "the key after Esc was taken";
+  v.expect_left_clear();
+}
+
+TEST(TeamViewer, ATerminationSignalEndsItBeforeAnyKeyIsTaken) {
+  Viewer v;
+  v.fake.termination = SIGTERM;
+  v.fake.type_ahead("  ");
+  EXPECT_EQ(v.run(), 128 + SIGTERM);
+  EXPECT_TRUE(v.recorder.shown.empty());
+  v.expect_left_clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The plain-text form
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(TeamPlainText, TheOriolesScheduleMatchesTheExpectedFile) {
+  const auto path =
+      std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "ALE-BAL.txt";
+  const std::string expected = read_file(path);
+  ASSERT_FALSE(expected.empty()) << "cannot read " << path;
+  EXPECT_EQ(gd::teams::plain_text_of(orioles()), expected);
+}
+
+TEST(TeamPlainText, EveryTeamGetsHeaderGamesAndNoticeWithoutControlBytes) {
+  for (const gd::teams::Team& team : gd::teams::teams()) {
+    SCOPED_TRACE(std::string(team.program));
+    const std::string text = gd::teams::plain_text_of(team);
+    EXPECT_TRUE(text.starts_with(std::string(team.name) + "\n" +
+                                 gd::teams::league_and_division(team) + "\n1991 Schedule\n"));
+    EXPECT_TRUE(text.ends_with(gd::teams::kRetrosheetNotice));
+    std::size_t games = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      for (const char c : line) ASSERT_TRUE(c >= 32 && c <= 126) << "in: " << line;
+      if (line.find("   vs  ") != std::string::npos || line.find("   at  ") != std::string::npos) {
+        ++games;
+      }
+    }
+    EXPECT_EQ(games, 162u);
+  }
+}
+
+}  // namespace
