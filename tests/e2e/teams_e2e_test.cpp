@@ -1,0 +1,307 @@
+// The team programs in a pseudo-terminal: run from the menu and on their own, a page turned,
+// the endings, plain text to a file, the 26 names, and the options of both programs. The
+// expected texts are an independent copy, so that a fault in the program's own tables shows.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/terminal_harness.h"
+
+namespace gd::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeout = 5s;
+
+const char* const kTeamPrograms[] = {
+    "ALE-BAL", "ALE-BOS", "ALE-CLE", "ALE-DET", "ALE-MIL", "ALE-NY",  "ALE-TOR",
+    "ALW-CAL", "ALW-CHI", "ALW-KC",  "ALW-MIN", "ALW-OAK", "ALW-SEA", "ALW-TEX",
+    "NLE-CHI", "NLE-MON", "NLE-NY",  "NLE-PHI", "NLE-PIT", "NLE-STL",
+    "NLW-ATL", "NLW-CIN", "NLW-HOU", "NLW-LA",  "NLW-SD",  "NLW-SF"};
+const char* const kTeamNames[] = {
+    "Baltimore Orioles",   "Boston Red Sox",      "Cleveland Indians",  "Detroit Tigers",
+    "Milwaukee Brewers",   "New York Yankees",    "Toronto Blue Jays",  "California Angels",
+    "Chicago White Sox",   "Kansas City Royals",  "Minnesota Twins",    "Oakland Athletics",
+    "Seattle Mariners",    "Texas Rangers",       "Chicago Cubs",       "Montreal Expos",
+    "New York Mets",       "Philadelphia Phillies", "Pittsburgh Pirates", "St. Louis Cardinals",
+    "Atlanta Braves",      "Cincinnati Reds",     "Houston Astros",     "Los Angeles Dodgers",
+    "San Diego Padres",    "San Francisco Giants"};
+
+const std::string kFirstGame = "Mon  Apr  8   vs  Chicago White Sox";
+const std::string kMenuTitle = "         *                    G A M E    D A Y S                     *";
+const std::string kPrompt = "          Select the team number or 27 to EXIT and press [ENTER]  ";
+
+std::string env_or_empty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TeamsE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    teams_dir_ = env_or_empty("GAMEDAYS_TEAMS_DIR");
+    if (teams_dir_.empty()) GTEST_SKIP() << "GAMEDAYS_TEAMS_DIR is not set";
+    if (access(team_program("ALE-BAL").c_str(), X_OK) != 0) {
+      GTEST_SKIP() << "no team programs in " << teams_dir_;
+    }
+    out_dir_ = std::filesystem::temp_directory_path() /
+               ("gamedays-teams-e2e-" + std::to_string(getpid()));
+    std::filesystem::create_directories(out_dir_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!out_dir_.empty()) std::filesystem::remove_all(out_dir_, ignored);
+  }
+
+  std::string team_program(const std::string& name) const { return teams_dir_ + "/" + name; }
+  std::string out_file(const std::string& name) const { return (out_dir_ / name).string(); }
+
+  Options options(std::vector<std::string> args = {}) const {
+    const std::string path = env_or_empty("PATH");
+    Options o;
+    o.args = std::move(args);
+    o.env = {"PATH=" + teams_dir_ + ":" + (path.empty() ? "/usr/bin:/bin" : path),
+             "TERM=xterm-256color", "HOME=/tmp", "SHELL=/bin/sh"};
+    return o;
+  }
+
+  std::unique_ptr<TerminalHarness> start(const std::string& program, Options o) {
+    return std::make_unique<TerminalHarness>(program, std::move(o));
+  }
+
+  static bool on_first_page(TerminalHarness& term) {
+    return term.row_text(1).find("Baltimore Orioles") != std::string::npos &&
+           term.row_text(9).find(kFirstGame) != std::string::npos;
+  }
+
+  static void expect_first_page(TerminalHarness& term) {
+    EXPECT_NE(term.row_text(1).find("Baltimore Orioles"), std::string::npos);
+    EXPECT_NE(term.row_text(1).find("1991 Schedule"), std::string::npos);
+    EXPECT_NE(term.row_text(2).find("American League East"), std::string::npos);
+    EXPECT_NE(term.row_text(4).find("The information used here was obtained free of"),
+              std::string::npos);
+    EXPECT_EQ(term.row_trimmed(8), "         April");
+    EXPECT_EQ(term.row_trimmed(9), "           " + kFirstGame + "       Day");
+    for (const char* key : {"PgDn", "PgUp", "Home", "End", "Esc"}) {
+      EXPECT_NE(term.row_text(25).find(key), std::string::npos) << key;
+    }
+    EXPECT_EQ(term.fg(9, 12), 7);
+    EXPECT_EQ(term.bg(9, 12), 0);
+  }
+
+  static void expect_clear_and_as_found(TerminalHarness& term) {
+    for (int row = 1; row <= term.rows(); ++row) EXPECT_EQ(term.row_trimmed(row), "") << row;
+    EXPECT_EQ(term.cursor().row, 1);
+    EXPECT_EQ(term.cursor().col, 1);
+    EXPECT_TRUE(term.cursor().visible);
+    EXPECT_EQ(term.termios_now(), term.initial_termios());
+  }
+
+  std::string teams_dir_;
+  std::filesystem::path out_dir_;
+};
+
+TEST_F(TeamsE2E, MenuChoiceOneShowsTheOriolesAndEscBringsTheMenuBack) {
+  const std::string menu = env_or_empty("GAMEDAYS_BINARY");
+  if (menu.empty() || access(menu.c_str(), X_OK) != 0) GTEST_SKIP() << "no menu program";
+  auto term = start(menu, options());
+  ASSERT_TRUE(term->wait_for_text(23, "Press any key to start.", kTimeout)) << term->dump();
+  term->send("x");
+  ASSERT_TRUE(term->wait_for_text(24, kPrompt, kTimeout)) << term->dump();
+  term->send("1\r");
+  ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  expect_first_page(*term);
+  EXPECT_FALSE(term->cursor().visible);
+
+  term->send("\x1b[6~");  // PgDn
+  ASSERT_TRUE(term->wait_for_text(4, "April (continued)", kTimeout)) << term->dump();
+  term->send("\x1b");
+  ASSERT_TRUE(term->wait_for(
+      [&] {
+        return term->row_text(2).starts_with(kMenuTitle) &&
+               term->row_text(24).starts_with(kPrompt) && term->cursor().row == 24 &&
+               term->cursor().col == 67;
+      },
+      kTimeout))
+      << term->dump();
+  EXPECT_EQ(term->row_trimmed(7), "        1   Baltimore Orioles                 15   Chicago Cubs");
+  EXPECT_EQ(term->row_trimmed(9).find("Mon"), std::string::npos) << "a page row is left over";
+  term->send("27\r");
+  ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+  EXPECT_EQ(term->termios_now(), term->initial_termios());
+}
+
+TEST_F(TeamsE2E, OnItsOwnItTurnsPagesAndLeavesTheTerminalAsFound) {
+  auto term = start(team_program("ALE-BAL"), options());
+  ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  expect_first_page(*term);
+  term->send("\x1b[F");  // End
+  ASSERT_TRUE(term->wait_for_text(2, "Page 10 of 10", kTimeout)) << term->dump();
+  term->send("\x1b[5~");  // PgUp
+  ASSERT_TRUE(term->wait_for_text(2, "Page 9 of 10", kTimeout)) << term->dump();
+  term->send("\x1b[H");  // Home
+  ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  term->send(" ");
+  ASSERT_TRUE(term->wait_for_text(2, "Page 2 of 10", kTimeout)) << term->dump();
+  term->send("q");
+  ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+  expect_clear_and_as_found(*term);
+}
+
+TEST_F(TeamsE2E, EndingsByBreakAndBySignalLeaveTheTerminalAsFound) {
+  struct Case {
+    const char* what;
+    std::string keys;  // sent while the first page shows; empty: SIGTERM instead
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", "\x03", 0},
+      {"Ctrl+\\ (Break)", "\x1c", 0},
+      {"SIGTERM", "", 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto term = start(team_program("ALE-BAL"), options());
+    ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+    if (c.keys.empty()) {
+      term->signal(SIGTERM);
+    } else {
+      term->send(c.keys);
+    }
+    ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(c.exit_code)) << term->dump();
+    expect_clear_and_as_found(*term);
+  }
+}
+
+TEST_F(TeamsE2E, AResizeWhileAPageShowsDrawsThePageAgain) {
+  auto term = start(team_program("ALE-BAL"), options());
+  ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  term->resize(30, 100);
+  term->send("\x1b[6~");
+  ASSERT_TRUE(term->wait_for_text(4, "April (continued)", kTimeout)) << term->dump();
+  EXPECT_NE(term->row_text(25).find("PgDn"), std::string::npos);
+  term->send("\x1b");
+  ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+  EXPECT_EQ(term->termios_now(), term->initial_termios());
+}
+
+TEST_F(TeamsE2E, RedirectedOutputGetsPlainTextAndTheTerminalIsNotTouched) {
+  Options o = options();
+  o.stdout_file = out_file("orioles.txt");
+  auto term = start(team_program("ALE-BAL"), o);
+  ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+  EXPECT_EQ(term->output(), "") << "something was sent to the terminal";
+  EXPECT_EQ(term->termios_now(), term->initial_termios());
+
+  const std::string text = read_file(o.stdout_file);
+  EXPECT_TRUE(text.starts_with("Baltimore Orioles\nAmerican League East\n1991 Schedule\n"));
+  EXPECT_NE(text.find("\n" + kFirstGame + "       Day\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("parties may contact Retrosheet at \"www.retrosheet.org\".\n"));
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+TEST_F(TeamsE2E, EachOfThe26NamesShowsItsOwnTeam) {
+  for (std::size_t i = 0; i < std::size(kTeamPrograms); ++i) {
+    SCOPED_TRACE(kTeamPrograms[i]);
+    struct stat link {};
+    ASSERT_EQ(lstat(team_program(kTeamPrograms[i]).c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    Options o = options();
+    o.stdout_file = out_file(kTeamPrograms[i]);
+    auto term = start(team_program(kTeamPrograms[i]), o);
+    ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+    const std::string text = read_file(o.stdout_file);
+    EXPECT_TRUE(text.starts_with(std::string(kTeamNames[i]) + "\n")) << text.substr(0, 80);
+  }
+}
+
+TEST_F(TeamsE2E, TheNameAsArgumentPicksTheTeamAndAnUnknownNameIsRefused) {
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string first_line;  // of standard output; empty: none
+    std::string on_screen;   // on standard error, which is the terminal; empty: nothing
+  };
+  const Case cases[] = {
+      {"gamedays-team", {"NLW-SF"}, 0, "San Francisco Giants", ""},
+      {"ALE-BAL", {"NLE-NY"}, 0, "New York Mets", ""},
+      {"gamedays-team", {"XYZ"}, 2, "", "no team program is called \"XYZ\""},
+      {"gamedays-team", {"ale-bal"}, 2, "", "no team program is called \"ale-bal\""},
+      {"gamedays-team", {}, 2, "", "which team?"},
+      {"ALE-BAL", {"ALE-BOS", "ALE-CLE"}, 2, "", "too many arguments"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + (c.args.empty() ? "" : c.args.front()));
+    Options o = options(c.args);
+    o.stdout_file = out_file("out.txt");
+    auto term = start(team_program(c.program), o);
+    ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(c.exit_code)) << term->dump();
+    const std::string text = read_file(o.stdout_file);
+    if (c.first_line.empty()) {
+      EXPECT_EQ(text, "");
+    } else {
+      EXPECT_TRUE(text.starts_with(c.first_line + "\n")) << text.substr(0, 80);
+    }
+    if (c.on_screen.empty()) {
+      EXPECT_EQ(term->output(), "");
+    } else {
+      EXPECT_NE(term->output().find(c.on_screen), std::string::npos) << term->output();
+      EXPECT_EQ(term->output().find('\x1b'), std::string::npos) << "the terminal was taken";
+    }
+    EXPECT_EQ(term->termios_now(), term->initial_termios());
+  }
+}
+
+// --help and --version, on the terminal itself: text only, no control sequence, no raw mode.
+TEST_F(TeamsE2E, HelpAndVersionOfBothProgramsLeaveTheTerminalAlone) {
+  const std::string menu = env_or_empty("GAMEDAYS_BINARY");
+  struct Case {
+    std::string program;
+    std::string option;
+    std::vector<std::string> expected;
+  };
+  std::vector<Case> cases = {
+      {team_program("ALE-BAL"), "--help", {"PgDn", "PgUp", "Home", "End", "Esc", "NLW-SF"}},
+      {team_program("gamedays-team"), "--version", {"gamedays-team", "1."}},
+  };
+  if (!menu.empty()) {
+    cases.push_back({menu, "--help",
+                     {"Ctrl+\\", "Ctrl+Break", "Ctrl+]", "Ctrl+NumLock", "Ctrl+^", "Ctrl+PrtSc",
+                      "COMSPEC", "NO87", "GAMEDAYS_PRINTER", "GAMEDAYS_AUDIO_FILE", "Backspace"}});
+    cases.push_back({menu, "--version", {"gamedays", "1."}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + c.option);
+    auto term = start(c.program, options({c.option}));
+    ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+    const std::string& shown = term->output();
+    for (const std::string& text : c.expected) {
+      EXPECT_NE(shown.find(text), std::string::npos) << text << " missing in:\n" << shown;
+    }
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "the terminal was taken over";
+    EXPECT_EQ(term->termios_now(), term->initial_termios());
+  }
+}
+
+}  // namespace
+}  // namespace gd::e2e
