@@ -123,13 +123,21 @@ SignalState take_signals() {
 
 int pending_termination() { return signal_flags().terminate; }
 
+// Like system(3), but a Ctrl+Z in the child must stop the menu too: with its own handler the
+// menu would go on waiting for a stopped child and the shell would never get the terminal.
 void ignore_interrupts(bool ignore) {
+  static struct sigaction quit_found {};
   if (ignore) {
     signal(SIGINT, SIG_IGN);
-    signal(SIGQUIT, SIG_IGN);
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    sigemptyset(&ignored.sa_mask);
+    sigaction(SIGQUIT, &ignored, &quit_found);
+    signal(SIGTSTP, SIG_DFL);
   } else {
     set_handler(SIGINT, on_signal);
-    signal(SIGQUIT, SIG_DFL);
+    sigaction(SIGQUIT, &quit_found, nullptr);
+    set_handler(SIGTSTP, on_signal);
   }
 }
 

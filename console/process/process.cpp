@@ -6,10 +6,15 @@ namespace gd::process {
 namespace {
 
 constexpr std::string_view kComspecEntry = "COMSPEC=";
+constexpr std::string_view kComspecOption = "/C";
+// Where COMSPEC is missing, the platform's own interpreter stands in, with its own option to
+// run one command and end.
 constexpr std::string_view kShellEntry = "SHELL=";
 constexpr std::string_view kPlatformShell = "/bin/sh";
+constexpr std::string_view kShellOption = "-c";
 constexpr int kNotEnoughMemory = 8;
 
+// Compared exactly, at the start of an entry only: "MYCOMSPEC=" does not count.
 const std::string* first_entry(const std::vector<std::string>& environment, std::string_view name) {
   for (const std::string& entry : environment) {
     if (entry.starts_with(name)) return &entry;
@@ -17,25 +22,34 @@ const std::string* first_entry(const std::vector<std::string>& environment, std:
   return nullptr;
 }
 
-// The child finds the cursor where the menu has it, shown as an underline.
+// The child finds the speaker silent and the terminal as the menu found it, with an underline
+// cursor shown where the console has it.
 void give_back(lifecycle::Console& console) {
+  // A sounding tone is cut off and the waiting ones are dropped; the audio device goes back
+  // too, and the next tone takes it again.
   console.tones.stop_tones();
   console.platform.speaker.close();
-  // Memory, the Break setting, the interrupt vectors and the fault handlers are kept apart
-  // per process by the system: there is nothing to give back for them.
+  // Spare memory, the Break setting, the keyboard and timer handlers and the fault handlers
+  // are kept apart per process by the system: there is nothing to give back for them. The
+  // terminal's raw mode stands for the keyboard handling and goes back below.
   console.screen.show_cursor(platform::kUnderlineCursor);
   console.platform.terminal.give_back(true);
 }
 
-// The floating-point set-up is made again, and its text is written where the child left the
-// cursor; the console then adopts the cursor from there.
+// Raw mode and the keyboard protocol come back first, so that the terminal's answer to the
+// cursor query can be read. The floating-point set-up's text comes next; on the console it is
+// written where the child left the cursor, so the console takes that position first and
+// ends up after the text, as if the text had come before the position was read.
 void take_back(lifecycle::Console& console) {
-  const auto cursor = console.platform.terminal.take_back();
+  const std::optional<platform::CursorReport> left_at = console.platform.terminal.take_back();
   screen::Screen& screen = console.screen;
-  if (cursor) screen.set_cursor(cursor->row, cursor->column);
+  // Without an answer the console keeps its own position: the child's can't be known.
+  if (left_at) screen.set_cursor(left_at->row, left_at->column);
   lifecycle::write_no87_text(console);
   screen.hide_cursor();
   if (screen.row() > screen.window_bottom()) screen.end_line();
+  // The Break setting and memory are the process's own; the tone queue's storage is fixed
+  // and stays with the player, which starts again at the next tone.
 }
 
 }  // namespace
@@ -46,13 +60,13 @@ Interpreter interpreter_for(const std::vector<std::string>& environment,
   std::string_view option;
   if (const std::string* comspec = first_entry(environment, kComspecEntry)) {
     interpreter.program = comspec->substr(kComspecEntry.size());
-    option = "/C";
+    option = kComspecOption;
   } else if (const std::string* shell = first_entry(environment, kShellEntry)) {
     interpreter.program = shell->substr(kShellEntry.size());
-    option = "-c";
+    option = kShellOption;
   } else {
     interpreter.program = kPlatformShell;
-    option = "-c";
+    option = kShellOption;
   }
   if (!command_text.empty()) {
     interpreter.arguments = {std::string(option), std::string(command_text)};
@@ -65,6 +79,7 @@ void run_command(lifecycle::Console& console, std::string_view command_text) {
   const Interpreter interpreter =
       interpreter_for(console.platform.environment.entries(), command_text);
   give_back(console);
+  // The team program's exit code is not looked at: only whether the interpreter started.
   const int result = console.platform.processes.run(interpreter.program, interpreter.arguments);
   take_back(console);
   if (result == kNotEnoughMemory) raise_error(error::kOutOfMemory);
