@@ -163,8 +163,7 @@ protected:
         std::string text;
         for (const std::string& row : screen()) text += row;
         EXPECT_TRUE(shows_report(text)) << term().dump();
-        term().send("k");
-        EXPECT_EQ(term().wait_exit(kTimeout), std::optional<int>(0)) << term().dump();
+        EXPECT_EQ(term().press_until_exit("k", kTimeout), std::optional<int>(0)) << term().dump();
         EXPECT_EQ(term().termios_now(), term().initial_termios());
     }
 

@@ -436,6 +436,16 @@ TerminalHarness::Cursor TerminalHarness::cursor() const {
 int TerminalHarness::rows() const { return impl_->rows; }
 int TerminalHarness::cols() const { return impl_->cols; }
 
+std::optional<int> TerminalHarness::press_until_exit(std::string_view key, ms timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        send(key);
+        const auto left = std::chrono::duration_cast<ms>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        if (auto code = wait_exit(std::min(left, ms(100)))) return code;
+    }
+}
+
 std::optional<int> TerminalHarness::wait_exit(ms timeout) {
     Impl& d = *impl_;
     auto deadline = Clock::now() + timeout;

@@ -82,6 +82,9 @@ public:
     // Exit code, or 128 + signal number; nullopt if the child is still running after the
     // time-out. Reads output meanwhile, and all of it once the child has ended.
     std::optional<int> wait_exit(ms timeout = std::chrono::seconds(3));
+    // The return-to-system wait throws away keys typed before its brief pause is over, so
+    // the key is pressed again until the program ends; returns its exit code.
+    std::optional<int> press_until_exit(std::string_view key, ms timeout = std::chrono::seconds(5));
 
     // Resizes the emulator and the pty (TIOCSWINSZ); the kernel sends SIGWINCH to the
     // terminal's foreground process group.
