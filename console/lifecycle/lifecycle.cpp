@@ -232,7 +232,9 @@ void return_to_system_wait(Console& console) {
   keyboard.discard_keys();
   for (;;) {
     keyboard.pump();
-    if (keyboard.take_key() || keyboard.termination_signal() != 0) break;
+    if (keyboard.take_key()) break;
+    // SIGTERM or SIGHUP ends the wait at once, and the program with it.
+    if (keyboard.termination_signal() != 0) return;
     keyboard.wait();
   }
   console.screen.write_teletype(kLineEnd);
@@ -260,11 +262,12 @@ bool wants_wait(const Console& console, const Ending& ending) {
          streams.stdout_is_console() && console.platform.keyboard.termination_signal() == 0;
 }
 
+// A signal that ends the program gives the code a shell shows for a process it ended. One
+// that comes while another ending is under way only cuts the wait short: that ending has
+// set its code already.
 int exit_code_for(const Console& console, const Ending& ending) {
-  // A signal that ended the program, or cut its wait short, decides the exit code, as if it
-  // had ended the process itself.
-  if (const int signo = console.platform.keyboard.termination_signal(); signo != 0) {
-    return 128 + signo;
+  if (ending.kind == Ending::Kind::terminated) {
+    return 128 + console.platform.keyboard.termination_signal();
   }
   return exit_code_of(ending.code);
 }

@@ -101,7 +101,8 @@ StartUpServices& host_start_up();
 
 // Runs start-up and `flow`; however the program ends, writes what the ending writes, runs
 // the shutdown sequence and returns the exit code: 0, 255 for the low-level failures, and
-// 128 plus the signal when SIGTERM or SIGHUP (or a hang-up of the terminal) ended it.
+// 128 plus the signal when SIGTERM or SIGHUP (or a hang-up of the terminal) ended it. Such a
+// signal during the return-to-system wait ends the wait; the ending keeps its own code.
 int run_program(platform::Platform& platform, const std::function<void(Console&)>& flow,
                 StartUpServices& machine = host_start_up());
 

@@ -92,8 +92,13 @@ class PosixStreams final : public Streams {
 
   int write_printer(std::string_view bytes) override {
     if (printer_fd_ < 0) {
-      printer_fd_ = ::open(printer_path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+      // Opened without blocking, so that a FIFO with no reader is a missing device rather
+      // than a hang; the writes then block as usual.
+      printer_fd_ = ::open(printer_path_.c_str(),
+                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
       if (printer_fd_ < 0) return errno;
+      const int flags = fcntl(printer_fd_, F_GETFL);
+      if (flags >= 0) fcntl(printer_fd_, F_SETFL, flags & ~O_NONBLOCK);
     }
     while (!bytes.empty()) {
       const ssize_t written = ::write(printer_fd_, bytes.data(), bytes.size());
