@@ -113,8 +113,7 @@ struct EditKey {
 class LineEditor {
  public:
   explicit LineEditor(lifecycle::Console& console)
-      : console_(console),
-        screen_(console.screen),
+      : screen_(console.screen),
         keys_(console.keys),
         from_keyboard_(!console.keys.input_redirected()),
         echo_(from_keyboard_ || !console.screen.output_redirected()) {}
@@ -139,7 +138,6 @@ class LineEditor {
   void write_cell(std::size_t position);
   std::uint8_t cell_at(std::size_t position) const;
 
-  lifecycle::Console& console_;
   screen::Screen& screen_;
   keyboard::KeyReader& keys_;
   const bool from_keyboard_;
@@ -286,13 +284,9 @@ void LineEditor::apply(const EditKey& key) {
       cursor_ = 0;
       change(0, old_length);
       break;
-    case Action::tab: {
-      const std::size_t blanks = 8 - cursor_ % 8;
-      const bool saved_insert = insert_;
-      insert_or_overwrite(std::string(blanks, ' '));
-      insert_ = saved_insert;
+    case Action::tab:
+      insert_or_overwrite(std::string(8 - cursor_ % 8, ' '));
       break;
-    }
     case Action::toggle_insert: insert_ = !insert_; break;
     case Action::toggle_function_keys:
       screen_.set_function_key_line(!screen_.function_key_line());
@@ -311,13 +305,15 @@ void LineEditor::apply(const EditKey& key) {
 void LineEditor::refuse() { screen_.ring_bell(); }
 
 // The text stays as shown; the caller's next output continues from where the cursor stood.
-// Redirected output gets the whole text once, the printer too while print echo is on.
+// The whole text then goes once where the console's output goes: to a redirected standard
+// output, or to the printer while print echo is on, which never copies redirected output.
 void LineEditor::finish() {
   screen_.hide_cursor();
   if (screen_.output_redirected()) {
     for (char c : text_) screen_.write_char(static_cast<std::uint8_t>(c));
+  } else if (screen_.print_echo() && !text_.empty()) {
+    screen_.echo_to_printer(text_);
   }
-  if (screen_.print_echo() && !text_.empty()) screen_.echo_to_printer(text_);
 }
 
 // Rewrites from the first changed position to the end, blanks what a shorter text no longer

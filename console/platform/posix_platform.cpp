@@ -22,6 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer at most
+constexpr std::size_t kOutputHeld = 8192;  // standard output held before it is written
 constexpr int kCursorReportTimeoutMs = 200;
 constexpr std::string_view kPrinterEntry = "GAMEDAYS_PRINTER=";
 constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
@@ -67,6 +68,7 @@ class PosixStreams final : public Streams {
         stdout_console_(is_console(STDOUT_FILENO, session.fd())),
         printer_path_(std::move(printer_path)) {}
   ~PosixStreams() override {
+    flush_stdout();
     if (printer_fd_ >= 0) ::close(printer_fd_);
   }
 
@@ -78,16 +80,25 @@ class PosixStreams final : public Streams {
     return static_cast<std::uint8_t>(buffer_[next_++]);
   }
 
+  // The output is written a byte at a time; it is held here until the program is about to
+  // wait for anything (input, a key, a child) or ends, so that each byte costs no system call.
   void write_stdout(std::string_view bytes) override {
+    pending_output_.append(bytes);
+    if (pending_output_.size() >= kOutputHeld) flush_stdout();
+  }
+
+  void flush_stdout() {
+    std::string_view bytes = pending_output_;
     // Errors are ignored on purpose: a closed or full output must not end the program.
     while (!bytes.empty()) {
       const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
       if (written > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
       } else if (!(written < 0 && errno == EINTR)) {
-        return;
+        break;
       }
     }
+    pending_output_.clear();
   }
 
   int write_printer(std::string_view bytes) override {
@@ -126,6 +137,7 @@ class PosixStreams final : public Streams {
 
  private:
   bool refill() {
+    flush_stdout();
     buffer_.resize(4096);
     next_ = 0;
     for (;;) {
@@ -152,6 +164,7 @@ class PosixStreams final : public Streams {
   int printer_fd_ = -1;
   std::string buffer_;
   std::size_t next_ = 0;
+  std::string pending_output_;
 };
 
 class Posix final : public PosixPlatform,
@@ -220,6 +233,7 @@ class Posix final : public PosixPlatform,
   }
   void discard_keys() override { buffer_.clear(); }
   void wait() override {
+    streams_.flush_stdout();
     present();
     if (termination_signal() != 0) return;
     pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
@@ -243,6 +257,7 @@ class Posix final : public PosixPlatform,
 
   // Terminal
   void give_back(bool for_child) override {
+    streams_.flush_stdout();
     present();
     if (for_child) streams_.give_back_read_ahead();
     session_.give_back(video_.cursor.row, video_.cursor.column, for_child);

@@ -1,0 +1,180 @@
+// What the number entry costs the real program: the time from a key byte written to the
+// terminal until its echo comes back, the CPU the editor uses while it waits, and the time
+// and memory for long redirected input of rejected lines. Benchmarks, not tests: they report
+// figures as counters and assert nothing.
+//
+// usage: gamedays_bench_entry [benchmark flags]   (the program: $GAMEDAYS_BINARY, else the
+// build's own)
+#include "tests/e2e/terminal_harness.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef GAMEDAYS_DEFAULT_BINARY
+#define GAMEDAYS_DEFAULT_BINARY ""
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using gd::e2e::Options;
+using gd::e2e::TerminalHarness;
+
+constexpr int kEchoKeys = 500;
+constexpr auto kIdleTime = 5s;
+constexpr int kEntryColumn = 67;
+constexpr char kEchoed = 'x';  // a byte that no escape sequence of the renderer contains
+
+std::string program() {
+  const char* binary = std::getenv("GAMEDAYS_BINARY");
+  return binary != nullptr && *binary != '\0' ? binary : GAMEDAYS_DEFAULT_BINARY;
+}
+
+// The program started in a terminal and standing at the prompt.
+std::unique_ptr<TerminalHarness> at_prompt() {
+  Options options;
+  options.env = {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "HOME=/tmp", "SHELL=/bin/sh"};
+  auto term = std::make_unique<TerminalHarness>(program(), options);
+  if (!term->wait_for([&] { return term->row_trimmed(23).find("Press any key") != std::string::npos; }, 5s)) {
+    throw std::runtime_error("no intro screen");
+  }
+  term->send("x");
+  if (!term->wait_for([&] {
+        const auto c = term->cursor();
+        return c.row == 24 && c.col == kEntryColumn && c.visible;
+      }, 5s)) {
+    throw std::runtime_error("no prompt");
+  }
+  return term;
+}
+
+double percentile(std::vector<double> samples, double fraction) {
+  std::sort(samples.begin(), samples.end());
+  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
+  return samples[index];
+}
+
+// Each key: 'x' written, timed until the byte comes back; then Backspace, untimed, so that
+// every timed key is echoed on the same cell with the same redraw.
+void BM_KeystrokeEcho(benchmark::State& state) {
+  auto term = at_prompt();
+  std::vector<double> micros;
+  for (auto _ : state) {
+    micros.clear();
+    for (int key = 0; key < kEchoKeys; ++key) {
+      term->clear_output_log();
+      const auto sent = Clock::now();
+      term->send(std::string(1, kEchoed));
+      if (!term->wait_for([&] { return term->output().find(kEchoed) != std::string::npos; }, 2s)) {
+        state.SkipWithError("no echo");
+        return;
+      }
+      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+      term->send("\x7f");
+      if (!term->wait_for([&] { return term->cursor().col == kEntryColumn; }, 2s)) {
+        state.SkipWithError("no Backspace");
+        return;
+      }
+    }
+  }
+  state.counters["median_us"] = percentile(micros, 0.5);
+  state.counters["p99_us"] = percentile(micros, 0.99);
+  state.counters["keys"] = static_cast<double>(micros.size());
+}
+BENCHMARK(BM_KeystrokeEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// utime + stime of a process, in seconds.
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto after_name = text.rfind(')');
+  if (after_name == std::string::npos) return 0.0;
+  // Fields from the state (field 3) on; utime and stime are fields 14 and 15.
+  std::vector<std::string> fields;
+  std::size_t at = after_name + 2;
+  while (at < text.size()) {
+    const auto end = text.find(' ', at);
+    fields.push_back(text.substr(at, end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  if (fields.size() < 13) return 0.0;
+  const double ticks = std::stod(fields[11]) + std::stod(fields[12]);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void BM_IdleEditorCpu(benchmark::State& state) {
+  auto term = at_prompt();
+  double used = 0.0;
+  for (auto _ : state) {
+    const double before = cpu_seconds(term->pid());
+    term->drain(kIdleTime, kIdleTime);
+    used = cpu_seconds(term->pid()) - before;
+  }
+  state.counters["cpu_ms_per_5s"] = used * 1000.0;
+  state.counters["cpu_percent"] = used / std::chrono::duration<double>(kIdleTime).count() * 100.0;
+}
+BENCHMARK(BM_IdleEditorCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One byte for the intro wait, then rejected lines up to `size` bytes; the end of the input
+// ends the program with its report.
+std::string input_of_rejected_lines(std::size_t size) {
+  const std::string path = "/tmp/gamedays_bench_entry_" + std::to_string(size) + ".in";
+  std::string input = "x";
+  while (input.size() + 4 <= size) input += "abc\r";
+  std::ofstream(path, std::ios::binary) << input;
+  return path;
+}
+
+void BM_RedirectedRejectedLines(benchmark::State& state) {
+  const std::string input = input_of_rejected_lines(static_cast<std::size_t>(state.range(0)));
+  rusage usage{};
+  for (auto _ : state) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int in = open(input.c_str(), O_RDONLY);
+      const int out = open("/dev/null", O_WRONLY);
+      if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(126);
+      const std::string binary = program();
+      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the program did not end with exit code 0");
+      return;
+    }
+  }
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  state.counters["user_s"] = seconds(usage.ru_utime);
+  state.counters["sys_s"] = seconds(usage.ru_stime);
+  state.counters["max_rss_kb"] = static_cast<double>(usage.ru_maxrss);
+  state.SetBytesProcessed(state.range(0) * state.iterations());
+  std::remove(input.c_str());
+}
+BENCHMARK(BM_RedirectedRejectedLines)
+    ->Arg(1'000'000)
+    ->Arg(4'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
