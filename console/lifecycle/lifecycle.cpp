@@ -100,7 +100,13 @@ InterruptKeys::Taken InterruptKeys::take_events(screen::Screen& screen,
 
 Console::Console(platform::Platform& services)
     : platform(services),
-      tones(services.speaker, services.waker, [&keyboard = services.keyboard] { keyboard.wait(); }),
+      // A signal that ends the program also ends a wait for the tone player (the bell's):
+      // the keyboard's wait no longer blocks once it has come.
+      tones(services.speaker, services.waker,
+            [&keyboard = services.keyboard] {
+              if (keyboard.termination_signal() != 0) throw Ending{Ending::Kind::terminated, 0, {}};
+              keyboard.wait();
+            }),
       screen(services.display, services.streams, [this] { tones.wait_while_running(); }),
       keys(services.keyboard, services.streams) {
   keys.set_interruption_check([this] { check_interrupt_keys(); });

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 #include "console/platform/audio_internal.h"
@@ -35,6 +36,7 @@ struct SdlLibrary {
   decltype(&SDL_SetHint) SetHint = nullptr;
   decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
   decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver = nullptr;
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
   decltype(&SDL_LockAudioDevice) LockAudioDevice = nullptr;
@@ -57,6 +59,7 @@ SdlLibrary load_sdl() {
                find(library, "SDL_SetHint", sdl.SetHint) &&
                find(library, "SDL_InitSubSystem", sdl.InitSubSystem) &&
                find(library, "SDL_QuitSubSystem", sdl.QuitSubSystem) &&
+               find(library, "SDL_GetCurrentAudioDriver", sdl.GetCurrentAudioDriver) &&
                find(library, "SDL_OpenAudioDevice", sdl.OpenAudioDevice) &&
                find(library, "SDL_PauseAudioDevice", sdl.PauseAudioDevice) &&
                find(library, "SDL_LockAudioDevice", sdl.LockAudioDevice) &&
@@ -73,6 +76,15 @@ const SdlLibrary& sdl() {
 }
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
+
+// SDL's dummy and disk drivers are no sound device: they call back on a timer of whole
+// milliseconds (10 ms for a buffer of 10.67 ms), so a step clock taken from them runs about
+// 6% fast. The silent clock keeps the true time instead.
+bool is_sound_device(const char* driver) {
+  if (driver == nullptr) return false;
+  const std::string_view name = driver;
+  return name != "dummy" && name != "disk";
+}
 
 // Standard error pointed at /dev/null for the time of a call into the audio libraries, which
 // may print on their own.
@@ -196,6 +208,11 @@ class SdlSpeaker final : public Speaker {
     sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const QuietStderr quiet;
     if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      device_failed = true;
+      return;
+    }
+    if (!is_sound_device(sdl().GetCurrentAudioDriver())) {
+      sdl().QuitSubSystem(SDL_INIT_AUDIO);
       device_failed = true;
       return;
     }

@@ -56,6 +56,9 @@ class TonePlayer final : public platform::StepHandler {
   };
 
   void wait_for_turn(const std::function<void()>& check_interrupt_keys);
+  // Called by the handler, under queue_lock, at the end of a step; wakes the flow when the
+  // turn opened.
+  bool open_turn_if_due();
   void wait_for_room();
   // True when the player was stopped, so the caller must start the speaker.
   bool append_tone(ToneRecord record);
@@ -73,6 +76,8 @@ class TonePlayer final : public platform::StepHandler {
   std::atomic<std::uint16_t> waiting_count{0};
   std::atomic<std::uint16_t> steps_count{0};
   std::atomic<bool> is_running{false};
+  // Steps at whose end a waiting request could go on (see open_turn_if_due).
+  std::atomic<std::uint32_t> turns_opened{0};
 };
 
 }  // namespace gd::sound

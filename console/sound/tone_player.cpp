@@ -97,7 +97,7 @@ void TonePlayer::on_step() {
     steps_count.store(--left);
     if (left > 0) {
       // Only the last step of a tone can let a waiting request go on.
-      if (left == 1) waker.wake();
+      if (left == 1) open_turn_if_due();
       return;
     }
   }
@@ -109,12 +109,25 @@ void TonePlayer::on_step() {
   } else {
     take_next_tone();
   }
+  if (!open_turn_if_due()) waker.wake();  // the bell and the wait for room look too
+}
+
+// The speaker's clock runs its steps in bursts (a device buffer, a stretch of the file) ahead
+// of real time, so the one step at which a waiting request may go on can be over before the
+// flow has woken to look. On the PC the flow looks at every step; here the handler counts the
+// steps at which that look would have let it go on, and the flow goes on when it missed one.
+// The queue only shrinks until the flow appends, so going on late keeps it at two records.
+bool TonePlayer::open_turn_if_due() {
+  if (waiting_count.load() > 1 || steps_count.load() > 1) return false;
+  turns_opened.fetch_add(1);
   waker.wake();
+  return true;
 }
 
 void TonePlayer::wait_for_turn(const std::function<void()>& check_interrupt_keys) {
   check_interrupt_keys();
-  while (waiting_tones() >= 2 || steps_left() >= 2) {
+  const std::uint32_t turns_seen = turns_opened.load();
+  while ((waiting_tones() >= 2 || steps_left() >= 2) && turns_opened.load() == turns_seen) {
     block();
     check_interrupt_keys();
   }

@@ -106,6 +106,41 @@ TEST(TonePlayerWakeTest, ARequestWaitingForWakeUpsReturnsAtTheSameSteps) {
   EXPECT_EQ(speaker.steps(), 397);
 }
 
+// A device renders several steps at a time ahead of real time, so the flow may wake only
+// after the one step at which it could go on has passed: it still goes on, and the tones
+// still follow each other without a gap.
+TEST(TonePlayerLateFlowTest, AFlowThatLooksOnlyEveryFewStepsLeavesNoGap) {
+  struct Case {
+    int steps_per_look;
+    std::vector<int> returned;
+  };
+  const Case cases[] = {
+      {1, {0, 0, 99, 198}},
+      {5, {0, 0, 100, 200}},
+      {60, {0, 0, 120, 240}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps_per_look);
+    FakeSpeaker speaker;
+    FakeWaker waker;
+    TonePlayer player{speaker, waker, [&] {
+      for (int i = 0; i < c.steps_per_look; ++i) speaker.step();
+    }};
+    std::vector<int> returned;
+    for (std::int16_t frequency : {75, 200, 75, 200}) {
+      player.sound_tone(frequency, 3.0f, [] {});
+      returned.push_back(speaker.steps());
+      EXPECT_LE(player.waiting_tones(), 2);
+    }
+    EXPECT_EQ(returned, c.returned);
+    player.wait_while_running();
+    EXPECT_EQ(speaker.divisors, (std::vector<FakeSpeaker::Divisor>{
+                                    {1, 15909}, {100, 5965}, {199, 15909}, {298, 5965}}));
+    EXPECT_EQ(speaker.stop_steps, std::vector<int>{397});
+    EXPECT_EQ(speaker.starts, 1);
+  }
+}
+
 TEST_F(TonePlayerTest, OneToneReturnsAtOnceAndSoundsItsLength) {
   EXPECT_EQ(request(175, 2.0f), 0);
   EXPECT_TRUE(player.running());

@@ -1,0 +1,280 @@
+// The tones of the real program, heard through its WAV capture (GAMEDAYS_AUDIO_FILE): the
+// wrong-entry tones and the tone of a number between 26 and 27, each as long as the step clock
+// says to the sample, with no gap; the bell of the line editor waiting for them; a complete
+// file however the program ends; and, on the audio device, nothing of the audio stack on the
+// screen and the same timing with sound or without.
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/terminal_harness.h"
+#include "tests/e2e/wav_reader.h"
+
+namespace gd::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTimeout = 5s;
+constexpr std::uint16_t kDivisor75 = 15909;
+constexpr std::uint16_t kDivisor200 = 5965;
+constexpr std::uint16_t kDivisor175 = 6818;
+constexpr char kUpArrow[] = "\x1b[A";  // refused by the line editor: it rings the bell
+
+struct Tone {
+  std::uint16_t divisor;
+  int steps;
+};
+const std::vector<Tone> kWrongEntryTones = {
+    {kDivisor75, 99}, {kDivisor200, 99}, {kDivisor75, 99}, {kDivisor200, 99}};
+const std::vector<Tone> kBetweenTone = {{kDivisor175, 66}};
+
+// The samples the tones fill from the start of the player's run: its first step is step 1.
+std::int64_t samples_of(const std::vector<Tone>& tones) {
+  int steps = 1;
+  for (const Tone& tone : tones) steps += tone.steps;
+  return step_sample(steps);
+}
+
+Clock::duration time_of(std::int64_t samples) {
+  return std::chrono::microseconds(samples * 1'000'000 / kCaptureRate);
+}
+
+// The tones found against the tones asked for, from step 1 of a run that began at sample 0:
+// each starts and ends at its steps' samples exactly; the pitch by zero crossings and by the
+// spectrum within 0.5% of 1,193,182 / divisor. With `cut_short`, the capture may end inside
+// the last tone found.
+void expect_tones(const std::vector<std::int16_t>& samples, const std::vector<Tone>& tones,
+                  bool cut_short = false) {
+  const std::vector<ToneSegment> found = find_tones(samples);
+  if (cut_short) {
+    ASSERT_GE(found.size(), 1u);
+    ASSERT_LE(found.size(), tones.size());
+  } else {
+    ASSERT_EQ(found.size(), tones.size());
+  }
+  int step = 1;
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    SCOPED_TRACE("tone " + std::to_string(k + 1));
+    const std::int64_t start = step_sample(step);
+    step += tones[k].steps;
+    const std::int64_t length = step_sample(step) - start;
+    EXPECT_EQ(found[k].start, start);
+    // A cut tone ends with the file; a few samples of the next tone may have joined it.
+    if (cut_short && k + 1 == found.size()) {
+      EXPECT_EQ(found[k].start + found[k].length, static_cast<std::int64_t>(samples.size()));
+      continue;
+    }
+    EXPECT_EQ(found[k].length, length);
+    const double pitch = 1193182.0 / tones[k].divisor;
+    EXPECT_NEAR(found[k].pitch_hz, pitch, pitch * 0.005);
+    EXPECT_NEAR(spectral_pitch(samples, found[k], pitch), pitch, pitch * 0.005);
+  }
+}
+
+class TonesE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    const char* program = std::getenv("GAMEDAYS_BINARY");
+    if (!program || !*program) GTEST_SKIP() << "GAMEDAYS_BINARY is not set";
+    if (access(program, X_OK) != 0) GTEST_SKIP() << "no program at " << program;
+    binary = program;
+  }
+  void TearDown() override {
+    term_.reset();
+    std::remove(wav.c_str());
+  }
+
+  // The program in a pty with a plain environment and `extra` entries.
+  void start(const std::vector<std::string>& extra) {
+    const char* path = std::getenv("PATH");
+    const char* home = std::getenv("HOME");
+    Options options;
+    options.env = {
+        std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
+        "TERM=xterm-256color",
+        std::string("HOME=") + (home ? home : "/tmp"),
+        "SHELL=/bin/sh",
+    };
+    options.env.insert(options.env.end(), extra.begin(), extra.end());
+    term_ = std::make_unique<TerminalHarness>(binary, options);
+  }
+  void start_with_capture() { start({"GAMEDAYS_AUDIO_FILE=" + wav}); }
+
+  TerminalHarness& term() { return *term_; }
+
+  void reach_prompt() {
+    ASSERT_TRUE(term().wait_for_text(23, "Press any key to start.", kTimeout)) << term().dump();
+    term().send(" ");
+    ASSERT_TRUE(term().wait_for_text(24, "Select the team number", kTimeout)) << term().dump();
+  }
+
+  // Every cell of the screen, row by row (the cursor aside: when it is shown again depends on
+  // when the screen is read).
+  std::string cells() const {
+    std::string all;
+    for (int row = 1; row <= term_->rows(); ++row) all += term_->row_text(row) + "\n";
+    return all;
+  }
+
+  bool bell_rang() const { return term_->output().find('\a') != std::string::npos; }
+
+  // '0' Enter, then, typed ahead while the tones sound, a key that leaves the wrong-entry
+  // screen and a key the line editor refuses. Returns when the bell has come.
+  struct WrongEntryTimes {
+    Clock::duration screen_shown;
+    Clock::duration prompt_back;
+    Clock::duration bell;
+  };
+  WrongEntryTimes enter_wrong_number_and_ring() {
+    const auto entered = Clock::now();
+    term().send("0\r");
+    EXPECT_TRUE(term().wait_for_text(10, "W R O N G", kTimeout)) << term().dump();
+    const auto shown = Clock::now();
+    term().send(std::string("x") + kUpArrow);
+    EXPECT_TRUE(term().wait_for([&] {
+      return term().row_text(24).find("Select the team number") != std::string::npos;
+    }, kTimeout)) << term().dump();
+    const auto back = Clock::now();
+    EXPECT_TRUE(term().wait_for([&] { return bell_rang(); }, kTimeout)) << term().dump();
+    const auto rang = Clock::now();
+    return {shown - entered, back - entered, rang - entered};
+  }
+
+  // While the program runs: waits (bounded) until the capture holds `samples`; the last
+  // samples of a run may reach the file just after the player has stopped.
+  WavCapture capture_once_it_holds(std::int64_t samples) {
+    WavCapture capture;
+    const auto deadline = Clock::now() + kTimeout;
+    do {
+      capture = read_wav(wav, true);
+      if (capture.problem.empty() && static_cast<std::int64_t>(capture.samples.size()) >= samples) break;
+      term().wait_for([] { return false; }, 10ms);
+    } while (Clock::now() < deadline);
+    return capture;
+  }
+
+  void end_with_27() {
+    term().send("27\r");
+    EXPECT_EQ(term().wait_exit(kTimeout), 0) << term().dump();
+  }
+
+  std::string binary;
+  std::string wav = testing::TempDir() + "gamedays_tones_" + std::to_string(getpid()) + ".wav";
+
+ private:
+  std::unique_ptr<TerminalHarness> term_;
+};
+
+TEST_F(TonesE2E, WrongEntryTonesAreExactAndTheBellWaitsForTheirEnd) {
+  start_with_capture();
+  reach_prompt();
+  const WrongEntryTimes times = enter_wrong_number_and_ring();
+  const auto tones_end = time_of(samples_of(kWrongEntryTones));
+  // The texts come while the third and fourth tones sound, and the menu came back before the
+  // tones ended: so the bell had tones to wait for.
+  EXPECT_LT(times.screen_shown, tones_end);
+  EXPECT_LT(times.prompt_back, tones_end);
+  // The tones began after Enter was sent, so they ended no sooner than this.
+  EXPECT_GE(times.bell, tones_end);
+  EXPECT_LT(times.bell, tones_end + 2s);
+
+  // While the program still runs, the file is complete with all four tones.
+  const WavCapture running = capture_once_it_holds(samples_of(kWrongEntryTones));
+  ASSERT_EQ(running.problem, "");
+  EXPECT_EQ(static_cast<std::int64_t>(running.samples.size()), samples_of(kWrongEntryTones));
+  expect_tones(running.samples, kWrongEntryTones);
+
+  end_with_27();
+  const WavCapture ended = read_wav(wav);
+  ASSERT_EQ(ended.problem, "");
+  EXPECT_EQ(ended.samples, running.samples);
+}
+
+TEST_F(TonesE2E, ANumberBetween26And27SoundsOneToneOf66Steps) {
+  start_with_capture();
+  reach_prompt();
+  const auto entered = Clock::now();
+  term().send("26.5\r");
+  ASSERT_TRUE(term().wait_for([&] {
+    return term().row_text(23).find("26.5") != std::string::npos &&
+           term().row_text(24).find("Select the team number") != std::string::npos;
+  }, kTimeout)) << term().dump();
+  term().send(kUpArrow);
+  ASSERT_TRUE(term().wait_for([&] { return bell_rang(); }, kTimeout)) << term().dump();
+  EXPECT_GE(Clock::now() - entered, time_of(samples_of(kBetweenTone)));
+
+  const WavCapture running = capture_once_it_holds(samples_of(kBetweenTone));
+  ASSERT_EQ(running.problem, "");
+  EXPECT_EQ(static_cast<std::int64_t>(running.samples.size()), samples_of(kBetweenTone));
+  expect_tones(running.samples, kBetweenTone);
+  end_with_27();
+}
+
+// A signal ends the program in the middle of the tones: the file's header still counts
+// exactly the samples that follow it, and the tones in it are the first ones, exact.
+TEST_F(TonesE2E, AnEndingBySignalDuringTheTonesLeavesAValidFile) {
+  struct Case {
+    int signo;
+    int exit_code;
+  };
+  const Case cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("signal " + std::to_string(c.signo));
+    start_with_capture();
+    reach_prompt();
+    term().send("0\r");
+    ASSERT_TRUE(term().wait_for_text(10, "W R O N G", kTimeout)) << term().dump();
+    term().signal(c.signo);
+    EXPECT_EQ(term().wait_exit(kTimeout), c.exit_code);
+    const WavCapture capture = read_wav(wav);
+    ASSERT_EQ(capture.problem, "");
+    // The fourth request had returned: the second tone had begun.
+    EXPECT_GE(static_cast<std::int64_t>(capture.samples.size()), step_sample(100));
+    EXPECT_LE(static_cast<std::int64_t>(capture.samples.size()), samples_of(kWrongEntryTones));
+    expect_tones(capture.samples, kWrongEntryTones, /*cut_short=*/true);
+  }
+}
+
+// The audio device through SDL, whether a driver works, is a dummy or does not exist: the
+// screen holds only the program's own cells, the same as with the capture, which never
+// touches the audio stack, and the bell still waits the tones' time.
+TEST_F(TonesE2E, TheAudioStackNeverWritesToTheTerminalAndTimingHolds) {
+  start_with_capture();
+  reach_prompt();
+  enter_wrong_number_and_ring();
+  const std::string reference = cells();
+  end_with_27();
+
+  const char* const drivers[] = {"dummy", "nonexistent", "alsa", nullptr};
+  for (const char* driver : drivers) {
+    SCOPED_TRACE(driver ? driver : "SDL's own choice");
+    std::vector<std::string> extra;
+    if (driver) extra.push_back(std::string("SDL_AUDIODRIVER=") + driver);
+    start(extra);
+    reach_prompt();
+    const WrongEntryTimes times = enter_wrong_number_and_ring();
+    const auto tones_end = time_of(samples_of(kWrongEntryTones));
+    EXPECT_GE(times.bell, tones_end);
+    EXPECT_LT(times.bell, tones_end + 2s);
+    EXPECT_EQ(cells(), reference);
+    for (const char* word : {"SDL", "ALSA", "alsa", "pulse", "Pulse", "jack", "JACK", "PipeWire",
+                             "pipewire", "rror", "arning"}) {
+      EXPECT_EQ(term().output().find(word), std::string::npos) << word;
+    }
+    end_with_27();
+  }
+}
+
+}  // namespace
+}  // namespace gd::e2e
