@@ -40,7 +40,14 @@ const KnownTeam* find_known_team(std::string_view code) {
 
 ParsedLine refuse(std::string error) { return {std::nullopt, std::move(error)}; }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string result;
+  result.reserve(text.size() + 2);
+  result += '"';
+  result += text;
+  result += '"';
+  return result;
+}
 
 // Splits a CSV line into its fields with the quotes taken off. Retrosheet quotes
 // texts and leaves numbers bare; a quoted field never holds a quote of its own.
@@ -237,7 +244,9 @@ std::string data_file_header() {
   std::string_view notice = teams::kRetrosheetNotice;
   while (!notice.empty()) {
     const std::size_t end = notice.find('\n');
-    header += "#" + std::string(notice.substr(0, end)) + "\n";
+    header += '#';
+    header += notice.substr(0, end);
+    header += '\n';
     notice.remove_prefix(end == std::string_view::npos ? notice.size() : end + 1);
   }
   return header;
