@@ -40,8 +40,12 @@ class KeyReader {
   bool key_waiting();
   // One byte of redirected standard input; none at its end.
   std::optional<std::uint8_t> read_byte() { return streams_.read_stdin(); }
-  // Blocks until a key may have come (or anything else that a waiting step looks at).
-  void wait() { keyboard_.wait(); }
+  // Blocks until a key may have come (or anything else that a waiting step looks at). A key
+  // that the checks since the last look took in is already in the buffer, and the terminal
+  // would not wake the wait for it: then it returns at once.
+  void wait() {
+    if (!keyboard_.peek_key()) keyboard_.wait();
+  }
   void discard_keys();
 
  private:

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/platform/audio.h"
@@ -62,8 +63,9 @@ class PosixEnvironment final : public Environment {
 
 class PosixStreams final : public Streams {
  public:
-  PosixStreams(TerminalSession& session, std::string printer_path)
+  PosixStreams(TerminalSession& session, const SelfPipe& signals, std::string printer_path)
       : session_(session),
+        signals_(signals),
         stdin_console_(is_console(STDIN_FILENO, session.fd())),
         stdout_console_(is_console(STDOUT_FILENO, session.fd())),
         printer_path_(std::move(printer_path)) {}
@@ -141,23 +143,32 @@ class PosixStreams final : public Streams {
     buffer_.resize(4096);
     next_ = 0;
     for (;;) {
+      // A blocking read would be restarted after SIGTERM or SIGHUP and go on waiting for
+      // input that may never come: the signal's byte on the self-pipe ends the wait instead.
+      if (pending_termination() != 0) {
+        buffer_.clear();
+        return false;
+      }
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.read_end(), POLLIN, 0}};
+      const int ready = ::poll(fds, 2, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready > 0) {
+        if (fds[1].revents & POLLIN) signals_.drain();
+        if (fds[0].revents == 0) continue;
+      }
       const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
       if (got > 0) {
         buffer_.resize(static_cast<std::size_t>(got));
         return true;
       }
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0 && errno == EAGAIN) {
-        pollfd in{STDIN_FILENO, POLLIN, 0};
-        ::poll(&in, 1, -1);
-        continue;
-      }
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       buffer_.clear();
       return false;
     }
   }
 
   TerminalSession& session_;
+  const SelfPipe& signals_;
   const bool stdin_console_;
   const bool stdout_console_;
   std::string printer_path_;
@@ -176,7 +187,7 @@ class Posix final : public PosixPlatform,
  public:
   explicit Posix(char** environment_block)
       : environment_(environment_block),
-        streams_(session_, printer_path()),
+        streams_(session_, pipe_, printer_path()),
         speaker_(make_speaker(environment_)) {
     install_signal_handlers(pipe_);
     take_over();
@@ -217,6 +228,7 @@ class Posix final : public PosixPlatform,
     if (decoder_.pending() && Clock::now() - last_byte_ >= KeyDecoder::kEscTimeout) {
       decoded_.clear();
       decoder_.expire(decoded_);
+      took_input_ = took_input_ || !decoded_.empty();
       dispatch();
     }
     if (session_.hung_up() && hang_up_signal_ == 0) hang_up_signal_ = SIGHUP;
@@ -236,6 +248,9 @@ class Posix final : public PosixPlatform,
     streams_.flush_stdout();
     present();
     if (termination_signal() != 0) return;
+    // What the last pumps took in (an interruption key, say) has not been looked at since:
+    // the terminal would not wake the wait for it again.
+    if (std::exchange(took_input_, false)) return;
     pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
     const nfds_t count = session_.is_taken() ? 2 : 1;
     int timeout = -1;
@@ -340,6 +355,7 @@ class Posix final : public PosixPlatform,
     if (signals.resized) renderer_.forget();
     if (signals.stop) stop_until_continued();
     // SIGINT sent to the process is the Break key.
+    if (signals.interrupt) took_input_ = true;
     if (signals.interrupt) deliver(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
   }
 
@@ -357,6 +373,7 @@ class Posix final : public PosixPlatform,
 
   void decode(const std::string& bytes) {
     if (bytes.empty()) return;
+    took_input_ = true;
     last_byte_ = Clock::now();
     decoded_.clear();
     decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
@@ -400,6 +417,7 @@ class Posix final : public PosixPlatform,
   Clock::time_point last_byte_{};
   std::optional<CursorReport> cursor_report_;
   int hang_up_signal_ = 0;
+  bool took_input_ = false;  // since the last wait
   std::vector<char*> environ_pointers_;
 };
 

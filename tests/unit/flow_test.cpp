@@ -129,6 +129,48 @@ TEST(Flow, TheIntroWaitsWithItsTextsUntilAKeyComes) {
   EXPECT_EQ(fake.video().cursor.column, 1);
 }
 
+// A keyboard on which one key comes in just after the intro's first poll found none: it lands
+// in the keyboard buffer during the next interruption check, as a real key can.
+class KeyJustAfterAnEmptyPoll final : public platform::Keyboard {
+ public:
+  explicit KeyJustAfterAnEmptyPoll(FakePlatform& fake) : fake_(fake) {}
+  void set_hook(platform::KeyHook* hook) override { fake_.set_hook(hook); }
+  void pump() override {
+    if (armed_) {
+      armed_ = false;
+      fake_.type_ahead("x");
+    }
+    fake_.pump();
+  }
+  std::optional<platform::PcKey> peek_key() override { return fake_.peek_key(); }
+  std::optional<platform::PcKey> take_key() override {
+    auto key = fake_.take_key();
+    if (!key && !used_) used_ = armed_ = true;
+    return key;
+  }
+  void discard_keys() override { fake_.discard_keys(); }
+  void wait() override { fake_.wait(); }
+  int termination_signal() const override { return fake_.termination_signal(); }
+
+ private:
+  FakePlatform& fake_;
+  bool armed_ = false;
+  bool used_ = false;
+};
+
+TEST(Flow, AKeyThatCameBetweenThePollAndTheWaitLeavesTheIntroAtOnce) {
+  FakePlatform fake;
+  KeyJustAfterAnEmptyPoll keyboard(fake);
+  const platform::Platform own = fake.services();
+  platform::Platform services{own.display,     keyboard,       own.waker,   own.streams,
+                              own.environment, own.terminal,   own.processes, own.speaker};
+  const int exit_code = lifecycle::run_program(services, app::run_flow);
+  // The script holds no key at all: only the one that came early can have left the intro.
+  ASSERT_TRUE(ended_by_script(fake, exit_code));
+  EXPECT_EQ(fake.row(1).substr(0, app::kMenuLines[0].size()), app::kMenuLines[0]);
+  EXPECT_EQ(fake.row(24).substr(0, kPrompt.size()), kPrompt);
+}
+
 TEST(Flow, DispatchOverEveryClassOfTeamNumber) {
   struct Case {
     std::string entry;

@@ -63,40 +63,56 @@ void write_text(VideoMemory& video, int row, int column, std::string_view text) 
 }
 
 TEST(Renderer, RandomScreensAreShownExactlyByDiffAndByFullRedraw) {
-  std::mt19937 random(1991);
-  VideoMemory video;
-  Renderer diff;
-  Renderer full;
-  Emulator by_diff({80, 25});
-  for (int frame = 0; frame < 300; ++frame) {
-    SCOPED_TRACE("frame " + std::to_string(frame));
-    const int changes = static_cast<int>(random() % 6);
-    for (int change = 0; change < changes; ++change) {
-      switch (random() % 5) {
-        case 0: video.scroll_up(1, 24, 7); break;
-        case 1: video.scroll_up(1, 25, 7); break;
-        case 2: video.blank(1, 1, 24, 80, 7); break;
-        default: {
-          const int row = 1 + static_cast<int>(random() % 25);
-          const int column = 1 + static_cast<int>(random() % 80);
-          const auto code = static_cast<std::uint8_t>(random() % 256);
-          const int length = 1 + static_cast<int>(random() % (81 - column));
-          for (int i = 0; i < length; ++i) {
-            video.put(row, column + i, Cell{static_cast<std::uint8_t>(code + i), 7});
+  struct Case {
+    Geometry screen;
+    Geometry terminal;
+  };
+  // The screen on a terminal of its own size, a larger one, and ones too short or too narrow.
+  const Case cases[] = {
+      {{80, 25}, {80, 25}}, {{80, 25}, {100, 30}}, {{80, 25}, {80, 24}}, {{80, 25}, {60, 25}},
+      {{80, 25}, {60, 20}}, {{40, 25}, {80, 25}},  {{80, 43}, {80, 43}}, {{80, 50}, {90, 52}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screen.columns) + "x" + std::to_string(c.screen.rows) + " on " +
+                 std::to_string(c.terminal.columns) + "x" + std::to_string(c.terminal.rows));
+    const int rows = c.screen.rows;
+    const int columns = c.screen.columns;
+    std::mt19937 random(1991);
+    VideoMemory video(c.screen);
+    Renderer diff;
+    Renderer full;
+    Emulator by_diff(c.terminal);
+    for (int frame = 0; frame < 300; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      const int changes = static_cast<int>(random() % 6);
+      for (int change = 0; change < changes; ++change) {
+        switch (random() % 5) {
+          case 0: video.scroll_up(1, rows - 1, 7); break;
+          case 1: video.scroll_up(1, rows, 7); break;
+          case 2: video.blank(1, 1, rows - 1, columns, 7); break;
+          default: {
+            const int row = 1 + static_cast<int>(random() % static_cast<unsigned>(rows));
+            const int column = 1 + static_cast<int>(random() % static_cast<unsigned>(columns));
+            const auto code = static_cast<std::uint8_t>(random() % 256);
+            const int length =
+                1 + static_cast<int>(random() % static_cast<unsigned>(columns + 1 - column));
+            for (int i = 0; i < length; ++i) {
+              video.put(row, column + i, Cell{static_cast<std::uint8_t>(code + i), 7});
+            }
           }
         }
       }
-    }
-    video.cursor.row = 1 + static_cast<int>(random() % 25);
-    video.cursor.column = 1 + static_cast<int>(random() % 80);
-    video.cursor.visible = random() % 2 == 0;
-    by_diff.feed(diff.frame(video, {80, 25}));
-    ASSERT_NO_FATAL_FAILURE(expect_shows(by_diff, video, {80, 25}));
-    if (frame % 50 == 49) {
-      Emulator fresh({80, 25});
-      full.forget();
-      fresh.feed(full.frame(video, {80, 25}));
-      ASSERT_NO_FATAL_FAILURE(expect_shows(fresh, video, {80, 25}));
+      video.cursor.row = 1 + static_cast<int>(random() % static_cast<unsigned>(rows));
+      video.cursor.column = 1 + static_cast<int>(random() % static_cast<unsigned>(columns));
+      video.cursor.visible = random() % 2 == 0;
+      by_diff.feed(diff.frame(video, c.terminal));
+      ASSERT_NO_FATAL_FAILURE(expect_shows(by_diff, video, c.terminal));
+      if (frame % 50 == 49) {
+        Emulator fresh(c.terminal);
+        full.forget();
+        fresh.feed(full.frame(video, c.terminal));
+        ASSERT_NO_FATAL_FAILURE(expect_shows(fresh, video, c.terminal));
+      }
     }
   }
 }
