@@ -8,7 +8,7 @@
 //   - ESC before a key: that key with Alt (ESC TAB is the Linux console's Shift+Tab);
 //   - the xterm family (CSI and SS3 forms with the modifier parameter), the Linux console
 //     (CSI [A..E for F1-F5, CSI 1~/4~ Home/End) and rxvt (CSI 7~/8~, CSI 11~-14~, the
-//     $ ^ @ endings, CSI a-d and SS3 a-d);
+//     $ ^ @ endings, CSI a-d and SS3 a-d); both send Shift+F3-F10 as F13-F20, CSI 25~-34~;
 //   - the kitty keyboard protocol (CSI u with event types and associated text);
 //   - the terminal's answers: cursor report CSI ? r;c R, kitty flags CSI ? f u, primary device
 //     attributes CSI ? ... c.
@@ -447,6 +447,12 @@ constexpr std::array<NumberKey, 27> kKittyNamedKeys{{
     {57427, Named::centre},
 }};
 
+// The VT220's F13 to F20, which the Linux console and rxvt send for Shift+F3 to Shift+F10.
+constexpr std::array<NumberKey, 8> kShiftedFunctionKeys{{
+    {25, Named::f3}, {26, Named::f4}, {28, Named::f5}, {29, Named::f6},
+    {31, Named::f7}, {32, Named::f8}, {33, Named::f9}, {34, Named::f10},
+}};
+
 std::optional<Named> find_number(std::span<const NumberKey> table, long number) {
   for (const NumberKey& entry : table) {
     if (entry.number == number) return entry.key;
@@ -535,9 +541,13 @@ void interpret_tilde(const Parameters& parameters, char final, Modifiers extra,
     emit_text_key(parameters.get(2, 0, -1), std::nullopt, stroke_of(parameters, 1, extra), out);
     return;
   }
-  const auto key = find_number(kTildeKeys, number);
-  if (!key) return;
   Stroke stroke = stroke_of(parameters, 1, extra);
+  auto key = find_number(kTildeKeys, number);
+  if (!key) {
+    key = find_number(kShiftedFunctionKeys, number);
+    if (!key) return;
+    stroke.mods = stroke.mods | kShift;
+  }
   if (final == '$') stroke.mods = stroke.mods | kShift;
   if (final == '^') stroke.mods = stroke.mods | kCtrl;
   if (final == '@') stroke.mods = stroke.mods | kShift | kCtrl;

@@ -153,6 +153,13 @@ TEST(KeyDecoder, LinuxConsoleAndRxvtKeys) {
       {"rxvt Ctrl+Shift+F2", "\033[12@", {ext(0x5F, "sc")}},
       {"rxvt Shift+Up", "\033[a", {ext(0x48, "s")}},
       {"rxvt Ctrl+Left Ctrl+Right", "\033Od\033Oc", {ext(0x73, "c"), ext(0x74, "c")}},
+      // Both send Shift+F3 to Shift+F10 as the VT220's F13 to F20.
+      {"Shift+F3 to Shift+F10 as F13 to F20",
+       "\033[25~\033[26~\033[28~\033[29~\033[31~\033[32~\033[33~\033[34~",
+       {ext(0x56, "s"), ext(0x57, "s"), ext(0x58, "s"), ext(0x59, "s"), ext(0x5A, "s"),
+        ext(0x5B, "s"), ext(0x5C, "s"), ext(0x5D, "s")}},
+      {"rxvt Ctrl+Shift+F3 and Alt+Shift+F10", "\033[25^\033\033[34~",
+       {ext(0x60, "sc"), ext(0x71, "sa")}},
   });
 }
 
