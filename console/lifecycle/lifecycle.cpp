@@ -103,9 +103,12 @@ Console::Console(platform::Platform& services)
       // A signal that ends the program also ends a wait for the tone player (the bell's):
       // the keyboard's wait no longer blocks once it has come.
       tones(services.speaker, services.waker,
+            // Keys typed meanwhile are taken into the buffer, as on a PC: left on the terminal
+            // they would wake every wait at once and the wait would spin until the tones end.
             [&keyboard = services.keyboard] {
               if (keyboard.termination_signal() != 0) throw Ending{Ending::Kind::terminated, 0, {}};
               keyboard.wait();
+              keyboard.pump();
             }),
       screen(services.display, services.streams, [this] { tones.wait_while_running(); }),
       keys(services.keyboard, services.streams) {
@@ -319,7 +322,12 @@ int run_program(platform::Platform& platform, const std::function<void(Console&)
                 StartUpServices& machine) {
   Console console(platform);
   Progress progress;
-  const Ending ending = run_until_ending(console, machine, progress, flow);
+  Ending ending = run_until_ending(console, machine, progress, flow);
+  // A terminating signal that came before the ending was raised ends the program at once,
+  // as at a check: a read of redirected input that it cut short is no end of the input.
+  if (ending.kind != Ending::Kind::terminated && platform.keyboard.termination_signal() != 0) {
+    ending = Ending{Ending::Kind::terminated, 0, {}};
+  }
   try {
     write_ending(console, ending);
     return shut_down(console, ending, progress);

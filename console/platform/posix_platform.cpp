@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,9 +64,12 @@ class PosixEnvironment final : public Environment {
 
 class PosixStreams final : public Streams {
  public:
-  PosixStreams(TerminalSession& session, const SelfPipe& signals, std::string printer_path)
+  // `before_blocking` shows what is held for the screen when a read must wait for input.
+  PosixStreams(TerminalSession& session, const SelfPipe& signals, std::string printer_path,
+               std::function<void()> before_blocking)
       : session_(session),
         signals_(signals),
+        before_blocking_(std::move(before_blocking)),
         stdin_console_(is_console(STDIN_FILENO, session.fd())),
         stdout_console_(is_console(STDOUT_FILENO, session.fd())),
         printer_path_(std::move(printer_path)) {}
@@ -150,7 +154,11 @@ class PosixStreams final : public Streams {
         return false;
       }
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.read_end(), POLLIN, 0}};
-      const int ready = ::poll(fds, 2, -1);
+      int ready = ::poll(fds, 2, 0);
+      if (ready == 0) {
+        before_blocking_();
+        ready = ::poll(fds, 2, -1);
+      }
       if (ready < 0 && errno == EINTR) continue;
       if (ready > 0) {
         if (fds[1].revents & POLLIN) signals_.drain();
@@ -169,6 +177,7 @@ class PosixStreams final : public Streams {
 
   TerminalSession& session_;
   const SelfPipe& signals_;
+  std::function<void()> before_blocking_;
   const bool stdin_console_;
   const bool stdout_console_;
   std::string printer_path_;
@@ -187,7 +196,7 @@ class Posix final : public PosixPlatform,
  public:
   explicit Posix(char** environment_block)
       : environment_(environment_block),
-        streams_(session_, pipe_, printer_path()),
+        streams_(session_, pipe_, printer_path(), [this] { present(); }),
         speaker_(make_speaker(environment_)) {
     install_signal_handlers(pipe_);
     take_over();

@@ -109,14 +109,17 @@ void install_signal_handlers(const SelfPipe& pipe) {
 SignalState take_signals() {
   SignalFlags& flags = signal_flags();
   SignalState state;
-  // sig_atomic_t has no exchange; a signal between the read and the clear is folded into
-  // the next look by the byte it also wrote to the self-pipe.
-  state.interrupt = flags.interrupt != 0;
-  flags.interrupt = 0;
-  state.resized = flags.resized != 0;
-  flags.resized = 0;
-  state.stop = flags.stop != 0;
-  flags.stop = 0;
+  // sig_atomic_t has no exchange. A flag is cleared only once it has been seen set: clearing
+  // one seen clear would lose a signal that came in between. One that comes between the
+  // read and the clear of a set flag is the same event, as a second key press would be.
+  auto take = [](volatile sig_atomic_t& flag) {
+    if (flag == 0) return false;
+    flag = 0;
+    return true;
+  };
+  state.interrupt = take(flags.interrupt);
+  state.resized = take(flags.resized);
+  state.stop = take(flags.stop);
   state.terminate = flags.terminate;
   return state;
 }

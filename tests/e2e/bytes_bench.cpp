@@ -6,6 +6,7 @@
 // usage: gamedays_bytes [path-to-gamedays]   (default: $GAMEDAYS_BINARY, then the build's own)
 #include "app/menu.h"
 #include "console/platform/renderer.h"
+#include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 
 #include <cstdio>
@@ -20,11 +21,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+using gd::e2e::kEntryColumn;
+using gd::e2e::kPrompt;
 using gd::e2e::Options;
 using gd::e2e::TerminalHarness;
 
-const std::string kPrompt = "          Select the team number or 27 to EXIT and press [ENTER]  ";
-constexpr int kEntryColumn = 67;
 
 struct Count {
     size_t until_shown = 0;
@@ -89,10 +90,7 @@ void measure_renderer() {
 int run(const std::string& binary) {
     measure_renderer();
     Options options;
-    const char* path = std::getenv("PATH");
-    const char* home = std::getenv("HOME");
-    options.env = {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "TERM=xterm-256color",
-                   std::string("HOME=") + (home ? home : "/tmp"), "SHELL=/bin/sh"};
+    options.env = gd::e2e::plain_environment();
     TerminalHarness t(binary, options);
     if (!t.wait_for_text(23, "Press any key to start.", 5s)) {
         std::fprintf(stderr, "intro screen not shown:\n%s", t.dump().c_str());

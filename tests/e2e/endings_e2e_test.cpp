@@ -3,6 +3,8 @@
 // and Break with standard output in a file. After each, the terminal's settings and cursor
 // must be as they were found.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -131,6 +133,27 @@ TEST_F(Endings, SigtermAndSighupEndAtOnceWithTheTerminalAsFound) {
       EXPECT_NE(term->row_text(23).find(kIntroLast), std::string::npos) << term->dump();
     }
   }
+}
+
+// Standard input a pipe that stays open with nothing in it: the read waits, and the signal
+// must still end the program at once.
+TEST_F(Endings, SigtermEndsAReadOfRedirectedInputThatWaits) {
+  char dir[] = "/tmp/gamedays-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string fifo = std::string(dir) + "/in";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int keep_open = open(fifo.c_str(), O_RDWR);  // a writer that never writes
+  ASSERT_GE(keep_open, 0);
+  Options options;
+  options.stdin_file = fifo;
+  auto term = start(options);
+  wait_for_intro(*term);
+  term->signal(SIGTERM);
+  EXPECT_EQ(term->wait_exit(kTimeout), 128 + SIGTERM);
+  expect_terminal_as_found(*term);
+  close(keep_open);
+  unlink(fifo.c_str());
+  rmdir(dir);
 }
 
 std::string contents_of(const std::string& path) {

@@ -1,6 +1,7 @@
 // The number entry and its line editor in the real program, in a pseudo-terminal: the scroll
 // at the 14th character, the rows of the rejection dialogue, the cursor shape of insert mode
 // and the bell of a refused key.
+#include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 
 #include <unistd.h>
@@ -19,26 +20,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 5s;
-constexpr int kEntryColumn = 67;
 constexpr int kBlockShape = 1;      // VTERM_PROP_CURSORSHAPE
 constexpr int kUnderlineShape = 2;
 
-// The top rows of a freshly drawn menu, enough to see how far it moved.
-const std::vector<std::string> kMenuTop = {
-    "         * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * ",
-    "         *                    G A M E    D A Y S                     *",
-    "         *     1991  M A J O R    L E A G U E    S C H E D U L E     *",
-    "         * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * *",
-    "",
-    "            American  East                         National  East",
-    "        1   Baltimore Orioles                 15   Chicago Cubs",
-    "        2   Boston Red Sox                    16   Montreal Expos",
-    "        3   Cleveland Indians                 17   New York Mets",
-};
-const std::string kPrompt = "          Select the team number or 27 to EXIT and press [ENTER]  ";
-const std::string kLastIntroLine = "                           Press any key to start.";
-
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+const std::string& kLastIntroLine = kIntro.back();
+const std::vector<std::string>& kMenuTop = kMenu;
 
 class EntryE2E : public testing::Test {
 protected:
@@ -46,10 +32,8 @@ protected:
         const char* binary = std::getenv("GAMEDAYS_BINARY");
         if (!binary || !*binary) GTEST_SKIP() << "GAMEDAYS_BINARY is not set";
         if (access(binary, X_OK) != 0) GTEST_SKIP() << "no program at " << binary;
-        const char* path = std::getenv("PATH");
         Options options;
-        options.env = {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "TERM=xterm-256color",
-                       "HOME=/tmp", "SHELL=/bin/sh"};
+        options.env = plain_environment();
         term_ = std::make_unique<TerminalHarness>(binary, options);
         ASSERT_TRUE(term().wait_for([&] { return term().row_text(23) == padded(kLastIntroLine); },
                                     kTimeout))

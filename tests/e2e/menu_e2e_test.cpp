@@ -1,6 +1,6 @@
 // The real program in a pseudo-terminal: the intro screen, the menu, a number above 26 and
-// below 27 (the menu scrolls up one row), and the exit by 27. Screen texts are kept here as
-// an independent copy, so that a fault in the program's own tables shows.
+// below 27 (the menu scrolls up one row), the exit by 27, resizes and a hang-up.
+#include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 
 #include <unistd.h>
@@ -21,62 +21,6 @@ using namespace std::chrono_literals;
 constexpr auto kTimeout = 5s;
 constexpr int kRows = 25;
 
-// Rows 3 to 23.
-const std::vector<std::string> kIntro = {
-    "         The following Major League Baseball Schedule is brought to you",
-    "         for your enjoyment.  This is a freeware program.   ",
-    "",
-    "",
-    "         The following Bulletin Boards have made it possible...........",
-    "",
-    "",
-    "         Owl Nest BBS           (555) 010-1111       Audio & Video",
-    "",
-    "         Bramble Court BBS      (555) 010-2222       Cable & Satellite",
-    "",
-    "         Oak-Line BBS           (555) 010-3333       CATV",
-    "",
-    "",
-    "         Bramble Court BBS is the home of Gamedays and Channel Up.",
-    "         Channel Up is a WEEKLY TV Viewing guide that is carried on",
-    "         the above boards.",
-    "",
-    "",
-    "",
-    "                           Press any key to start.",
-};
-
-// Rows 1 to 22 of a freshly drawn menu.
-const std::vector<std::string> kMenu = {
-    "         * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * ",
-    "         *                    G A M E    D A Y S                     *",
-    "         *     1991  M A J O R    L E A G U E    S C H E D U L E     *",
-    "         * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * *",
-    "",
-    "            American  East                         National  East",
-    "        1   Baltimore Orioles                 15   Chicago Cubs",
-    "        2   Boston Red Sox                    16   Montreal Expos",
-    "        3   Cleveland Indians                 17   New York Mets",
-    "        4   Detroit Tigers                    18   Philadelphia Phillies",
-    "        5   Milwaukee Brewers                 19   Pittsburgh Pirates",
-    "        6   New York Yankees                  20   St. Louis Cardinals",
-    "        7   Toronto Blue Jays ",
-    "",
-    "            American  West                         National  West",
-    "        8   California Angels                 21   Atlanta Braves",
-    "        9   Chicago White Sox                 22   Cincinnati Reds",
-    "       10   Kansas City Royals                23   Houston Astros",
-    "       11   Minnesota Twins                   24   Los Angeles Dodgers",
-    "       12   Oakland Athletics                 25   San Diego Padres",
-    "       13   Seattle Mariners                  26   San Francisco Giants",
-    "       14   Texas Rangers",
-};
-
-const std::string kPrompt = "          Select the team number or 27 to EXIT and press [ENTER]  ";
-constexpr int kEntryColumn = 67;  // the prompt is 66 characters; typing starts after it
-
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
-
 // Rows from row 1 down; rows beyond the end are blank.
 using Screen = std::vector<std::string>;
 
@@ -86,15 +30,8 @@ protected:
         const char* binary = std::getenv("GAMEDAYS_BINARY");
         if (!binary || !*binary) GTEST_SKIP() << "GAMEDAYS_BINARY is not set";
         if (access(binary, X_OK) != 0) GTEST_SKIP() << "no program at " << binary;
-        const char* path = std::getenv("PATH");
-        const char* home = std::getenv("HOME");
         Options options;
-        options.env = {
-            std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
-            "TERM=xterm-256color",
-            std::string("HOME=") + (home ? home : "/tmp"),
-            "SHELL=/bin/sh",
-        };
+        options.env = plain_environment();
         term_ = std::make_unique<TerminalHarness>(binary, options);
     }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 
 namespace gd::e2e {
@@ -39,8 +40,7 @@ const char* const kTeamNames[] = {
     "San Diego Padres",    "San Francisco Giants"};
 
 const std::string kFirstGame = "Mon  Apr  8   vs  Chicago White Sox";
-const std::string kMenuTitle = "         *                    G A M E    D A Y S                     *";
-const std::string kPrompt = "          Select the team number or 27 to EXIT and press [ENTER]  ";
+const std::string& kMenuTitle = kMenu[1];
 
 std::string env_or_empty(const char* name) {
   const char* value = std::getenv(name);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 #include "tests/e2e/wav_reader.h"
 
@@ -97,16 +98,8 @@ class TonesE2E : public testing::Test {
 
   // The program in a pty with a plain environment and `extra` entries.
   void start(const std::vector<std::string>& extra) {
-    const char* path = std::getenv("PATH");
-    const char* home = std::getenv("HOME");
     Options options;
-    options.env = {
-        std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
-        "TERM=xterm-256color",
-        std::string("HOME=") + (home ? home : "/tmp"),
-        "SHELL=/bin/sh",
-    };
-    options.env.insert(options.env.end(), extra.begin(), extra.end());
+    options.env = plain_environment(extra);
     term_ = std::make_unique<TerminalHarness>(binary, options);
   }
   void start_with_capture() { start({"GAMEDAYS_AUDIO_FILE=" + wav}); }

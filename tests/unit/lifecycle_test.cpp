@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/menu.h"
+#include "console/entry/entry.h"
 #include "console/lifecycle/lifecycle.h"
 #include "tests/support/fake_platform.h"
 
@@ -240,6 +241,30 @@ TEST(Shutdown, EveryWayOfEndingGivesBackInItsOrder) {
     platform::Platform services = recorder.services();
     EXPECT_EQ(lifecycle::run_program(services, c.flow, machine), c.exit_code);
     EXPECT_EQ(recorder.log, c.calls);
+  }
+}
+
+// A terminating signal ends a read of redirected input that is waiting for more: that is
+// then no end of the input, and the program ends at once, with no report.
+TEST(Termination, ASignalDuringAReadOfRedirectedInputEndsAtOnce) {
+  struct Case {
+    std::string name;
+    Flow flow;
+  };
+  const Case cases[] = {
+      {"the key poll", [](Console& console) { console.keys.poll_key(); }},
+      {"the number entry", [](Console& console) { entry::read_number(console, "? "); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    fake.stdin_console = false;
+    fake.stdout_console = false;
+    fake.termination = SIGTERM;  // came while the read waited; it gave no byte
+    platform::Platform services = fake.services();
+    EXPECT_EQ(lifecycle::run_program(services, c.flow), 128 + SIGTERM);
+    EXPECT_EQ(fake.stdout_bytes.find("Input past end of file"), std::string::npos)
+        << fake.stdout_bytes;
   }
 }
 

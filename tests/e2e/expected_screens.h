@@ -1,0 +1,84 @@
+// The program's screens as a user sees them, kept here apart from the program's own tables
+// so that a fault in those shows, and what every end-to-end test starts the program with.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace gd::e2e {
+
+// Rows 3 to 23.
+inline const std::vector<std::string> kIntro = {
+    "         The following Major League Baseball Schedule is brought to you",
+    "         for your enjoyment.  This is a freeware program.   ",
+    "",
+    "",
+    "         The following Bulletin Boards have made it possible...........",
+    "",
+    "",
+    "         Owl Nest BBS           (555) 010-1111       Audio & Video",
+    "",
+    "         Bramble Court BBS      (555) 010-2222       Cable & Satellite",
+    "",
+    "         Oak-Line BBS           (555) 010-3333       CATV",
+    "",
+    "",
+    "         Bramble Court BBS is the home of Gamedays and Channel Up.",
+    "         Channel Up is a WEEKLY TV Viewing guide that is carried on",
+    "         the above boards.",
+    "",
+    "",
+    "",
+    "                           Press any key to start.",
+};
+
+// Rows 1 to 22 of a freshly drawn menu.
+inline const std::vector<std::string> kMenu = {
+    "         * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * ",
+    "         *                    G A M E    D A Y S                     *",
+    "         *     1991  M A J O R    L E A G U E    S C H E D U L E     *",
+    "         * * * * * * * * * * * * * * * * * * * * * * * * * * * * * * *",
+    "",
+    "            American  East                         National  East",
+    "        1   Baltimore Orioles                 15   Chicago Cubs",
+    "        2   Boston Red Sox                    16   Montreal Expos",
+    "        3   Cleveland Indians                 17   New York Mets",
+    "        4   Detroit Tigers                    18   Philadelphia Phillies",
+    "        5   Milwaukee Brewers                 19   Pittsburgh Pirates",
+    "        6   New York Yankees                  20   St. Louis Cardinals",
+    "        7   Toronto Blue Jays ",
+    "",
+    "            American  West                         National  West",
+    "        8   California Angels                 21   Atlanta Braves",
+    "        9   Chicago White Sox                 22   Cincinnati Reds",
+    "       10   Kansas City Royals                23   Houston Astros",
+    "       11   Minnesota Twins                   24   Los Angeles Dodgers",
+    "       12   Oakland Athletics                 25   San Diego Padres",
+    "       13   Seattle Mariners                  26   San Francisco Giants",
+    "       14   Texas Rangers",
+};
+
+inline const std::string kPrompt =
+    "          Select the team number or 27 to EXIT and press [ENTER]  ";
+inline constexpr int kEntryColumn = 67;  // the prompt is 66 characters; typing starts after it
+
+inline std::string padded(const std::string& text) {
+    return text + std::string(80 - text.size(), ' ');
+}
+
+// A plain environment for the menu, with `extra` entries after it.
+inline std::vector<std::string> plain_environment(const std::vector<std::string>& extra = {}) {
+    const char* path = std::getenv("PATH");
+    const char* home = std::getenv("HOME");
+    std::vector<std::string> entries = {
+        std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
+        "TERM=xterm-256color",
+        std::string("HOME=") + (home ? home : "/tmp"),
+        "SHELL=/bin/sh",
+    };
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return entries;
+}
+
+}  // namespace gd::e2e
