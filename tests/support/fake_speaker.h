@@ -3,7 +3,9 @@
 // player asked of it, with the step at which it asked.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "console/platform/audio.h"
@@ -49,6 +51,30 @@ class FakeSpeaker final : public platform::Speaker {
   platform::StepHandler* current_handler = nullptr;
   bool started = false;
   int step_count = 0;
+};
+
+// A waker for a speaker on a real clock thread: `block` returns once a wake came since the
+// last return.
+class BlockingWaker final : public platform::Waker {
+ public:
+  void wake() override {
+    {
+      const std::lock_guard hold(lock);
+      ++wakes;
+    }
+    woken.notify_one();
+  }
+  void block() {
+    std::unique_lock hold(lock);
+    woken.wait(hold, [&] { return wakes != seen; });
+    seen = wakes;
+  }
+
+ private:
+  std::mutex lock;
+  std::condition_variable woken;
+  long wakes = 0;
+  long seen = 0;
 };
 
 class FakeWaker final : public platform::Waker {

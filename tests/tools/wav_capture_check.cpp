@@ -21,6 +21,7 @@
 #include "console/platform/platform.h"
 #include "console/sound/sound.h"
 #include "tests/e2e/wav_reader.h"
+#include "tests/support/fake_speaker.h"
 
 namespace {
 
@@ -33,35 +34,13 @@ class FileEnvironment final : public gd::platform::Environment {
   std::vector<std::string> all;
 };
 
-class CvWaker final : public gd::platform::Waker {
- public:
-  void wake() override {
-    {
-      const std::lock_guard hold(lock);
-      ++wakes;
-    }
-    woken.notify_one();
-  }
-  void block() {
-    std::unique_lock hold(lock);
-    woken.wait(hold, [&] { return wakes != seen; });
-    seen = wakes;
-  }
-
- private:
-  std::mutex lock;
-  std::condition_variable woken;
-  long wakes = 0;
-  long seen = 0;
-};
-
 constexpr std::uint16_t kWrongEntryDivisors[] = {15909, 5965, 15909, 5965};
 constexpr int kWrongEntrySteps = 99;
 
 void play_wrong_entry(const std::string& path) {
   const FileEnvironment environment(path);
   auto speaker = gd::platform::make_speaker(environment);
-  CvWaker waker;
+  gd::test::BlockingWaker waker;
   gd::sound::TonePlayer player(*speaker, waker, [&] { waker.block(); });
   for (std::int16_t frequency : {75, 200, 75, 200}) player.sound_tone(frequency, 3.0f, [] {});
   player.wait_while_running();

@@ -349,32 +349,10 @@ class CountingSpeaker final : public platform::Speaker, platform::StepHandler {
   std::atomic<std::thread::id> clock_thread{};
 };
 
-class CvWaker final : public platform::Waker {
- public:
-  void wake() override {
-    {
-      const std::lock_guard hold(lock);
-      ++wakes;
-    }
-    woken.notify_one();
-  }
-  void block() {
-    std::unique_lock hold(lock);
-    woken.wait(hold, [&] { return wakes != seen; });
-    seen = wakes;
-  }
-
- private:
-  std::mutex lock;
-  std::condition_variable woken;
-  long wakes = 0;
-  long seen = 0;
-};
-
 TEST(TonePlayerThreadTest, TonesOnAClockThreadKeepTheirOrderAndLengths) {
   auto clock = platform::make_silent_speaker(std::chrono::microseconds(20));
   CountingSpeaker speaker(*clock);
-  CvWaker waker;
+  test::BlockingWaker waker;
   TonePlayer player{speaker, waker, [&] { waker.block(); }};
   for (int round = 0; round < 5; ++round) {
     for (std::int16_t frequency : {75, 200, 75, 200}) player.sound_tone(frequency, 3.0f, [] {});
