@@ -32,7 +32,8 @@ constexpr std::string_view kHelp =
     "Settings (environment):\n"
     "  COMSPEC               the command interpreter, run as COMSPEC /C NAME;\n"
     "                        without it, SHELL -c NAME (or /bin/sh -c NAME)\n"
-    "  NO87                  its text is written before the intro screen\n"
+    "  NO87                  its text is written before the intro screen and again\n"
+    "                        after each team program\n"
     "  GAMEDAYS_PRINTER      the printer file or device of the print echo\n"
     "                        (default GAMEDAYS.PRN in the current directory)\n"
     "  GAMEDAYS_AUDIO_FILE   write the speaker to this WAV file instead of the sound device\n";

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -48,8 +49,7 @@ std::string team_names(std::string_view indent) {
   return names + '\n';
 }
 
-// Whole, or not at all: a short write to a closed pipe is the reader's choice, not an error
-// worth a message.
+// Whole, or not at all; false with errno telling why.
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -72,7 +72,7 @@ void print_help() {
       "  PgDn, Space, Enter   next page\n"
       "  PgUp                 previous page\n"
       "  Home, End            first, last page\n"
-      "  Esc, Q               end (also Ctrl+C and Ctrl+Break)\n"
+      "  Esc, Q               end (also Ctrl+C, and Ctrl+\\ or Ctrl+Break)\n"
       "With standard output not a terminal, the whole schedule is written as plain text.\n"
       "\n"
       "TEAM is one of:\n" + team_names("  ") +
@@ -104,7 +104,15 @@ bool stdout_is_our_terminal() {
 
 int show(const gd::teams::Team& team) {
   if (!stdout_is_our_terminal()) {
-    return write_all(STDOUT_FILENO, gd::teams::plain_text_of(team)) ? 0 : 1;
+    if (write_all(STDOUT_FILENO, gd::teams::plain_text_of(team))) return 0;
+    // A reader that stopped early chose to; a full disk or a closed descriptor would
+    // otherwise end with no word of why the schedule is missing.
+    const int failure = errno;
+    if (failure != EPIPE) {
+      write_all(STDERR_FILENO, std::string(kProgramName) + ": cannot write the schedule: " +
+                                   std::strerror(failure) + "\n");
+    }
+    return 1;
   }
   const auto pages = gd::teams::pages_of(team);
   auto posix = gd::platform::make_posix_platform(environ);

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -217,6 +219,18 @@ TEST_F(TeamsE2E, RedirectedOutputGetsPlainTextAndTheTerminalIsNotTouched) {
   EXPECT_TRUE(text.ends_with("parties may contact Retrosheet at \"www.retrosheet.org\".\n"));
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
+}
+
+// A full disk must not pass for a written schedule: the failure is named on standard error.
+TEST_F(TeamsE2E, APlainTextThatCannotBeWrittenIsReported) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  Options o = options();
+  o.stdout_file = "/dev/full";
+  auto term = start(team_program("ALE-BAL"), o);
+  ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(1)) << term->dump();
+  EXPECT_NE(term->output().find(std::strerror(ENOSPC)), std::string::npos) << term->output();
+  EXPECT_EQ(term->output().find('\x1b'), std::string::npos) << "the terminal was taken";
+  EXPECT_EQ(term->termios_now(), term->initial_termios());
 }
 
 TEST_F(TeamsE2E, EachOfThe26NamesShowsItsOwnTeam) {
