@@ -1,0 +1,434 @@
+// Bad input thrown at the real programs: key storms of every byte, escape-sequence fragments,
+// invalid UTF-8 and terminal replies that nobody asked for, resizes down to 1x1, signals at
+// any point, odd environments and standard streams that fail. Every run must end with an
+// exit code the program can give, the terminal as it was found and no sanitizer report.
+//
+// The fast cases run in CI with fixed seeds. DISABLED_LongSoak is the same machinery for as
+// many runs as GAMEDAYS_SOAK_RUNS says (seed GAMEDAYS_SOAK_SEED), run by hand with
+// --gtest_also_run_disabled_tests.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/expected_screens.h"
+#include "tests/e2e/terminal_harness.h"
+
+namespace gd::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto kTimeout = 5s;
+constexpr std::string_view kIntroLast = "Press any key to start.";
+
+std::string env_or_empty(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Sized draws straight from the engine: std::uniform_int_distribution differs between
+// standard libraries, and a seed must give the same run everywhere.
+class Dice {
+ public:
+  explicit Dice(std::uint32_t seed) : engine_(seed) {}
+  std::uint32_t below(std::uint32_t n) { return n == 0 ? 0 : engine_() % n; }
+  bool one_in(std::uint32_t n) { return below(n) == 0; }
+  char byte() { return static_cast<char>(below(256)); }
+  template <typename T>
+  const T& pick(const std::vector<T>& items) { return items[below(static_cast<std::uint32_t>(items.size()))]; }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// Pieces a terminal, a confused one or a user pasting garbage might send.
+const std::vector<std::string> kFragments = {
+    "\x1b", "\x1b[", "\x1bO", "\x1b[1;", "\x1b[1;5", "\x1b[?", "\x1b[>", "\x1b[<",
+    "\x1b[A", "\x1b[1;5D", "\x1b[3~", "\x1b[2~", "\x1b[15;2~", "\x1bOP", "\x1b[[A", "\x1b[Z",
+    "\x1b[97;5u", "\x1b[57399;5u", "\x1b[57360;5u", "\x1b[57361;5u", "\x1b[57362;5u",
+    "\x1b[99;5:3u", "\x1b[13;1:2u", "\x1b[0;0u", "\x1b[;;;u", "\x1b[4294967296;5u",
+    "\x1b[?1u", "\x1b[?31u", "\x1b[?99999999999u", "\x1b[?1;2c", "\x1b[?62;22c",
+    "\x1b[24;1R", "\x1b[?24;80R", "\x1b[0;0R", "\x1b[99999;99999R", "\x1b[?-1;-1R",
+    "\x1b[200~", "\x1b[201~", "\x1b[200~27\r\x1b[201~", "\x1b[I", "\x1b[O",
+    "\x1b[<0;10;10M", "\x1b[M   ", "\x1b]0;title\x07", "\x1b]11;rgb:0/0/0\x1b\\",
+    "\x1bP1$r0m\x1b\\", "\x1b_G\x1b\\", "\x1b[99999999999999999999~",
+    "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30u",
+    "\xc0\x80", "\xed\xa0\x80", "\xf5\x80\x80\x80", "\x80", "\xbf\xbf", "\xe2\x82", "\xf0\x9f",
+    "\xff\xfe", "\xc3\xa9", "\xe2\x94\x80", "\xf0\x9f\x98\x80",
+    "\r", "\t", "\x7f", "\x08", "\x03", "\x00", "\x1c", "\x1d", "\x1e", "\x14",
+    "27", "26.5", "0", "1e38", "-", ".", "&", "%", "1d", "99999999999999999999999",
+};
+
+// Without `breaks` the storm holds no Break key (Ctrl+C, the kitty lock keys), so that it
+// reaches further than the first one. It never holds Ctrl+\\: once the program has given the
+// terminal back on its way out, the line discipline would make that a SIGQUIT.
+std::string storm(Dice& dice, std::size_t pieces, bool breaks) {
+  std::string bytes;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    std::string piece = dice.one_in(2) ? dice.pick(kFragments) : std::string(1, dice.byte());
+    if (piece.find('\x1c') != std::string::npos) continue;
+    if (!breaks && (piece.find('\x03') != std::string::npos || piece.find(";5u") != std::string::npos)) {
+      continue;
+    }
+    bytes += piece;
+  }
+  return bytes;
+}
+
+// A kitty keyboard push must be popped, a scroll region reset, by the time the program ends.
+void expect_protocols_undone(const std::string& log) {
+  const auto last_push = log.rfind("\x1b[>");
+  if (last_push != std::string::npos && log.find('u', last_push) != std::string::npos) {
+    EXPECT_NE(log.find("\x1b[<u", last_push), std::string::npos) << "kitty flags left pushed";
+  }
+  // The renderer's region is "CSI t ; b r"; its reset is the bare "CSI r".
+  std::size_t last_region = std::string::npos;
+  for (std::size_t at = log.find("\x1b["); at != std::string::npos; at = log.find("\x1b[", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < log.size() && (std::isdigit(static_cast<unsigned char>(log[end])) || log[end] == ';')) ++end;
+    if (end < log.size() && log[end] == 'r' && end > at + 2) last_region = at;
+  }
+  if (last_region != std::string::npos) {
+    EXPECT_NE(log.find("\x1b[r", last_region), std::string::npos) << "scroll region left set";
+  }
+}
+
+struct SoakFiles {
+  fs::path dir;
+  SoakFiles() {
+    char pattern[] = "/tmp/gamedays-soak-XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (made != nullptr) dir = made;
+  }
+  ~SoakFiles() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  // Sanitizer reports of every process of the run, the team programs included.
+  std::string reports() const {
+    std::string text;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(dir, ignored)) {
+      if (entry.path().filename().string().rfind("san.", 0) != 0) continue;
+      std::ifstream in(entry.path());
+      std::ostringstream whole;
+      whole << in.rdbuf();
+      text += whole.str();
+    }
+    return text;
+  }
+};
+
+std::vector<std::string> sanitizer_environment(const SoakFiles& files) {
+  const std::string log = (files.dir / "san").string();
+  return {"ASAN_OPTIONS=log_path=" + log + ":detect_leaks=" + (env_or_empty("GAMEDAYS_SOAK_NO_LEAKS").empty() ? std::string("1") : std::string("0")),
+          "UBSAN_OPTIONS=print_stacktrace=1:log_path=" + log,
+          "GAMEDAYS_PRINTER=" + (files.dir / "printer").string(),
+          "GAMEDAYS_AUDIO_FILE=" + (files.dir / "tones.wav").string()};
+}
+
+// Presses Break and then a key until the program ends: Break ends the menu, a team program
+// and a pause alike, and the key ends the return-to-system wait.
+// Once the terminal is back in its own mode a key would be the line discipline's (Ctrl+\\ is
+// SIGQUIT there), so the ending is awaited without one.
+std::optional<int> end_run(TerminalHarness& term) {
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    if (term.termios_now() == term.initial_termios()) return term.wait_exit(kTimeout);
+    term.send("\x1c");
+    if (auto code = term.wait_exit(250ms)) return code;
+    if (term.termios_now() == term.initial_termios()) return term.wait_exit(kTimeout);
+    term.send(" ");
+    if (auto code = term.wait_exit(250ms)) return code;
+  }
+  return std::nullopt;
+}
+
+class SoakE2E : public testing::Test {
+ protected:
+  void SetUp() override {
+    menu_ = env_or_empty("GAMEDAYS_BINARY");
+    if (menu_.empty() || access(menu_.c_str(), X_OK) != 0) GTEST_SKIP() << "no menu program";
+    teams_dir_ = env_or_empty("GAMEDAYS_TEAMS_DIR");
+    if (teams_dir_.empty()) teams_dir_ = fs::path(menu_).parent_path().string();
+    ASSERT_FALSE(files_.dir.empty());
+  }
+
+  std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
+    // The first entry of a name counts, so `extra` comes first and overrides the defaults.
+    std::vector<std::string> env = extra;
+    for (std::string& entry : plain_environment(sanitizer_environment(files_))) {
+      if (entry.rfind("PATH=", 0) == 0) entry = "PATH=" + teams_dir_ + ":" + entry.substr(5);
+      env.push_back(entry);
+    }
+    return env;
+  }
+
+  // What every run must end with.
+  void expect_clean_end(TerminalHarness& term, std::optional<int> code,
+                        const std::set<int>& allowed = {0, 128 + SIGHUP, 128 + SIGTERM}) {
+    ASSERT_TRUE(code.has_value()) << "no end\n" << term.dump();
+    EXPECT_TRUE(allowed.contains(*code)) << "exit code " << *code << "\n" << term.dump();
+    EXPECT_EQ(term.termios_now(), term.initial_termios());
+    EXPECT_TRUE(term.cursor().visible);
+    expect_protocols_undone(term.output());
+    EXPECT_EQ(files_.reports(), "");
+  }
+
+  // One run of the menu from a seed: a storm at one of its waits, with resizes and signals
+  // in between, then the ending.
+  void soak_menu_run(std::uint32_t seed, std::size_t pieces) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Dice dice(seed);
+    std::vector<std::string> extra;
+    if (dice.one_in(3)) {
+      std::string no87 = "NO87=";
+      for (std::uint32_t n = dice.below(dice.one_in(4) ? 20000 : 100); n > 0; --n) {
+        const char c = dice.byte();
+        no87 += c == 0 ? 'x' : c;
+      }
+      extra.push_back(no87);
+    }
+    if (dice.one_in(4)) {
+      for (int i = 0; i < 2000; ++i) extra.push_back("SOAK" + std::to_string(i) + "=" + std::string(100, 'v'));
+    }
+    if (dice.one_in(4)) {
+      extra.push_back(dice.pick(std::vector<std::string>{
+          "COMSPEC=", "COMSPEC=/", "COMSPEC=/etc/passwd", "COMSPEC=/bin/sh -c", "COMSPEC=;true",
+          "COMSPEC=/bin/true", "COMSPEC=" + std::string(5000, '/'), "SHELL=", "SHELL=/tmp"}));
+    }
+    Options options;
+    options.env = environment(extra);
+    if (dice.one_in(8)) options.stdout_file = "/dev/full";
+    TerminalHarness term(menu_, options);
+    ASSERT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout) ||
+                term.wait_for([&] { return term.output().size() > 0; }, kTimeout))
+        << term.dump();
+
+    // Where the storm lands: the intro, the prompt, the wrong-entry tones, the Pause hold,
+    // the Break ending's wait.
+    const std::uint32_t place = dice.below(5);
+    if (place >= 1) {
+      term.send(" ");
+      term.wait_for_text(24, "Select the team number", kTimeout);
+    }
+    if (place == 2) term.send("0\r");
+    if (place == 3) term.send("\x1d");
+    if (place == 4) term.send("\x1c");
+
+    const bool breaks = dice.one_in(4);
+    for (std::size_t burst = 0; burst < 8; ++burst) {
+      std::string bytes = storm(dice, pieces / 8 + 1, breaks);
+      if (breaks && dice.one_in(8)) bytes.insert(dice.below(static_cast<std::uint32_t>(bytes.size() + 1)), "\x1c");
+      if (const std::string trace = env_or_empty("GAMEDAYS_SOAK_TRACE"); !trace.empty()) {
+        std::ofstream(trace, std::ios::app | std::ios::binary) << "\n--- burst " << burst << " extra " << extra.size() << "\n" << bytes;
+      }
+      term.send(bytes);
+      switch (dice.below(8)) {
+        case 0: term.resize(1, 1); break;
+        case 1: term.resize(100, 300); break;
+        case 2: term.resize(static_cast<int>(1 + dice.below(60)), static_cast<int>(1 + dice.below(200))); break;
+        case 3: term.resize(25, 80); break;
+        case 4: term.signal(SIGWINCH); break;
+        case 5: if (breaks) term.signal(SIGINT); break;
+        default: break;
+      }
+      if (dice.one_in(40)) term.signal(dice.one_in(2) ? SIGTERM : SIGHUP);
+      term.wait_exit(std::chrono::milliseconds(dice.below(40)));
+    }
+    term.resize(25, 80);
+    const auto code = end_run(term);
+    if (!env_or_empty("GAMEDAYS_SOAK_VERBOSE").empty()) {
+      std::fprintf(stderr, "seed %u place %u exit %d output %zu\n", seed, place, code.value_or(-1),
+                   term.output().size());
+    }
+    expect_clean_end(term, code);
+  }
+
+  // One run of a team program from a seed: page keys mixed into the storm, resizes and
+  // signals, then Esc or Break.
+  void soak_team_run(std::uint32_t seed, std::size_t pieces) {
+    SCOPED_TRACE("team seed " + std::to_string(seed));
+    Dice dice(seed);
+    const std::vector<std::string> names = {"ALE-BAL", "ALW-TEX", "NLE-MON", "NLW-SF"};
+    Options options;
+    options.env = environment();
+    TerminalHarness term((fs::path(teams_dir_) / dice.pick(names)).string(), options);
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
+        << term.dump();
+    const bool breaks = dice.one_in(4);
+    const std::vector<std::string> page_keys = {"\x1b[6~", "\x1b[5~", " ", "\r", "\x1b[H", "\x1b[F"};
+    for (std::size_t burst = 0; burst < 8; ++burst) {
+      std::string bytes = storm(dice, pieces / 8 + 1, breaks);
+      // Esc and Q end the program; without them the storm goes on turning pages.
+      if (!breaks) std::erase_if(bytes, [](char c) { return c == 'q' || c == 'Q' || c == '\x1b'; });
+      for (int i = 0; i < 4; ++i) bytes += dice.pick(page_keys);
+      term.send(bytes);
+      switch (dice.below(6)) {
+        case 0: term.resize(1, 1); break;
+        case 1: term.resize(100, 300); break;
+        case 2: term.resize(static_cast<int>(1 + dice.below(60)), static_cast<int>(1 + dice.below(200))); break;
+        case 3: term.signal(SIGWINCH); break;
+        default: break;
+      }
+      if (dice.one_in(30)) term.signal(dice.one_in(2) ? SIGTERM : SIGHUP);
+      term.wait_exit(std::chrono::milliseconds(dice.below(30)));
+    }
+    term.resize(25, 80);
+    std::optional<int> code = term.wait_exit(0ms);
+    for (int attempt = 0; attempt < 8 && !code; ++attempt) {
+      term.send(attempt % 2 == 0 ? "\x1b" : "\x1c");
+      code = term.wait_exit(250ms);
+    }
+    if (!env_or_empty("GAMEDAYS_SOAK_VERBOSE").empty()) {
+      std::fprintf(stderr, "team seed %u exit %d output %zu\n", seed, code.value_or(-1), term.output().size());
+    }
+    expect_clean_end(term, code);
+  }
+
+  std::string menu_;
+  std::string teams_dir_;
+  SoakFiles files_;
+};
+
+TEST_F(SoakE2E, KeyStormsAtEveryWaitEndCleanly) {
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) soak_menu_run(seed, 400);
+}
+
+TEST_F(SoakE2E, KeyStormsAtATeamProgramEndCleanly) {
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) soak_team_run(seed, 400);
+}
+
+TEST_F(SoakE2E, AnySizeAtStartEndsCleanly) {
+  struct Case {
+    int rows;
+    int cols;
+  };
+  const Case cases[] = {{1, 1}, {2, 3}, {43, 80}, {100, 300}, {5, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+    Options options;
+    options.env = environment();
+    options.rows = c.rows;
+    options.cols = c.cols;
+    TerminalHarness term(menu_, options);
+    // Rows past the bottom are not shown: where the intro's and the menu's last rows are
+    // hidden, the frame that hides the cursor is all there is to wait for.
+    const bool tall = c.rows >= 25 && c.cols >= 80;
+    ASSERT_TRUE(tall ? term.wait_for_text(23, kIntroLast, kTimeout)
+                     : term.wait_for([&] { return !term.cursor().visible; }, kTimeout))
+        << term.dump();
+    term.send(" ");
+    if (tall) {
+      ASSERT_TRUE(term.wait_for_text(24, "Select the team number", kTimeout)) << term.dump();
+    }
+    term.send("26.5\r27\r");
+    const auto code = term.wait_exit(kTimeout);
+    if (!env_or_empty("GAMEDAYS_SOAK_VERBOSE").empty()) {
+      std::fprintf(stderr, "size %dx%d exit %d output %zu\n%s\n", c.rows, c.cols, code.value_or(-1),
+                   term.output().size(), term.dump().substr(0, 2000).c_str());
+    }
+    expect_clean_end(term, code, {0});
+  }
+}
+
+TEST_F(SoakE2E, RedirectedStreamsOfAnyBytesEndCleanly) {
+  Dice dice(91);
+  const fs::path noise = files_.dir / "noise.bin";
+  {
+    std::ofstream out(noise, std::ios::binary);
+    for (int i = 0; i < 20000; ++i) out.put(dice.byte());
+  }
+  struct Case {
+    std::string name;
+    std::string stdin_file;
+    std::string stdout_file;
+    std::string shell_line;  // run through bash when set: a closed pipe needs a shell
+  };
+  const std::string menu = menu_;
+  const Case cases[] = {
+      {"noise in", noise.string(), "", ""},
+      {"noise in, full out", noise.string(), "/dev/full", ""},
+      {"empty in", "/dev/null", "", ""},
+      {"full out", "", "/dev/full", ""},
+      {"closed pipe in", "", "", "true | " + menu_},
+      {"closed pipe out", "", "", "'" + menu + "' < '" + noise.string() + "' | true; exit ${PIPESTATUS[0]}"},
+      {"closed pipe out, keys", "", "", "'" + menu + "' | true; exit ${PIPESTATUS[0]}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.env = environment();
+    options.stdin_file = c.stdin_file;
+    options.stdout_file = c.stdout_file;
+    std::string program = menu_;
+    if (!c.shell_line.empty()) {
+      program = "/bin/bash";
+      options.args = {"-c", c.shell_line};
+    }
+    TerminalHarness term(program, options);
+    // Keys too, for the runs that read the keyboard; a run reading a file may be over.
+    term.wait_exit(100ms);
+    term.send(" 5\r");
+    term.wait_exit(100ms);
+    term.send("\x1b" "27\r");
+    expect_clean_end(term, end_run(term));
+  }
+}
+
+TEST_F(SoakE2E, APrinterThatFailsEndsWithTheDeviceErrorReport) {
+  const fs::path fifo = files_.dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string printers[] = {"/dev/full", "/nonexistent/printer", files_.dir.string(), fifo.string()};
+  for (const std::string& printer : printers) {
+    SCOPED_TRACE(printer);
+    Options options;
+    options.env = environment({"GAMEDAYS_PRINTER=" + printer});
+    TerminalHarness term(menu_, options);
+    ASSERT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
+    // Ctrl+PrtSc switches the echo on and is also the intro's key: the menu's first
+    // character goes to the printer, and the report stands where the cursor was.
+    term.send("\x1e");
+    auto shown = [&](std::string_view text) {
+      for (int row = 1; row <= term.rows(); ++row) {
+        if (term.row_text(row).find(text) != std::string::npos) return true;
+      }
+      return false;
+    };
+    ASSERT_TRUE(term.wait_for([&] { return shown("Hit any key to return to system"); }, kTimeout))
+        << term.dump();
+    EXPECT_TRUE(shown(" in module GAMEDAYS at address ")) << term.dump();
+    expect_clean_end(term, term.press_until_exit(" "), {0});
+  }
+}
+
+TEST_F(SoakE2E, DISABLED_LongSoak) {
+  const std::string runs_text = env_or_empty("GAMEDAYS_SOAK_RUNS");
+  const std::string seed_text = env_or_empty("GAMEDAYS_SOAK_SEED");
+  const std::uint32_t runs = runs_text.empty() ? 200 : static_cast<std::uint32_t>(std::stoul(runs_text));
+  const std::uint32_t first = seed_text.empty() ? 1000 : static_cast<std::uint32_t>(std::stoul(seed_text));
+  for (std::uint32_t seed = first; seed < first + runs; ++seed) {
+    if (env_or_empty("GAMEDAYS_SOAK_TEAMS").empty()) {
+      soak_menu_run(seed, 2000);
+    } else {
+      soak_team_run(seed, 2000);
+    }
+    if (HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace gd::e2e
