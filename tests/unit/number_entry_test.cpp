@@ -44,6 +44,18 @@ void type_lines(FakePlatform& fake, const std::vector<std::string>& lines) {
   }
 }
 
+// A console of its own on a fresh fake, with the cursor where the prompt goes.
+struct PromptConsole {
+  PromptConsole() {
+    console.screen.start();
+    console.keys.start();
+    console.screen.place_cursor(24, 1);
+  }
+  FakePlatform fake;
+  platform::Platform services = fake.services();
+  lifecycle::Console console{services};
+};
+
 // The whole program: the intro key, the lines, then the script hangs up.
 void run_with_lines(FakePlatform& fake, const std::vector<std::string>& lines) {
   fake.then_type("x");
@@ -146,12 +158,9 @@ TEST_F(ReadNumber, AcceptedLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    FakePlatform local;
-    platform::Platform services = local.services();
-    lifecycle::Console console(services);
-    console.screen.start();
-    console.keys.start();
-    console.screen.place_cursor(24, 1);
+    PromptConsole prompt;
+    FakePlatform& local = prompt.fake;
+    lifecycle::Console& console = prompt.console;
     type_lines(local, {c.line});
     EXPECT_EQ(entry::read_number(console, kPrompt), c.value);
     // One line end: the prompt and the line moved up one row; the cursor on a blank row 24.
@@ -192,12 +201,9 @@ TEST_F(ReadNumber, LineEndAfterATwoRowText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakePlatform local;
-    platform::Platform services = local.services();
-    lifecycle::Console console(services);
-    console.screen.start();
-    console.keys.start();
-    console.screen.place_cursor(24, 1);
+    PromptConsole prompt;
+    FakePlatform& local = prompt.fake;
+    lifecycle::Console& console = prompt.console;
     for (char d : digits) local.then_keys({press(static_cast<std::uint8_t>(d))});
     if (c.home) local.then_keys({kHome});
     local.then_keys({kEnter});
