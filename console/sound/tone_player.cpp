@@ -15,7 +15,7 @@ constexpr float kSmallestDuration = 0x1p-133f;
 // undefined conversion.
 constexpr float kUnroundableDuration = 0x1p31f;
 constexpr float kLongestDuration = 65536.0f;  // rounded durations from here on are refused
-constexpr double kStepsPerUnitOver33 = 22.0;  // s = 22 x duration; the length is s + s div 2
+constexpr double kSPerUnit = 22.0;  // s = 22 x duration; a tone lasts s + s div 2 steps, 33 a unit
 constexpr int kLongestTone = 65535;
 constexpr int kDivisorDividend = 1193180;
 constexpr std::uint16_t kSilentDivisor = 18;  // 1,193,180 / 65,535: above hearing
@@ -32,7 +32,7 @@ void check_rounded_duration(float duration) {
 
 // s of the request: the product is exact in double, so the tie to even is the true one.
 int half_steps_of(float duration) {
-  const double s = std::nearbyint(kStepsPerUnitOver33 * static_cast<double>(duration));
+  const double s = std::nearbyint(kSPerUnit * static_cast<double>(duration));
   return static_cast<int>(std::min(s, static_cast<double>(kLongestTone)));
 }
 
