@@ -29,9 +29,8 @@ const std::vector<std::string>& kMenuTop = kMenu;
 class EntryE2E : public testing::Test {
 protected:
     void SetUp() override {
-        const char* binary = std::getenv("GAMEDAYS_BINARY");
-        if (!binary || !*binary) GTEST_SKIP() << "GAMEDAYS_BINARY is not set";
-        if (access(binary, X_OK) != 0) GTEST_SKIP() << "no program at " << binary;
+        const std::string binary = program_under_test();
+        if (binary.empty()) GTEST_SKIP() << "GAMEDAYS_BINARY names no program to run";
         Options options;
         options.env = plain_environment();
         term_ = std::make_unique<TerminalHarness>(binary, options);

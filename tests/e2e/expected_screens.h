@@ -2,6 +2,8 @@
 // so that a fault in those shows, and what every end-to-end test starts the program with.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -65,6 +67,14 @@ inline constexpr int kEntryColumn = 67;  // the prompt is 66 characters; typing 
 
 inline std::string padded(const std::string& text) {
     return text + std::string(80 - text.size(), ' ');
+}
+
+// The program under test, named by GAMEDAYS_BINARY; empty when that names nothing to run,
+// and the test is then skipped.
+inline std::string program_under_test() {
+    const char* path = std::getenv("GAMEDAYS_BINARY");
+    if (path == nullptr || *path == '\0' || access(path, X_OK) != 0) return {};
+    return path;
 }
 
 // A plain environment for the menu, with `extra` entries after it.

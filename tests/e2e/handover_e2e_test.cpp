@@ -1,6 +1,7 @@
 // The hand-over in a pseudo-terminal: the real program runs tests/e2e/fake_interpreter.sh as
 // its command interpreter, which writes down its arguments and the terminal settings it found.
 // The menu it returns to is compared with the menu as first drawn, row by row.
+#include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 
 #include <stdlib.h>
@@ -70,10 +71,8 @@ constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::owner_write;
 class HandoverE2E : public testing::Test {
 protected:
     void SetUp() override {
-        const char* binary = std::getenv("GAMEDAYS_BINARY");
-        if (!binary || !*binary) GTEST_SKIP() << "GAMEDAYS_BINARY is not set";
-        if (access(binary, X_OK) != 0) GTEST_SKIP() << "no program at " << binary;
-        binary_ = binary;
+        binary_ = program_under_test();
+        if (binary_.empty()) GTEST_SKIP() << "GAMEDAYS_BINARY names no program to run";
         std::string pattern = (fs::temp_directory_path() / "gamedays-handover-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;

@@ -48,12 +48,12 @@ bool shows(const TerminalHarness& term, std::string_view text) {
 }
 
 TEST(JobControlE2E, StoppedTheMenuGivesTheTerminalBackAndComesBackDrawn) {
-  const char* binary = std::getenv("GAMEDAYS_BINARY");
-  if (binary == nullptr || access(binary, X_OK) != 0) GTEST_SKIP() << "GAMEDAYS_BINARY is not set";
+  const std::string binary = program_under_test();
+  if (binary.empty()) GTEST_SKIP() << "GAMEDAYS_BINARY names no program to run";
   if (access(kShell, X_OK) != 0) GTEST_SKIP() << "no " << kShell;
   Options options;
   options.args = {"--norc", "--noprofile", "-i"};
-  options.env = plain_environment({"PS1=job$ ", "GAMEDAYS=" + std::string(binary)});
+  options.env = plain_environment({"PS1=job$ ", "GAMEDAYS=" + binary});
   TerminalHarness term(kShell, options);
   ASSERT_TRUE(term.wait_for([&] { return shows(term, "job$"); }, kTimeout)) << term.dump();
   term.send("\"$GAMEDAYS\"\r");

@@ -86,10 +86,8 @@ void expect_tones(const std::vector<std::int16_t>& samples, const std::vector<To
 class TonesE2E : public testing::Test {
  protected:
   void SetUp() override {
-    const char* program = std::getenv("GAMEDAYS_BINARY");
-    if (!program || !*program) GTEST_SKIP() << "GAMEDAYS_BINARY is not set";
-    if (access(program, X_OK) != 0) GTEST_SKIP() << "no program at " << program;
-    binary = program;
+    binary = program_under_test();
+    if (binary.empty()) GTEST_SKIP() << "GAMEDAYS_BINARY names no program to run";
   }
   void TearDown() override {
     term_.reset();
