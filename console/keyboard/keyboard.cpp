@@ -3,7 +3,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "console/lifecycle/errors.h"
+#include "console/errors/errors.h"
 
 namespace gd::keyboard {
 namespace {

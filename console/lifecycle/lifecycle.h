@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/keyboard/keyboard.h"
-#include "console/lifecycle/errors.h"
+#include "console/errors/errors.h"
 #include "console/platform/platform.h"
 #include "console/screen/screen.h"
 #include "console/sound/sound.h"

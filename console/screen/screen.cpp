@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "console/lifecycle/errors.h"
+#include "console/errors/errors.h"
 
 namespace gd::screen {
 namespace {

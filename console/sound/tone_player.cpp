@@ -2,7 +2,7 @@
 #include <cmath>
 #include <utility>
 
-#include "console/lifecycle/errors.h"
+#include "console/errors/errors.h"
 #include "console/sound/sound.h"
 
 namespace gd::sound {

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string>
 
-#include "console/lifecycle/errors.h"
+#include "console/errors/errors.h"
 #include "console/lifecycle/lifecycle.h"
 
 namespace gd {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/lifecycle/errors.h"
+#include "console/errors/errors.h"
 #include "console/screen/screen.h"
 #include "tests/support/fake_platform.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/lifecycle/errors.h"
+#include "console/errors/errors.h"
 #include "console/platform/audio_internal.h"
 #include "console/sound/sound.h"
 #include "tests/support/fake_speaker.h"
