@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -44,17 +45,49 @@ class Emulator {
   Geometry size_;
 };
 
+bool row_is_blank(const VideoMemory& video, int row) {
+  for (int column = 1; column <= video.geometry().columns; ++column) {
+    if (!(video.at(row, column) == Cell{})) return false;
+  }
+  return true;
+}
+
+// The video row on each terminal row. A terminal at least as tall as the screen shows it from
+// row 1. A shorter one keeps the last row on its bottom row while that row holds anything or
+// the cursor, and fills the rows above with the window rows that end at the cursor's row, or
+// begin at row 1 when the cursor is higher up.
+std::vector<int> rows_on(const VideoMemory& video, Geometry terminal) {
+  const int screen_rows = video.geometry().rows;
+  std::vector<int> rows;
+  if (terminal.rows >= screen_rows) {
+    for (int row = 1; row <= screen_rows; ++row) rows.push_back(row);
+    return rows;
+  }
+  const int cursor = video.cursor.row;
+  const bool last_row = cursor == screen_rows || (terminal.rows > 1 && !row_is_blank(video, screen_rows));
+  const int window = last_row ? terminal.rows - 1 : terminal.rows;
+  int first = std::max(1, cursor - window + 1);
+  while (first > 1 && first + window - 1 > screen_rows - 1) --first;
+  for (int row = first; row < first + window; ++row) rows.push_back(row);
+  if (last_row) rows.push_back(screen_rows);
+  return rows;
+}
+
 void expect_shows(const Emulator& emulator, const VideoMemory& video, Geometry terminal) {
-  const int rows = std::min(video.geometry().rows, terminal.rows);
+  const std::vector<int> rows = rows_on(video, terminal);
   const int columns = std::min(video.geometry().columns, terminal.columns);
-  for (int row = 1; row <= rows; ++row) {
+  for (std::size_t at = 0; at < rows.size(); ++at) {
+    const int row = static_cast<int>(at) + 1;
     for (int column = 1; column <= columns; ++column) {
-      const char32_t expected = platform::unicode_of_cp437(video.at(row, column).character);
-      ASSERT_EQ(emulator.glyph(row, column), expected) << "row " << row << " column " << column;
+      const char32_t expected = platform::unicode_of_cp437(video.at(rows[at], column).character);
+      ASSERT_EQ(emulator.glyph(row, column), expected)
+          << "terminal row " << row << " (screen row " << rows[at] << ") column " << column;
     }
   }
+  const auto on_terminal = std::find(rows.begin(), rows.end(), video.cursor.row);
+  ASSERT_NE(on_terminal, rows.end()) << "the cursor's row is not shown";
   const VTermPos cursor = emulator.cursor();
-  EXPECT_EQ(cursor.row + 1, std::min(video.cursor.row, rows));
+  EXPECT_EQ(cursor.row + 1, on_terminal - rows.begin() + 1);
   EXPECT_EQ(cursor.col + 1, std::min(video.cursor.column, columns));
 }
 
