@@ -471,8 +471,9 @@ std::string Renderer::line_frame(const VideoMemory& video) {
 }
 
 // How far the printed rows moved up in the video since they were printed: 0 when they stand
-// where they were, -1 when they changed otherwise. Blank rows fit any shift, so the shift
-// that also keeps the current line's printed start is taken first.
+// where they were, -1 when they changed otherwise. Blank rows fit any shift: a shift counts
+// only when a row with text moved, and one that also keeps the current line's printed start
+// is taken first.
 int Renderer::printed_shift(const VideoMemory& video) const {
   if (printed_row_ == 0) return 0;
   const int window_bottom = std::min(printed_row_, rows_ - 1);
@@ -485,10 +486,12 @@ int Renderer::printed_shift(const VideoMemory& video) const {
   int moved_only = -1;
   for (int shift = 0; shift <= std::max(0, window_bottom - 2); ++shift) {
     bool moved = true;
+    bool evidence = shift == 0;  // blank rows alone do not show that anything moved
     for (int row = 1; row < printed_row_ - shift && moved; ++row) {
       moved = cells_equal(row, row + shift, columns_);
+      evidence = evidence || printed_length(video, row) > 0;
     }
-    if (!moved) continue;
+    if (!moved || !evidence) continue;
     if (cells_equal(printed_row_ - shift, printed_row_, printed_column_ - 1)) return shift;
     if (moved_only < 0) moved_only = shift;
   }
