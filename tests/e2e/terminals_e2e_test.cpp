@@ -16,7 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 5s;
-constexpr std::string_view kIntroLast = "Press any key to start.";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 
 class Terminals : public testing::Test {
@@ -52,7 +51,7 @@ TEST_F(Terminals, ShortTerminalsShowThePromptTheFunctionKeysAndTheBreakWait) {
     for (const int rows : {24, 20, 10}) {
         SCOPED_TRACE("80x" + std::to_string(rows));
         auto t = start("xterm-256color", rows);
-        ASSERT_TRUE(t->wait_for([&] { return shows(*t, t->cursor().row - 1, kIntroLast); }, kTimeout))
+        ASSERT_TRUE(t->wait_for([&] { return shows(*t, t->cursor().row - 1, kIntro.back()); }, kTimeout))
             << t->dump();
         t->send("x");
         ASSERT_TRUE(t->wait_for([&] { return t->row_trimmed(rows) == kPrompt.substr(0, kPrompt.size() - 2); },
@@ -85,7 +84,7 @@ TEST_F(Terminals, TheExitBy27LeavesTheCursorOnABlankRowOfAShortTerminal) {
     for (const int rows : {24, 20, 10}) {
         SCOPED_TRACE("80x" + std::to_string(rows));
         auto t = start("xterm-256color", rows);
-        ASSERT_TRUE(t->wait_for([&] { return shows(*t, t->cursor().row - 1, kIntroLast); }, kTimeout));
+        ASSERT_TRUE(t->wait_for([&] { return shows(*t, t->cursor().row - 1, kIntro.back()); }, kTimeout));
         t->send("x");
         ASSERT_TRUE(t->wait_for([&] { return t->cursor().col == kEntryColumn; }, kTimeout)) << t->dump();
         t->send("27\r");
@@ -98,7 +97,7 @@ TEST_F(Terminals, TheExitBy27LeavesTheCursorOnABlankRowOfAShortTerminal) {
 // keys still work.
 TEST_F(Terminals, ADumbTerminalGetsLinesAndNoEscapeAtAll) {
     auto t = start("dumb");
-    ASSERT_TRUE(t->wait_for([&] { return t->output().find(kIntroLast) != std::string::npos; }, kTimeout))
+    ASSERT_TRUE(t->wait_for([&] { return t->output().find(kIntro.back()) != std::string::npos; }, kTimeout))
         << t->dump();
     t->send("x");
     ASSERT_TRUE(t->wait_for([&] { return t->output().find(kPrompt) != std::string::npos; }, kTimeout))
@@ -120,7 +119,7 @@ TEST_F(Terminals, ADumbTerminalGetsLinesAndNoEscapeAtAll) {
 // cursor instead.
 TEST_F(Terminals, TheLinuxConsoleGetsItsOwnCursorSizes) {
     auto t = start("linux");
-    ASSERT_TRUE(t->wait_for_text(23, kIntroLast, kTimeout)) << t->dump();
+    ASSERT_TRUE(t->wait_for_text(23, kIntro.back(), kTimeout)) << t->dump();
     t->send("x");
     ASSERT_TRUE(t->wait_for([&] { return t->cursor().col == kEntryColumn && t->cursor().visible; }, kTimeout))
         << t->dump();
@@ -153,7 +152,7 @@ TEST_F(Terminals, EscTabLeavesTheIntroOnlyWhereItIsShiftTab) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term) + (c.key[1] == '\t' ? " ESC TAB" : " CSI Z"));
         auto t = start(c.term);
-        ASSERT_TRUE(t->wait_for_text(23, kIntroLast, kTimeout)) << t->dump();
+        ASSERT_TRUE(t->wait_for_text(23, kIntro.back(), kTimeout)) << t->dump();
         t->send(c.key + "5");
         ASSERT_TRUE(t->wait_for([&] { return t->cursor().col >= kEntryColumn; }, kTimeout)) << t->dump();
         t->send("9");
