@@ -5,7 +5,9 @@
 // the keys a PC would deliver. The decoder understands:
 //   - single bytes: ASCII, the C0 control codes (Ctrl+letter), DEL (Backspace), NUL (Ctrl+2);
 //   - UTF-8 characters, taken as the code page 437 character with the same glyph;
-//   - ESC before a key: that key with Alt (ESC TAB is the Linux console's Shift+Tab);
+//   - ESC before a key: that key with Alt (ESC TAB too: Alt+Tab, unless the terminal's own
+//     sequences make it Shift+Tab, as the Linux console's description does);
+//   - the terminal's own key sequences from its description, before everything below;
 //   - the xterm family (CSI and SS3 forms with the modifier parameter), the Linux console
 //     (CSI [A..E for F1-F5, CSI 1~/4~ Home/End) and rxvt (CSI 7~/8~, CSI 11~-14~, the
 //     $ ^ @ endings, CSI a-d and SS3 a-d); both send Shift+F3-F10 as F13-F20, CSI 25~-34~;
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
 #include "console/platform/cp437.h"
 
@@ -709,7 +712,6 @@ Step decode_escape(std::string_view bytes, Modifiers extra, std::vector<Decoded>
   switch (bytes[1]) {
     case '[': return decode_csi(bytes, extra, out);
     case 'O': return decode_ss3(bytes, extra, out);
-    case '\t': emit_named(Named::tab, {extra | kShift}, out); return {2};  // Linux console
     case kEscByte: return decode_double_escape(bytes, extra, out);
     default: break;
   }
@@ -730,7 +732,57 @@ Step decode_front(std::string_view bytes, Modifiers extra, std::vector<Decoded>&
   return {utf8.length};
 }
 
+// The keys a terminal description names, as the decoder's own keys.
+struct TerminalKeyName {
+  TerminalKey key;
+  Named name;
+  Modifiers mods;
+};
+
+constexpr std::array<TerminalKeyName, 24> kTerminalKeys{{
+    {TerminalKey::f1, Named::f1, {}},          {TerminalKey::f2, Named::f2, {}},
+    {TerminalKey::f3, Named::f3, {}},          {TerminalKey::f4, Named::f4, {}},
+    {TerminalKey::f5, Named::f5, {}},          {TerminalKey::f6, Named::f6, {}},
+    {TerminalKey::f7, Named::f7, {}},          {TerminalKey::f8, Named::f8, {}},
+    {TerminalKey::f9, Named::f9, {}},          {TerminalKey::f10, Named::f10, {}},
+    {TerminalKey::f11, Named::f11, {}},        {TerminalKey::f12, Named::f12, {}},
+    {TerminalKey::up, Named::up, {}},          {TerminalKey::down, Named::down, {}},
+    {TerminalKey::left, Named::left, {}},      {TerminalKey::right, Named::right, {}},
+    {TerminalKey::home, Named::home, {}},      {TerminalKey::end, Named::end, {}},
+    {TerminalKey::page_up, Named::page_up, {}}, {TerminalKey::page_down, Named::page_down, {}},
+    {TerminalKey::insert, Named::insert, {}},  {TerminalKey::del, Named::del, {}},
+    {TerminalKey::centre, Named::centre, {}},  {TerminalKey::back_tab, Named::tab, kShift},
+}};
+
+void emit_terminal_key(TerminalKey key, std::vector<Decoded>& out) {
+  for (const TerminalKeyName& entry : kTerminalKeys) {
+    if (entry.key == key) emit_named(entry.name, {entry.mods}, out);
+  }
+}
+
 }  // namespace
+
+KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences) {
+  for (KeySequence& sequence : sequences) {
+    if (sequence.bytes.size() >= 2 && sequence.bytes[0] == static_cast<char>(kEscByte) &&
+        sequence.bytes.size() <= kMaxSequence) {
+      sequences_.push_back(std::move(sequence));
+    }
+  }
+}
+
+std::size_t KeyDecoder::match_sequence(std::string_view bytes, std::vector<Decoded>& out) const {
+  if (sequences_.empty() || bytes[0] != static_cast<char>(kEscByte)) return 0;
+  bool may_grow = false;
+  for (const KeySequence& sequence : sequences_) {
+    if (bytes.starts_with(sequence.bytes)) {
+      emit_terminal_key(sequence.key, out);
+      return sequence.bytes.size();
+    }
+    may_grow = may_grow || std::string_view(sequence.bytes).starts_with(bytes);
+  }
+  return may_grow ? std::string_view::npos : 0;
+}
 
 void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>& out) {
   held_.append(bytes.begin(), bytes.end());
@@ -740,7 +792,14 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>&
       at += skip_garbage(at);
       continue;
     }
-    const Step step = decode_front(std::string_view(held_).substr(at), kNoModifiers, out);
+    const std::string_view front = std::string_view(held_).substr(at);
+    const std::size_t matched = match_sequence(front, out);
+    if (matched == std::string_view::npos) break;
+    if (matched > 0) {
+      at += matched;
+      continue;
+    }
+    const Step step = decode_front(front, kNoModifiers, out);
     if (step.used == 0) break;
     at += step.used;
     skipping_garbage_ = step.overlong;

@@ -17,6 +17,7 @@
 #include "console/platform/posix.h"
 #include "console/platform/posix_terminal.h"
 #include "console/platform/renderer.h"
+#include "console/platform/terminal_caps.h"
 
 namespace gd::platform {
 namespace {
@@ -196,8 +197,11 @@ class Posix final : public PosixPlatform,
  public:
   explicit Posix(char** environment_block)
       : environment_(environment_block),
+        capabilities_(capabilities_for(environment_.value_of("TERM="))),
         streams_(session_, pipe_, printer_path(), [this] { present(); }),
-        speaker_(make_speaker(environment_)) {
+        speaker_(make_speaker(environment_)),
+        renderer_(capabilities_),
+        decoder_(capabilities_.keys) {
     install_signal_handlers(pipe_);
     take_over();
   }
@@ -206,7 +210,7 @@ class Posix final : public PosixPlatform,
     // Whatever is still taken goes back, also when the program ends by an exception.
     if (session_.is_taken()) {
       present();
-      session_.give_back(video_.cursor.row, video_.cursor.column, false);
+      session_.give_back(renderer_.release(video_, true));
     }
   }
 
@@ -284,11 +288,12 @@ class Posix final : public PosixPlatform,
     streams_.flush_stdout();
     present();
     if (for_child) streams_.give_back_read_ahead();
-    session_.give_back(video_.cursor.row, video_.cursor.column, for_child);
+    session_.give_back(renderer_.release(video_, !for_child));
   }
   std::optional<CursorReport> take_back() override {
     take_over();
-    if (!session_.is_taken()) return std::nullopt;
+    // A terminal without cursor addressing has no cursor report either.
+    if (!session_.is_taken() || renderer_.line_terminal()) return std::nullopt;
     cursor_report_.reset();
     session_.write_all(kCursorQuery);
     const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReportTimeoutMs);
@@ -356,7 +361,7 @@ class Posix final : public PosixPlatform,
     session_.take();
     if (!session_.is_taken()) return;
     renderer_.forget();
-    session_.write_all(kKittyQuery);
+    if (!renderer_.line_terminal()) session_.write_all(kKittyQuery);
   }
 
   void act_on_signals() {
@@ -413,6 +418,7 @@ class Posix final : public PosixPlatform,
   }
 
   PosixEnvironment environment_;
+  TerminalCapabilities capabilities_;
   TerminalSession session_;
   SelfPipe pipe_;
   PosixStreams streams_;

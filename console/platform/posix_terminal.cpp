@@ -1,9 +1,5 @@
 // Sequences sent here, besides the renderer's:
 //   CSI < u          pop the kitty keyboard flags pushed at take-over
-//   CSI r            reset the scroll region (the cursor goes home, so it is placed after)
-//   CSI 0 m          reset the rendition
-//   CSI 0 SP q       the terminal's default cursor shape
-//   CSI ? 25 h       show the cursor
 #include "console/platform/posix_terminal.h"
 
 #include <fcntl.h>
@@ -175,14 +171,12 @@ void TerminalSession::take() {
   if (tcsetattr(fd_, TCSADRAIN, &raw) == 0) taken_ = true;
 }
 
-void TerminalSession::give_back(int row, int column, bool keep_shape) {
+void TerminalSession::give_back(std::string_view restore) {
   if (fd_ < 0) return;
   std::string out;
   if (kitty_on_) out += "\x1b[<u";
   kitty_on_ = false;
-  out += "\x1b[r\x1b[0m";
-  if (!keep_shape) out += "\x1b[0 q";
-  out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H\x1b[?25h";
+  out += restore;
   write_all(out);
   if (taken_) tcsetattr(fd_, TCSADRAIN, &found_);
   taken_ = false;

@@ -64,10 +64,9 @@ class TerminalSession {
 
   // Raw mode: no echo, no signals or flow control from keys, no CR/LF translation.
   void take();
-  // Back as found: keyboard protocol off, scroll region reset, rendition reset, the cursor
-  // at (row, column) and shown (with the default shape unless `keep_shape`), settings as
-  // found. Pending output is sent first by the caller.
-  void give_back(int row, int column, bool keep_shape);
+  // Back as found: keyboard protocol off, then `restore` (the renderer's undo of what its
+  // frames set), settings as found. Pending output is sent first by the caller.
+  void give_back(std::string_view restore);
 
   // Writes all of `bytes`, looping on partial writes and interruptions. False once the
   // terminal is gone.

@@ -1,14 +1,23 @@
-// Every escape sequence the renderer sends (ESC = \x1b, CSI = ESC [):
-//   CSI r ; c H     cursor to row r, column c (1-based); "CSI r H" for column 1
-//   CSI n C         cursor n columns right
-//   CR              cursor to column 1 of its row
-//   LF              on the bottom margin: scroll the scroll region up one row
-//   CSI t ; b r     scroll region rows t..b (the cursor goes home)
-//   CSI 2 J         erase the whole screen with the current background
-//   CSI K           erase to the end of the row with the current background
-//   CSI 0;3f;4b m   rendition: foreground f and background b, plus ;1 (intense), ;5 (blink)
-//   CSI ? 25 l / h  hide / show the cursor
-//   CSI 3 SP q      blinking underline cursor (overwrite) / CSI 1 SP q blinking block (insert)
+// The renderer sends only what the terminal's description offers (terminfo names; the xterm
+// table's form in brackets, ESC = \x1b, CSI = ESC [):
+//   cup    cursor to a row and column                  [CSI r ; c H]
+//   cuf    cursor n columns right                      [CSI n C]
+//   CR     cursor to column 1 of its row
+//   ind    on the bottom margin: scroll the region up  [LF]
+//   csr    scroll region (the cursor goes home)        [CSI t ; b r, reset CSI r]
+//   clear  home and erase the whole screen             [CSI H CSI 2 J]
+//   el     erase to the end of the row                 [CSI K]
+//   sgr0, setaf, setab, bold, blink: the rendition, merged into one CSI ... m where they are
+//          of that form                                [CSI 0;3f;4b m, ;1 intense, ;5 blink]
+//   civis / cnorm  hide / show the cursor              [CSI ? 25 l / h]
+//   Ss 3 / Ss 1    blinking underline (overwrite) / blinking block (insert) [CSI n SP q]; Se
+//          the default at the end [CSI 0 SP q]; the Linux console instead: CSI ? 2 c
+//          underline, CSI ? 4 c lower half, reset by its cnorm.
+// A missing capability is done without: cuf by cup, el by blanks, clear by erasing each row,
+// csr or ind by drawing the moved rows again, colours by the normal rendition alone.
+//
+// A terminal without cup gets lines instead: the rows up to the cursor's, each once, with
+// CR LF between them and CR to write a row again; no escape sequence at all.
 #include "console/platform/renderer.h"
 
 #include <algorithm>
@@ -21,8 +30,6 @@ namespace {
 constexpr int kBridgeGap = 5;       // equal cells cheaper to write again than to jump over
 constexpr int kScrollCost = 12;     // bytes a scroll costs, weighed against cells it saves
 constexpr Cell kBlank{' ', kNormalAttribute};
-
-void append_number(std::string& out, int value) { out += std::to_string(value); }
 
 void append_utf8(std::string& out, char32_t code) {
   if (code < 0x80) {
@@ -42,59 +49,165 @@ constexpr int kAnsiOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool is_blank(const Cell& cell) { return cell == kBlank; }
 
+// The parameters of `text` when it is exactly one CSI ... m with digits and ';' only.
+std::optional<std::string> rendition_parameters(std::string_view text) {
+  if (text.size() < 3 || !text.starts_with("\x1b[") || text.back() != 'm') return std::nullopt;
+  const std::string_view parameters = text.substr(2, text.size() - 3);
+  if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) return std::nullopt;
+  return std::string(parameters.empty() ? "0" : parameters);
+}
+
+// Consecutive renditions as one sequence, so that a change costs one CSI ... m.
+std::string merged_rendition(const std::vector<std::string>& pieces) {
+  std::string out;
+  std::string parameters;
+  auto flush = [&] {
+    if (!parameters.empty()) out += "\x1b[" + parameters + "m";
+    parameters.clear();
+  };
+  for (const std::string& piece : pieces) {
+    if (const auto own = rendition_parameters(piece)) {
+      parameters += (parameters.empty() ? "" : ";") + *own;
+    } else {
+      // Only the tail of a piece like sgr0's "ESC ( B ESC [ m" can join what follows.
+      const std::size_t last = piece.rfind("\x1b[");
+      const auto tail = last == std::string::npos ? std::nullopt
+                                                  : rendition_parameters(std::string_view(piece).substr(last));
+      flush();
+      if (tail) {
+        out += piece.substr(0, last);
+        parameters = *tail;
+      } else {
+        out += piece;
+      }
+    }
+  }
+  flush();
+  return out;
+}
+
 }  // namespace
 
-std::string Renderer::scroll_region_for(const VideoMemory& video) {
-  return "\x1b[1;" + std::to_string(video.geometry().rows - 1) + "r";
-}
+Renderer::Renderer(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {}
 
 void Renderer::forget() { valid_ = false; }
 
 Cell& Renderer::shown(int row, int column) {
-  return shown_[static_cast<std::size_t>((row - 1) * screen_.columns + (column - 1))];
+  return shown_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
+}
+const Cell& Renderer::shown(int row, int column) const {
+  return shown_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
 }
 
 std::string Renderer::frame(const VideoMemory& video, Geometry terminal) {
+  if (caps_.line_terminal()) return line_frame(video);
   std::string out;
   if (!valid_ || video.geometry() != screen_ || terminal != terminal_) {
     start_over(video, terminal, out);
+    choose_rows(video);
   } else {
+    choose_rows(video);
     scroll_if_moved(video, out);
   }
-  const int rows = std::min(screen_.rows, terminal_.rows);
-  for (int row = 1; row <= rows; ++row) draw_row(video, row, out);
+  for (int row = 1; row <= rows_; ++row) draw_row(video, row, out);
   present_cursor(video.cursor, out);
   return out;
+}
+
+// The viewport of a terminal shorter than the screen: the last row, pinned to the terminal's
+// bottom row, while it holds anything or has the cursor; above it the rows that end at the
+// cursor's row (or begin at row 1). So the cursor is always in sight, and so are the
+// function-key line and the reports on the last row.
+//
+//   screen 25 rows, terminal 10, cursor on row 17, row 25 in use:
+//     terminal rows 1..9  <- screen rows 9..17     terminal row 10 <- screen row 25
+void Renderer::choose_rows(const VideoMemory& video) {
+  const int screen_rows = screen_.rows;
+  source_.resize(static_cast<std::size_t>(rows_));
+  if (rows_ >= screen_rows) {
+    for (int row = 1; row <= rows_; ++row) source_[static_cast<std::size_t>(row - 1)] = row;
+    return;
+  }
+  const int cursor_row = std::clamp(video.cursor.row, 1, screen_rows);
+  bool last_row_used = cursor_row == screen_rows;
+  for (int column = 1; column <= screen_.columns && !last_row_used; ++column) {
+    last_row_used = !is_blank(video.at(screen_rows, column));
+  }
+  const bool pinned = last_row_used && (rows_ >= 2 || cursor_row == screen_rows);
+  const int window_rows = pinned ? rows_ - 1 : rows_;
+  const int lowest_top = screen_rows - 1 - window_rows + 1;
+  const int top = std::clamp(cursor_row - window_rows + 1, 1, std::max(1, lowest_top));
+  for (int row = 1; row <= window_rows; ++row) {
+    source_[static_cast<std::size_t>(row - 1)] = top + row - 1;
+  }
+  if (pinned) source_.back() = screen_rows;
+}
+
+const Cell& Renderer::target(const VideoMemory& video, int row, int column) const {
+  return video.at(source_[static_cast<std::size_t>(row - 1)], column);
+}
+
+int Renderer::terminal_row_of(int video_row) const {
+  for (int row = 1; row <= rows_; ++row) {
+    if (source_[static_cast<std::size_t>(row - 1)] == video_row) return row;
+  }
+  return std::clamp(video_row, 1, rows_);
+}
+
+std::string Renderer::reset_region() const {
+  // The bare form resets to the whole screen whatever its size is by then.
+  if (caps_.scroll_region.starts_with("\x1b[") && caps_.scroll_region.ends_with("r")) {
+    return "\x1b[r";
+  }
+  return expand(caps_.scroll_region, 0, terminal_.rows - 1);
 }
 
 void Renderer::start_over(const VideoMemory& video, Geometry terminal, std::string& out) {
   valid_ = true;
   screen_ = video.geometry();
   terminal_ = terminal;
-  shown_.assign(static_cast<std::size_t>(screen_.columns * screen_.rows), kBlank);
+  rows_ = std::max(1, std::min(screen_.rows, terminal_.rows));
+  columns_ = std::max(1, std::min(screen_.columns, terminal_.columns));
+  shown_.assign(static_cast<std::size_t>(rows_ * columns_), kBlank);
   cursor_visible_.reset();
   cursor_underline_.reset();
   attribute_.reset();
   region_.reset();
-  out += "\x1b[?25l";
+  out += expand(caps_.hide_cursor);
   cursor_visible_ = false;
   set_attribute(kNormalAttribute, out);
-  if (terminal_.rows >= screen_.rows) {
-    out += scroll_region_for(video);
-    region_ = Region{1, screen_.rows - 1};
-  } else {
-    out += "\x1b[r";
+  row_ = 0;
+  column_ = 0;
+  // The text window's region is the one nearly every scroll uses.
+  if (can_scroll()) {
+    out += expand(caps_.scroll_region, 0, rows_ - 2);
+    region_ = Region{1, rows_ - 1};
+  } else if (!caps_.scroll_region.empty()) {
+    out += reset_region();
+    region_ = Region{1, terminal_.rows};
   }
-  out += "\x1b[H\x1b[2J";
-  row_ = 1;
-  column_ = 1;
+  if (!caps_.clear_screen.empty()) {
+    out += expand(caps_.clear_screen);
+    row_ = 1;
+    column_ = 1;
+    return;
+  }
+  for (int row = 1; row <= terminal_.rows; ++row) {
+    move_to(row, 1, out);
+    if (!caps_.erase_line.empty()) {
+      out += expand(caps_.erase_line);
+    } else {
+      out.append(static_cast<std::size_t>(terminal_.columns), ' ');
+      row_ = 0;  // the cursor may wait to wrap
+    }
+  }
 }
 
-bool Renderer::shown_row_equals(const VideoMemory& video, int video_row, int shown_row) const {
-  const auto columns = static_cast<std::size_t>(screen_.columns);
-  const auto cells = video.cells().subspan(static_cast<std::size_t>(video_row - 1) * columns, columns);
-  const auto first = shown_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(shown_row - 1) * columns);
-  return std::equal(cells.begin(), cells.end(), first);
+bool Renderer::shown_row_equals(const VideoMemory& video, int row, int shown_row) const {
+  for (int column = 1; column <= columns_; ++column) {
+    if (!(target(video, row, column) == shown(shown_row, column))) return false;
+  }
+  return true;
 }
 
 // The shift of `region` that leaves the fewest rows to draw again; 0 when no shift helps.
@@ -107,9 +220,9 @@ int Renderer::best_shift(const VideoMemory& video, Region region) const {
       if (source <= region.bottom) {
         count += shown_row_equals(video, row, source) ? 0 : 1;
       } else {
-        const auto columns = static_cast<std::size_t>(screen_.columns);
-        const auto cells = video.cells().subspan(static_cast<std::size_t>(row - 1) * columns, columns);
-        count += std::all_of(cells.begin(), cells.end(), is_blank) ? 0 : 1;
+        bool blank = true;
+        for (int column = 1; column <= columns_ && blank; ++column) blank = is_blank(target(video, row, column));
+        count += blank ? 0 : 1;
       }
     }
     return count;
@@ -126,46 +239,49 @@ int Renderer::best_shift(const VideoMemory& video, Region region) const {
     }
   }
   // A row drawn again costs at least a cursor move and its characters; a scroll a few bytes.
-  return (unshifted - best_rows) * screen_.columns / 4 > kScrollCost ? best : 0;
+  return (unshifted - best_rows) * columns_ / 4 > kScrollCost ? best : 0;
+}
+
+bool Renderer::can_scroll() const {
+  // A scroll moves whole terminal rows: columns beyond the screen's are blank on both sides.
+  return !caps_.scroll_region.empty() && !caps_.scroll_forward.empty() && rows_ >= 2;
 }
 
 void Renderer::scroll_if_moved(const VideoMemory& video, std::string& out) {
-  if (terminal_.rows < screen_.rows || terminal_.columns < screen_.columns) return;
-  const Region window{1, screen_.rows - 1};
-  const Region whole{1, screen_.rows};
-  // The last row never moves with the window; it moves only when the whole screen scrolled.
-  const bool last_row_kept = shown_row_equals(video, screen_.rows, screen_.rows);
-  const Region region = last_row_kept ? window : whole;
+  if (!can_scroll()) return;
+  const Region window{1, rows_ - 1};
+  const Region whole{1, rows_};
+  // The bottom row in use (the last row of the screen, or the viewport's pinned last row)
+  // stays; it moves only when everything scrolled.
+  const bool bottom_kept = shown_row_equals(video, rows_, rows_);
+  const Region region = bottom_kept ? window : whole;
   const int shift = best_shift(video, region);
-  if (shift > 0) scroll(region, shift, screen_.columns, out);
+  if (shift > 0) scroll(region, shift, out);
 }
 
-void Renderer::scroll(Region region, int rows, int columns, std::string& out) {
+void Renderer::scroll(Region region, int rows, std::string& out) {
   if (!region_ || region_->top != region.top || region_->bottom != region.bottom) {
-    out += "\x1b[";
-    append_number(out, region.top);
-    out += ';';
-    append_number(out, region.bottom);
-    out += 'r';
+    out += expand(caps_.scroll_region, region.top - 1, region.bottom - 1);
     region_ = region;
     row_ = 1;
     column_ = 1;
   }
   set_attribute(kNormalAttribute, out);
   move_to(region.bottom, 1, out);
-  out.append(static_cast<std::size_t>(rows), '\n');
+  const std::string forward = expand(caps_.scroll_forward);
+  for (int i = 0; i < rows; ++i) out += forward;
   auto row_begin = [&](int row) {
-    return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns);
+    return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
   };
   std::move(row_begin(region.top + rows), row_begin(region.bottom + 1), row_begin(region.top));
   std::fill(row_begin(region.bottom - rows + 1), row_begin(region.bottom + 1), kBlank);
 }
 
 void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
-  const int columns = std::min(screen_.columns, terminal_.columns);
-  auto same = [&](int column) { return video.at(row, column) == shown(row, column); };
+  const int columns = columns_;
+  auto same = [&](int column) { return target(video, row, column) == shown(row, column); };
   int blank_from = columns + 1;  // video cells from here to the row's end are all blank
-  while (blank_from > 1 && is_blank(video.at(row, blank_from - 1))) --blank_from;
+  while (blank_from > 1 && is_blank(target(video, row, blank_from - 1))) --blank_from;
 
   int column = 1;
   while (column <= columns) {
@@ -173,16 +289,17 @@ void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
       ++column;
       continue;
     }
-    if (column >= blank_from) {
+    if (column >= blank_from && !caps_.erase_line.empty()) {
       move_to(row, column, out);
       set_attribute(kNormalAttribute, out);
-      out += "\x1b[K";
+      out += expand(caps_.erase_line);
       for (int c = column; c <= columns; ++c) shown(row, c) = kBlank;
       return;
     }
     move_to(row, column, out);
     int end = column;
-    for (int next = column + 1; next <= columns && next < blank_from; ++next) {
+    for (int next = column + 1; next <= columns && (next < blank_from || caps_.erase_line.empty());
+         ++next) {
       if (!same(next)) {
         end = next;
       } else if (next - end > kBridgeGap) {
@@ -190,7 +307,7 @@ void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
       }
     }
     for (int c = column; c <= end; ++c) {
-      const Cell cell = video.at(row, c);
+      const Cell cell = target(video, row, c);
       set_attribute(cell.attribute, out);
       append_utf8(out, unicode_of_cp437(cell.character));
       shown(row, c) = cell;
@@ -205,37 +322,41 @@ void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
 // The terminal's cursor follows the hardware cursor also while hidden, so that whoever takes
 // the terminal next finds it where the console has it.
 void Renderer::present_cursor(const HardwareCursor& cursor, std::string& out) {
-  const int row = std::clamp(cursor.row, 1, std::min(screen_.rows, terminal_.rows));
-  const int column = std::clamp(cursor.column, 1, std::min(screen_.columns, terminal_.columns));
+  const int row = terminal_row_of(std::clamp(cursor.row, 1, screen_.rows));
+  const int column = std::clamp(cursor.column, 1, columns_);
   move_to(row, column, out);
   if (!cursor.visible) {
-    if (cursor_visible_ != false) out += "\x1b[?25l";
+    if (cursor_visible_ != false) out += expand(caps_.hide_cursor);
     cursor_visible_ = false;
     return;
   }
-  const bool underline = cursor.shape.is_underline();
-  if (cursor_underline_ != underline) out += underline ? "\x1b[3 q" : "\x1b[1 q";
-  cursor_underline_ = underline;
-  if (cursor_visible_ != true) out += "\x1b[?25h";
+  if (cursor_visible_ != true) {
+    out += expand(caps_.show_cursor);
+    // Some terminals' cnorm sets the shape or the blinking as well.
+    cursor_underline_.reset();
+  }
   cursor_visible_ = true;
+  const bool underline = cursor.shape.is_underline();
+  if (cursor_underline_ != underline) send_cursor_shape(underline, out);
+  cursor_underline_ = underline;
+}
+
+void Renderer::send_cursor_shape(bool underline, std::string& out) {
+  if (!caps_.cursor_style.empty()) {
+    out += expand(caps_.cursor_style, underline ? 3 : 1);
+  } else if (caps_.console_cursor_sizes) {
+    out += underline ? "\x1b[?2c" : "\x1b[?4c";
+  }
 }
 
 void Renderer::move_to(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
   if (row == row_ && column == 1) {
     out += '\r';
-  } else if (row == row_ && column > column_ && column - column_ <= 99) {
-    out += "\x1b[";
-    if (column - column_ > 1) append_number(out, column - column_);
-    out += 'C';
+  } else if (row == row_ && column > column_ && column - column_ <= 99 && !caps_.column_right.empty()) {
+    out += expand(caps_.column_right, column - column_);
   } else {
-    out += "\x1b[";
-    append_number(out, row);
-    if (column > 1) {
-      out += ';';
-      append_number(out, column);
-    }
-    out += 'H';
+    out += expand(caps_.cursor_address, row - 1, column - 1);
   }
   row_ = row;
   column_ = column;
@@ -244,13 +365,193 @@ void Renderer::move_to(int row, int column, std::string& out) {
 void Renderer::set_attribute(std::uint8_t attribute, std::string& out) {
   if (attribute_ == attribute) return;
   attribute_ = attribute;
-  out += "\x1b[0;3";
-  out += static_cast<char>('0' + kAnsiOfPcColour[attribute & 7]);
-  out += ";4";
-  out += static_cast<char>('0' + kAnsiOfPcColour[(attribute >> 4) & 7]);
-  if (attribute & 0x08) out += ";1";
-  if (attribute & 0x80) out += ";5";
-  out += 'm';
+  std::vector<std::string> pieces{expand(caps_.normal_rendition)};
+  if (!caps_.foreground.empty() && !caps_.background.empty()) {
+    pieces.push_back(expand(caps_.foreground, kAnsiOfPcColour[attribute & 7]));
+    pieces.push_back(expand(caps_.background, kAnsiOfPcColour[(attribute >> 4) & 7]));
+  }
+  if (attribute & 0x08) pieces.push_back(expand(caps_.bold));
+  if (attribute & 0x80) pieces.push_back(expand(caps_.blink));
+  out += merged_rendition(pieces);
+}
+
+bool Renderer::shown_blank_from(int row, int column) const {
+  if (row > rows_) return true;
+  for (int c = column; c <= columns_; ++c) {
+    if (!is_blank(shown(row, c))) return false;
+  }
+  return true;
+}
+
+std::string Renderer::release(const VideoMemory& video, bool ending) {
+  std::string out;
+  if (caps_.line_terminal()) {
+    // The shell starts its prompt on a line of its own.
+    if (printed_column_ > 1) out += "\r\n";
+    printed_row_ = 0;
+    printed_column_ = 1;
+    valid_ = false;
+    return out;
+  }
+  if (!valid_) return out;
+  if (!caps_.scroll_region.empty()) out += reset_region();
+  out += expand(caps_.normal_rendition);
+  if (ending) out += expand(caps_.cursor_style_reset);
+  int row = terminal_row_of(std::clamp(video.cursor.row, 1, screen_.rows));
+  int column = std::clamp(video.cursor.column, 1, columns_);
+  bool scroll_up = false;
+  if (ending && !shown_blank_from(row, column)) {
+    column = 1;
+    while (row <= terminal_.rows && !shown_blank_from(row, 1)) ++row;
+    if (row > terminal_.rows) {
+      row = terminal_.rows;
+      scroll_up = true;
+    }
+  }
+  out += expand(caps_.cursor_address, row - 1, column - 1);
+  if (scroll_up) out += caps_.scroll_forward.empty() ? std::string("\n") : expand(caps_.scroll_forward);
+  out += expand(caps_.show_cursor);
+  // A child keeps the shape the console gave the cursor; cnorm may have reset it.
+  if (!ending && cursor_underline_) send_cursor_shape(*cursor_underline_, out);
+  valid_ = false;
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line terminal
+//
+// The paper holds the video rows 1..printed_row_ as they were printed; the video rows below
+// have not been printed yet. The rows that a window scroll moved were printed already, so a
+// scroll only renumbers them; any other change above the current line prints the screen again
+// below what stands on the paper.
+
+std::string Renderer::line_frame(const VideoMemory& video) {
+  std::string out;
+  if (!valid_ || video.geometry() != screen_) {
+    valid_ = true;
+    screen_ = video.geometry();
+    rows_ = screen_.rows;
+    columns_ = screen_.columns;
+    shown_.assign(static_cast<std::size_t>(rows_ * columns_), kBlank);
+    if (printed_column_ > 1) out += "\r\n";
+    printed_row_ = 0;
+    printed_column_ = 1;
+  }
+  const int shift = printed_shift(video);
+  if (shift < 0) {
+    if (printed_column_ > 1) out += "\r\n";
+    std::fill(shown_.begin(), shown_.end(), kBlank);
+    printed_row_ = 0;
+    printed_column_ = 1;
+  } else {
+    follow_scroll(shift);
+  }
+  const int cursor_row = std::clamp(video.cursor.row, 1, rows_);
+  if (printed_row_ > 0) update_current_line(video, out);
+  if (printed_row_ == 0) {
+    // A fresh page starts at its first row that holds anything.
+    int first = 1;
+    while (first < cursor_row && printed_length(video, first) == 0) ++first;
+    print_row(video, first, out);
+  }
+  while (printed_row_ < cursor_row) {
+    out += "\r\n";
+    printed_column_ = 1;
+    print_row(video, printed_row_ + 1, out);
+  }
+  if (printed_row_ == cursor_row) {
+    const int column = std::clamp(video.cursor.column, 1, columns_ + 1);
+    if (column < printed_column_) {
+      out += '\r';
+      printed_column_ = 1;
+    }
+    print_cells(video, printed_row_, printed_column_, column - 1, out);
+  }
+  return out;
+}
+
+// How far the printed rows moved up in the video since they were printed: 0 when they stand
+// where they were, -1 when they changed otherwise. Blank rows fit any shift: a shift counts
+// only when a row with text moved, and one that also keeps the current line's printed start
+// is taken first.
+int Renderer::printed_shift(const VideoMemory& video) const {
+  if (printed_row_ == 0) return 0;
+  const int window_bottom = std::min(printed_row_, rows_ - 1);
+  auto cells_equal = [&](int row, int printed, int columns) {
+    for (int column = 1; column <= columns; ++column) {
+      if (!(video.at(row, column) == shown(printed, column))) return false;
+    }
+    return true;
+  };
+  int moved_only = -1;
+  for (int shift = 0; shift <= std::max(0, window_bottom - 2); ++shift) {
+    bool moved = true;
+    bool evidence = shift == 0;  // blank rows alone do not show that anything moved
+    for (int row = 1; row < printed_row_ - shift && moved; ++row) {
+      moved = cells_equal(row, row + shift, columns_);
+      evidence = evidence || printed_length(video, row) > 0;
+    }
+    if (!moved || !evidence) continue;
+    if (cells_equal(printed_row_ - shift, printed_row_, printed_column_ - 1)) return shift;
+    if (moved_only < 0) moved_only = shift;
+  }
+  return moved_only;
+}
+
+void Renderer::follow_scroll(int shift) {
+  if (shift == 0) return;
+  auto row_begin = [&](int row) {
+    return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
+  };
+  std::move(row_begin(1 + shift), row_begin(printed_row_ + 1), row_begin(1));
+  std::fill(row_begin(printed_row_ - shift + 1), row_begin(printed_row_ + 1), kBlank);
+  printed_row_ -= shift;
+}
+
+// The current line as the video has it now: what was added at its end is printed on; any other
+// change writes the line again from column 1, blanks over what went.
+void Renderer::update_current_line(const VideoMemory& video, std::string& out) {
+  const int row = printed_row_;
+  bool prefix_kept = true;
+  for (int column = 1; column < printed_column_ && prefix_kept; ++column) {
+    prefix_kept = video.at(row, column) == shown(row, column);
+  }
+  int old_length = columns_;
+  while (old_length > 0 && is_blank(shown(row, old_length))) --old_length;
+  const int end = std::max(printed_length(video, row), old_length);
+  if (!prefix_kept) {
+    out += '\r';
+    printed_column_ = 1;
+    print_cells(video, row, 1, end, out);
+    return;
+  }
+  bool rest_changed = false;
+  for (int column = printed_column_; column <= end && !rest_changed; ++column) {
+    rest_changed = !(video.at(row, column) == shown(row, column));
+  }
+  if (rest_changed) print_cells(video, row, printed_column_, end, out);
+}
+
+void Renderer::print_row(const VideoMemory& video, int row, std::string& out) {
+  printed_row_ = row;
+  printed_column_ = 1;
+  print_cells(video, row, 1, printed_length(video, row), out);
+}
+
+int Renderer::printed_length(const VideoMemory& video, int row) const {
+  int length = columns_;
+  while (length > 0 && is_blank(video.at(row, length))) --length;
+  return length;
+}
+
+// Columns from..to of a video row onto the current line; the cursor ends after `to`.
+void Renderer::print_cells(const VideoMemory& video, int row, int from, int to, std::string& out) {
+  for (int column = from; column <= std::min(to, columns_); ++column) {
+    const Cell cell = video.at(row, column);
+    append_utf8(out, unicode_of_cp437(cell.character));
+    shown(row, column) = cell;
+    printed_column_ = column + 1;
+  }
 }
 
 }  // namespace gd::platform

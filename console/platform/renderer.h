@@ -7,21 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "console/platform/terminal_caps.h"
 #include "console/platform/video.h"
 
 namespace gd::platform {
 
 class Renderer {
  public:
+  explicit Renderer(TerminalCapabilities capabilities = xterm_capabilities());
+
   // The bytes that make a terminal of `terminal` size show `video`. Only what changed since the
-  // last frame is sent; a terminal smaller than the screen shows the part that fits.
+  // last frame is sent. A terminal narrower than the screen shows the columns that fit; one
+  // shorter than the screen shows the rows around the cursor, and the last row while it holds
+  // anything (see `Viewport`).
   std::string frame(const VideoMemory& video, Geometry terminal);
 
   // After something else drew on the terminal: the next frame redraws everything.
   void forget();
 
-  // The scroll region the frames rely on; sent once when the terminal is taken over.
-  static std::string scroll_region_for(const VideoMemory& video);
+  // The bytes that give the terminal back after the last frame: scroll region, rendition and
+  // (at an ending) the cursor shape as the terminal's defaults, the cursor shown. For a child
+  // the cursor stays where the video memory has it; at an ending it stands on a row that is
+  // blank from its column on, so that what the shell writes next covers nothing.
+  std::string release(const VideoMemory& video, bool ending);
+
+  bool line_terminal() const { return caps_.line_terminal(); }
 
  private:
   struct Region {
@@ -29,27 +39,54 @@ class Renderer {
     int bottom;
   };
 
+  // Screen frames
   void start_over(const VideoMemory& video, Geometry terminal, std::string& out);
+  void choose_rows(const VideoMemory& video);
+  const Cell& target(const VideoMemory& video, int row, int column) const;
   void scroll_if_moved(const VideoMemory& video, std::string& out);
   int best_shift(const VideoMemory& video, Region region) const;
-  void scroll(Region region, int rows, int columns, std::string& out);
+  bool can_scroll() const;
+  void scroll(Region region, int rows, std::string& out);
   void draw_row(const VideoMemory& video, int row, std::string& out);
+  int terminal_row_of(int video_row) const;
   void present_cursor(const HardwareCursor& cursor, std::string& out);
+  void send_cursor_shape(bool underline, std::string& out);
   void move_to(int row, int column, std::string& out);
   void set_attribute(std::uint8_t attribute, std::string& out);
-  bool shown_row_equals(const VideoMemory& video, int video_row, int shown_row) const;
+  bool shown_row_equals(const VideoMemory& video, int row, int shown_row) const;
+  bool shown_blank_from(int row, int column) const;
+  std::string reset_region() const;
   Cell& shown(int row, int column);
+  const Cell& shown(int row, int column) const;
 
+  // Line frames
+  std::string line_frame(const VideoMemory& video);
+  int printed_shift(const VideoMemory& video) const;
+  void follow_scroll(int shift);
+  void update_current_line(const VideoMemory& video, std::string& out);
+  void print_row(const VideoMemory& video, int row, std::string& out);
+  int printed_length(const VideoMemory& video, int row) const;
+  void print_cells(const VideoMemory& video, int row, int from, int to, std::string& out);
+
+  TerminalCapabilities caps_;
   bool valid_ = false;
   Geometry screen_{};    // the video geometry of the last frame
   Geometry terminal_{};  // the terminal size of the last frame
-  std::vector<Cell> shown_;
+  int rows_ = 0;         // terminal rows in use: the screen's or the terminal's, the fewer
+  int columns_ = 0;
+  std::vector<int> source_;  // the video row each terminal row in use shows
+  std::vector<Cell> shown_;  // what the terminal shows, rows_ x columns_ (line terminal: the
+                             // video's rows as printed)
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
   std::optional<Region> region_;           // the terminal's scroll region
   int row_ = 0;                            // the terminal's cursor; 0 while unknown
   int column_ = 0;
   std::optional<bool> cursor_visible_;
   std::optional<bool> cursor_underline_;
+  // Line terminal: the video row printed on the current line (0: none yet) and the next
+  // column on it.
+  int printed_row_ = 0;
+  int printed_column_ = 1;
 };
 
 }  // namespace gd::platform

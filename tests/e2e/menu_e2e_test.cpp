@@ -150,7 +150,8 @@ TEST_F(MenuE2E, AResizedTerminalIsRedrawnWhole) {
     }
     term().resize(20, 60);
     ASSERT_TRUE(term().wait_for(
-        [&] { return term().row_text(7).substr(0, 60) == padded(kMenu[6]).substr(0, 60); },
+        // Too short: the rows up to the prompt's, which stands on the bottom row.
+        [&] { return term().row_text(7).substr(0, 60) == padded(kMenu[10]).substr(0, 60); },
         kTimeout))
         << term().dump();
     term().resize(25, 80);

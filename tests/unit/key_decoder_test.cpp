@@ -66,8 +66,9 @@ Events feed_all(KeyDecoder& decoder, const std::string& bytes) {
 }
 
 // The bytes in the given pieces, then the time-out if something is still held.
-Events decode_pieces(const std::vector<std::string>& pieces) {
-  KeyDecoder decoder;
+Events decode_pieces(const std::vector<std::string>& pieces,
+                     const std::vector<KeySequence>& sequences = {}) {
+  KeyDecoder decoder(sequences);
   Events out;
   for (const std::string& piece : pieces) {
     const Events part = feed_all(decoder, piece);
@@ -84,21 +85,21 @@ struct Case {
   Events expected;
 };
 
-void check_whole_and_split(const Case& c) {
+void check_whole_and_split(const Case& c, const std::vector<KeySequence>& sequences = {}) {
   SCOPED_TRACE(c.name);
-  EXPECT_EQ(decode_pieces({c.bytes}), c.expected);
+  EXPECT_EQ(decode_pieces({c.bytes}, sequences), c.expected);
   for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
     SCOPED_TRACE("split after byte " + std::to_string(cut));
-    EXPECT_EQ(decode_pieces({c.bytes.substr(0, cut), c.bytes.substr(cut)}), c.expected);
+    EXPECT_EQ(decode_pieces({c.bytes.substr(0, cut), c.bytes.substr(cut)}, sequences), c.expected);
   }
   std::vector<std::string> single_bytes;
   for (const char byte : c.bytes) single_bytes.emplace_back(1, byte);
   SCOPED_TRACE("one byte per read");
-  EXPECT_EQ(decode_pieces(single_bytes), c.expected);
+  EXPECT_EQ(decode_pieces(single_bytes, sequences), c.expected);
 }
 
-void check_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) check_whole_and_split(c);
+void check_cases(const std::vector<Case>& cases, const std::vector<KeySequence>& sequences = {}) {
+  for (const Case& c : cases) check_whole_and_split(c, sequences);
 }
 
 TEST(KeyDecoder, XtermKeys) {
@@ -142,7 +143,7 @@ TEST(KeyDecoder, LinuxConsoleAndRxvtKeys) {
       {"Linux F1", "\033[[A", {ext(0x3B)}},
       {"Linux F5", "\033[[E", {ext(0x3F)}},
       {"Linux Home End", "\033[1~\033[4~", {ext(0x47), ext(0x4F)}},
-      {"Linux Shift+Tab", "\033\t", {ext(0x0F, "s")}},
+      {"ESC TAB without a description saying otherwise: Alt+Tab", "\033\t", {ext(0xA5, "a")}},
       {"Linux keypad 5", "\033[G", {ext(0x4C)}},
       {"rxvt Home End", "\033[7~\033[8~", {ext(0x47), ext(0x4F)}},
       {"rxvt F1 F4", "\033[11~\033[14~", {ext(0x3B), ext(0x3E)}},
@@ -161,6 +162,43 @@ TEST(KeyDecoder, LinuxConsoleAndRxvtKeys) {
       {"rxvt Ctrl+Shift+F3 and Alt+Shift+F10", "\033[25^\033\033[34~",
        {ext(0x60, "sc"), ext(0x71, "sa")}},
   });
+}
+
+// The key sequences of a terminal's description come first; what they do not name decodes as
+// before. The rows are those of the Linux console's and of a VT52-like description.
+TEST(KeyDecoder, TerminalDescriptionRows) {
+  const std::vector<KeySequence> linux_console{
+      {"\033\t", TerminalKey::back_tab}, {"\033[[A", TerminalKey::f1},
+      {"\033[1~", TerminalKey::home},    {"\033[G", TerminalKey::centre},
+  };
+  check_cases({
+      {"kcbt ESC TAB is Shift+Tab", "\033\t", {ext(0x0F, "s")}},
+      {"kcbt, then a key", "\033\tx", {ext(0x0F, "s"), key('x', 0x2D)}},
+      {"kf1", "\033[[A", {ext(0x3B)}},
+      {"Ctrl+Home is not cut short by khome", "\033[1;5H", {ext(0x77, "c")}},
+      {"Shift+Tab of xterm still", "\033[Z", {ext(0x0F, "s")}},
+      {"Alt+x still", "\033x", {key(0, 0x2D, "a")}},
+  }, linux_console);
+  const std::vector<KeySequence> vt52{
+      {"\033A", TerminalKey::up},  {"\033B", TerminalKey::down},  {"\033C", TerminalKey::right},
+      {"\033D", TerminalKey::left}, {"\033P", TerminalKey::f1},  {"\033[2~", TerminalKey::insert},
+      {"\033[3~", TerminalKey::del}, {"\033[5~", TerminalKey::page_up},
+      {"\033[6~", TerminalKey::page_down}, {"\033[4~", TerminalKey::end},
+      {"\033[24~", TerminalKey::f12},
+  };
+  check_cases({
+      {"arrows", "\033A\033B\033C\033D", {ext(0x48), ext(0x50), ext(0x4D), ext(0x4B)}},
+      {"F1", "\033P", {ext(0x3B)}},
+      {"editing keys", "\033[2~\033[3~\033[5~\033[6~\033[4~",
+       {key(0, 0x52, "", KeyId::insert), ext(0x53), ext(0x49), ext(0x51), ext(0x4F)}},
+      {"F12", "\033[24~", {ext(0x86)}},
+      {"ESC TAB is not named: Alt+Tab", "\033\t", {ext(0xA5, "a")}},
+  }, vt52);
+  // A description wins over the built-in tables, but single bytes and sequences too long to
+  // be keys are never taken from it.
+  check_cases({
+      {"a byte means itself; ESC [ A as described", "a\033[A", {key('a', 0x1E), ext(0x50)}},
+  }, {{"a", TerminalKey::f1}, {"\033[A", TerminalKey::down}, {"\033" + std::string(80, 'x'), TerminalKey::f2}});
 }
 
 TEST(KeyDecoder, SingleBytes) {

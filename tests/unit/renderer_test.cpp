@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -44,17 +45,49 @@ class Emulator {
   Geometry size_;
 };
 
+bool row_is_blank(const VideoMemory& video, int row) {
+  for (int column = 1; column <= video.geometry().columns; ++column) {
+    if (!(video.at(row, column) == Cell{})) return false;
+  }
+  return true;
+}
+
+// The video row on each terminal row. A terminal at least as tall as the screen shows it from
+// row 1. A shorter one keeps the last row on its bottom row while that row holds anything or
+// the cursor, and fills the rows above with the window rows that end at the cursor's row, or
+// begin at row 1 when the cursor is higher up.
+std::vector<int> rows_on(const VideoMemory& video, Geometry terminal) {
+  const int screen_rows = video.geometry().rows;
+  std::vector<int> rows;
+  if (terminal.rows >= screen_rows) {
+    for (int row = 1; row <= screen_rows; ++row) rows.push_back(row);
+    return rows;
+  }
+  const int cursor = video.cursor.row;
+  const bool last_row = cursor == screen_rows || (terminal.rows > 1 && !row_is_blank(video, screen_rows));
+  const int window = last_row ? terminal.rows - 1 : terminal.rows;
+  int first = std::max(1, cursor - window + 1);
+  while (first > 1 && first + window - 1 > screen_rows - 1) --first;
+  for (int row = first; row < first + window; ++row) rows.push_back(row);
+  if (last_row) rows.push_back(screen_rows);
+  return rows;
+}
+
 void expect_shows(const Emulator& emulator, const VideoMemory& video, Geometry terminal) {
-  const int rows = std::min(video.geometry().rows, terminal.rows);
+  const std::vector<int> rows = rows_on(video, terminal);
   const int columns = std::min(video.geometry().columns, terminal.columns);
-  for (int row = 1; row <= rows; ++row) {
+  for (std::size_t at = 0; at < rows.size(); ++at) {
+    const int row = static_cast<int>(at) + 1;
     for (int column = 1; column <= columns; ++column) {
-      const char32_t expected = platform::unicode_of_cp437(video.at(row, column).character);
-      ASSERT_EQ(emulator.glyph(row, column), expected) << "row " << row << " column " << column;
+      const char32_t expected = platform::unicode_of_cp437(video.at(rows[at], column).character);
+      ASSERT_EQ(emulator.glyph(row, column), expected)
+          << "terminal row " << row << " (screen row " << rows[at] << ") column " << column;
     }
   }
+  const auto on_terminal = std::find(rows.begin(), rows.end(), video.cursor.row);
+  ASSERT_NE(on_terminal, rows.end()) << "the cursor's row is not shown";
   const VTermPos cursor = emulator.cursor();
-  EXPECT_EQ(cursor.row + 1, std::min(video.cursor.row, rows));
+  EXPECT_EQ(cursor.row + 1, on_terminal - rows.begin() + 1);
   EXPECT_EQ(cursor.col + 1, std::min(video.cursor.column, columns));
 }
 
@@ -185,6 +218,232 @@ TEST(Renderer, CodePage437IsShownAsItsGlyphs) {
   expect_shows(emulator, video, {80, 25});
   EXPECT_NE(bytes.find("\xe2\x94\x80"), std::string::npos);  // code 196 as U+2500
   EXPECT_NE(bytes.find("\x1b[0;37;40m"), std::string::npos);  // attribute 7
+}
+
+}  // namespace
+}  // namespace gd
+
+namespace gd {
+namespace {
+
+using platform::TerminalCapabilities;
+
+// A terminal may lack any capability but cursor addressing; what it lacks is done without,
+// and the screen still comes out exact.
+TEST(Renderer, ScreensAreExactWhateverCapabilitiesTheTerminalLacks) {
+  struct Case {
+    const char* name;
+    void (*strip)(TerminalCapabilities&);
+  };
+  const Case cases[] = {
+      {"no scroll region", [](TerminalCapabilities& c) { c.scroll_region.clear(); }},
+      {"no index", [](TerminalCapabilities& c) { c.scroll_forward.clear(); }},
+      {"no erase to end of row", [](TerminalCapabilities& c) { c.erase_line.clear(); }},
+      {"no clear", [](TerminalCapabilities& c) { c.clear_screen.clear(); }},
+      {"no clear and no erase", [](TerminalCapabilities& c) { c.clear_screen.clear(); c.erase_line.clear(); }},
+      {"no relative moves", [](TerminalCapabilities& c) { c.column_right.clear(); }},
+      {"no colours, no cursor control",
+       [](TerminalCapabilities& c) {
+         c.foreground.clear(); c.background.clear(); c.hide_cursor.clear(); c.show_cursor.clear();
+         c.cursor_style.clear(); c.normal_rendition.clear();
+       }},
+      {"padding in every sequence",
+       [](TerminalCapabilities& c) {
+         c.cursor_address = "\x1b[%i%p1%d;%p2%dH$<5>"; c.clear_screen = "\x1b[H\x1b[J$<50>";
+         c.erase_line = "\x1b[K$<3/>";
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const Geometry terminal : {Geometry{80, 25}, Geometry{80, 20}}) {
+      SCOPED_TRACE(std::string(c.name) + " on 80x" + std::to_string(terminal.rows));
+      TerminalCapabilities caps = platform::xterm_capabilities();
+      c.strip(caps);
+      std::mt19937 random(27);
+      VideoMemory video;
+      Renderer renderer(caps);
+      Emulator emulator(terminal);
+      for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        if (random() % 3 == 0) video.scroll_up(1, 24, 7);
+        if (random() % 9 == 0) video.blank(1, 1, 24, 80, 7);
+        const int row = 1 + static_cast<int>(random() % 25);
+        write_text(video, row, 1 + static_cast<int>(random() % 70), "text " + std::to_string(frame));
+        video.cursor.row = 1 + static_cast<int>(random() % 25);
+        video.cursor.column = 1 + static_cast<int>(random() % 80);
+        const std::string bytes = renderer.frame(video, terminal);
+        EXPECT_EQ(bytes.find("$<"), std::string::npos);
+        emulator.feed(bytes);
+        ASSERT_NO_FATAL_FAILURE(expect_shows(emulator, video, terminal));
+      }
+    }
+  }
+}
+
+// Where the viewport of a short terminal stands: the rows that end at the cursor's row, and
+// the last row on the bottom row while it holds anything.
+TEST(Renderer, TheViewportOfAShortTerminalHoldsTheCursorAndTheLastRowInUse) {
+  struct Case {
+    int terminal_rows;
+    int cursor_row;
+    bool last_row_used;
+    int first_row_shown;  // on terminal row 1
+    int bottom_row_shown;  // on the terminal's bottom row
+  };
+  const Case cases[] = {
+      {24, 24, false, 1, 24}, {24, 24, true, 2, 25}, {24, 1, true, 1, 25},  {24, 25, false, 2, 25},
+      {20, 24, false, 5, 24}, {20, 24, true, 6, 25}, {20, 3, false, 1, 20}, {10, 17, true, 9, 25},
+      {10, 25, true, 16, 25}, {1, 24, true, 24, 24}, {1, 25, true, 25, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("80x" + std::to_string(c.terminal_rows) + " cursor on row " + std::to_string(c.cursor_row) +
+                 (c.last_row_used ? ", last row in use" : ""));
+    VideoMemory video;
+    for (int row = 1; row <= 24; ++row) write_text(video, row, 1, "row " + std::to_string(row));
+    if (c.last_row_used) write_text(video, 25, 1, "row 25");
+    video.cursor = {c.cursor_row, 7, true, platform::kUnderlineCursor};
+    Renderer renderer;
+    Emulator emulator({80, c.terminal_rows});
+    emulator.feed(renderer.frame(video, {80, c.terminal_rows}));
+    auto text_of = [&](int row) {
+      std::string text;
+      for (int column = 1; column <= 6; ++column) text += static_cast<char>(emulator.glyph(row, column));
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      return text;
+    };
+    auto text_on = [&](int row) { return row == 25 && !c.last_row_used ? "" : "row " + std::to_string(row); };
+    EXPECT_EQ(text_of(1), text_on(c.first_row_shown));
+    EXPECT_EQ(text_of(c.terminal_rows), text_on(c.bottom_row_shown));
+  }
+}
+
+// At an ending the cursor stands where it is when its row is blank from there on; otherwise
+// on the next blank row, or on a new row scrolled in at the bottom.
+TEST(Renderer, TheEndingLeavesTheCursorOnABlankRow) {
+  struct Case {
+    const char* name;
+    int cursor_row;
+    int cursor_column;
+    std::vector<int> rows_with_text;  // "text" from column 1
+    int expected_row;                 // on the 80x24 terminal
+    int expected_column;
+  };
+  const Case cases[] = {
+      {"after the text", 3, 5, {3}, 3, 5},
+      {"on the text", 3, 1, {3}, 4, 1},
+      {"on text with text below", 3, 2, {3, 4, 5}, 6, 1},
+      {"on the last row in use", 25, 1, {23, 24, 25}, 24, 1},
+      {"blank screen", 1, 1, {}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VideoMemory video;
+    for (int row : c.rows_with_text) write_text(video, row, 1, "text");
+    video.cursor = {c.cursor_row, c.cursor_column, false, platform::kUnderlineCursor};
+    Renderer renderer;
+    Emulator emulator({80, 24});
+    emulator.feed(renderer.frame(video, {80, 24}));
+    emulator.feed(renderer.release(video, true));
+    EXPECT_EQ(emulator.cursor().row + 1, c.expected_row);
+    EXPECT_EQ(emulator.cursor().col + 1, c.expected_column);
+    for (int column = c.expected_column; column <= 80; ++column) {
+      ASSERT_EQ(emulator.glyph(c.expected_row, column), U' ') << "column " << column;
+    }
+  }
+}
+
+// A teletype's paper: printable bytes, CR and LF only.
+class Paper {
+ public:
+  void feed(const std::string& bytes) {
+    for (const char byte : bytes) {
+      ASSERT_NE(byte, '\x1b') << "an escape sequence on a line terminal";
+      if (byte == '\r') {
+        column_ = 0;
+      } else if (byte == '\n') {
+        ++line_;
+      } else {
+        if (lines_.size() <= line_) lines_.resize(line_ + 1);
+        std::string& line = lines_[line_];
+        if (line.size() <= column_) line.resize(column_ + 1, ' ');
+        line[column_++] = byte;
+      }
+    }
+  }
+  // The lines, trailing blanks left out; the last one may be the line being written.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out(lines_.size() > line_ ? lines_.size() : line_ + 1);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+      out[i] = lines_[i].substr(0, lines_[i].find_last_not_of(' ') + 1);
+    }
+    return out;
+  }
+  std::size_t column() const { return column_; }
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t line_ = 0;
+  std::size_t column_ = 0;
+};
+
+// Without cursor addressing the screen is printed as lines: each row once, the line being
+// typed on written on, a window scroll as the next line, a new screen below the old one.
+TEST(Renderer, ALineTerminalGetsTheScreenAsLines) {
+  TerminalCapabilities caps;  // no cup
+  caps.scroll_forward = "\n";
+  Renderer renderer(caps);
+  ASSERT_TRUE(renderer.line_terminal());
+  Paper paper;
+  VideoMemory video;
+  const Geometry terminal{80, 24};
+  auto present = [&] { paper.feed(renderer.frame(video, terminal)); };
+
+  write_text(video, 2, 3, "title");
+  write_text(video, 4, 1, "Prompt: ");
+  video.cursor = {4, 9, true, platform::kUnderlineCursor};
+  present();
+  EXPECT_EQ(paper.lines(), (std::vector<std::string>{"  title", "", "Prompt:"}));
+  EXPECT_EQ(paper.column(), 8u);
+
+  write_text(video, 4, 9, "12");
+  video.cursor.column = 11;
+  present();
+  video.put(4, 10, Cell{});  // Backspace: the line is written again
+  video.cursor.column = 10;
+  present();
+  EXPECT_EQ(paper.lines().back(), "Prompt: 1");
+  EXPECT_EQ(paper.column(), 9u);
+
+  // Enter at the bottom of the window: the window scrolls; the typed line stays as it is.
+  for (int row = 5; row <= 24; ++row) write_text(video, row, 1, "r" + std::to_string(row));
+  video.cursor = {24, 4, false, platform::kUnderlineCursor};
+  present();
+  video.scroll_up(1, 24, 7);
+  video.cursor = {24, 1, false, platform::kUnderlineCursor};
+  present();
+  std::vector<std::string> lines = paper.lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 3], "r23");
+  EXPECT_EQ(lines[lines.size() - 2], "r24");
+  EXPECT_EQ(lines.back(), "");
+
+  // A cleared screen with new text comes below everything printed so far.
+  const std::size_t before = lines.size();
+  video.blank(1, 1, 24, 80, 7);
+  write_text(video, 1, 1, "new screen");
+  video.cursor = {2, 1, false, platform::kUnderlineCursor};
+  present();
+  lines = paper.lines();
+  ASSERT_EQ(lines.size(), before + 1);
+  EXPECT_EQ(lines[before - 1], "new screen");
+  EXPECT_EQ(renderer.frame(video, terminal), "") << "nothing changed, nothing printed";
+
+  // The ending leaves the shell a line of its own.
+  write_text(video, 2, 1, "bye");
+  video.cursor.column = 4;
+  present();
+  paper.feed(renderer.release(video, true));
+  EXPECT_EQ(paper.column(), 0u);
+  EXPECT_EQ(paper.lines().back(), "");
 }
 
 }  // namespace
