@@ -115,7 +115,7 @@ int show(const gd::teams::Team& team) {
     return 1;
   }
   const auto pages = gd::teams::pages_of(team);
-  auto posix = gd::platform::make_posix_platform(environ);
+  auto posix = gd::platform::make_posix_platform(environ, gd::platform::KeySource::terminal);
   gd::platform::Platform platform = posix->services();
   return gd::teams::show_pages(platform, pages);
 }
