@@ -115,6 +115,18 @@ TEST_F(TerminalInputE2E, AQuickEndingLeavesNoAnswerForTheShell) {
   fs::remove(left_);
 }
 
+// A terminal that never answers: the wait for its answers is bounded, and the ending goes on.
+TEST_F(TerminalInputE2E, AnswersThatNeverComeDoNotHoldTheEndingUp) {
+  Options options;
+  options.answer_delay = std::chrono::hours(1);
+  options.env = plain_environment();
+  TerminalHarness term(binary_, options);
+  term.send("x27\r");
+  EXPECT_EQ(term.wait_exit(kTimeout), std::optional<int>(0)) << term.dump();
+  EXPECT_EQ(term.termios_now(), term.initial_termios());
+  EXPECT_TRUE(term.cursor().visible);
+}
+
 // The keys reach the terminal while the shell still has it cooked, echoing them; only then
 // does the program start.
 TEST_F(TerminalInputE2E, EnterTypedBeforeTheProgramTookTheTerminalIsEnter) {
