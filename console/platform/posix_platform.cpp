@@ -213,6 +213,9 @@ class Posix final : public PosixPlatform,
     // Whatever is still taken goes back, also when the program ends by an exception.
     if (session_.is_taken()) {
       present();
+      // The hook's owner may be gone by now; a key read while the answers are dropped is
+      // dropped too.
+      hook_ = nullptr;
       hand_back(false);
     }
   }
