@@ -70,7 +70,9 @@ void print_help() {
       "\n"
       "On the terminal the schedule is shown a page at a time:\n"
       "  PgDn, Space, Enter   next page\n"
-      "  PgUp                 previous page\n"
+      "  PgUp, B, Backspace   previous page\n"
+      "  Down, J              a line on\n"
+      "  Up, K                a line back\n"
       "  Home, End            first, last page\n"
       "  Esc, Q               end (also Ctrl+C, and Ctrl+\\ or Ctrl+Break)\n"
       "With standard output not a terminal, the whole schedule is written as plain text.\n"
@@ -114,10 +116,9 @@ int show(const gd::teams::Team& team) {
     }
     return 1;
   }
-  const auto pages = gd::teams::pages_of(team);
-  auto posix = gd::platform::make_posix_platform(environ);
+  auto posix = gd::platform::make_posix_platform(environ, gd::platform::KeySource::terminal);
   gd::platform::Platform platform = posix->services();
-  return gd::teams::show_pages(platform, pages);
+  return gd::teams::show_schedule(platform, team);
 }
 
 int run(int argc, char** argv) {

@@ -45,11 +45,22 @@ void leave_screen_clear(platform::VideoMemory& video) {
   video.cursor.visible = true;
 }
 
-// The next key, waiting for it; none once the loop must end without one.
-std::optional<platform::PcKey> next_key(platform::Keyboard& keyboard, const BreakWatch& breaks) {
+Layout layout_now(const platform::Display& display) {
+  return layout_for(display.size().value_or(platform::Geometry{kWideColumns, 25}));
+}
+
+// The next key, waiting for it; none once the loop must end without one, or the terminal's
+// size asks for another layout (`resized`).
+std::optional<platform::PcKey> next_key(platform::Platform& platform, const BreakWatch& breaks,
+                                        const Layout& layout, bool& resized) {
+  platform::Keyboard& keyboard = platform.keyboard;
   for (;;) {
     keyboard.pump();
     if (breaks.seen() || keyboard.termination_signal() != 0) return std::nullopt;
+    if (layout_now(platform.display) != layout) {
+      resized = true;
+      return std::nullopt;
+    }
     if (const auto key = keyboard.take_key()) return key;
     keyboard.wait();
   }
@@ -57,19 +68,27 @@ std::optional<platform::PcKey> next_key(platform::Keyboard& keyboard, const Brea
 
 }  // namespace
 
-int show_pages(platform::Platform& platform, const std::vector<Page>& pages) {
+int show_schedule(platform::Platform& platform, const Team& team) {
   BreakWatch breaks;
-  std::size_t page = 0;
+  Schedule schedule(team, layout_now(platform.display));
+  std::size_t top = 0;
   {
     const HookInstalled hook(platform.keyboard, breaks);
     for (;;) {
       // Drawn after every key but sent only by the wait, so a storm of keys costs one frame.
-      if (!pages.empty()) draw_page(pages[page], platform.display.video());
-      const auto key = next_key(platform.keyboard, breaks);
+      draw_page(schedule.screen_at(top), platform.display.video());
+      bool resized = false;
+      const auto key = next_key(platform, breaks, schedule.layout(), resized);
+      if (resized) {
+        Schedule laid_out_anew(team, layout_now(platform.display));
+        top = schedule.same_place_in(laid_out_anew, top);
+        schedule = std::move(laid_out_anew);
+        continue;
+      }
       if (!key) break;
       const PageKey action = page_key_of(*key);
       if (action == PageKey::quit) break;
-      page = page_after(action, page, pages.size());
+      top = schedule.top_after(action, top);
     }
   }
   leave_screen_clear(platform.display.video());

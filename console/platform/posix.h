@@ -14,8 +14,13 @@ class PosixPlatform {
   virtual Platform services() = 0;
 };
 
+// Where the program's keys come from: always the terminal (the team program), or standard
+// input when it is redirected and the terminal otherwise (the menu).
+enum class KeySource { terminal, standard_input };
+
 // Takes the terminal over (raw mode) when the process has one; the destructor gives back
 // whatever is still taken, so the terminal is left as it was found however `main` ends.
-std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block);
+std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block,
+                                                   KeySource keys = KeySource::standard_input);
 
 }  // namespace gd::platform

@@ -29,10 +29,16 @@ constexpr std::size_t kOutputHeld = 8192;  // standard output held before it is 
 constexpr int kCursorReportTimeoutMs = 200;
 constexpr std::string_view kPrinterEntry = "GAMEDAYS_PRINTER=";
 constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
-constexpr std::string_view kCursorQuery = "\x1b[?6n";
-// Asks for the kitty keyboard flags, then for the device attributes, which every terminal
-// answers: an answer to the second with none to the first before it means no kitty protocol.
+// Every query ends with a request for the primary device attributes, which every terminal
+// answers, and answers last: once that answer is in, nothing of the query is still on its way.
+//   CSI ? 6 n   where the cursor is (after a child program)
+//   CSI ? u     the kitty keyboard flags: none before the attributes means no kitty protocol
+//   CSI c       the primary device attributes
+constexpr std::string_view kCursorQuery = "\x1b[?6n\x1b[c";
 constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
+// How long after its query an answer is still waited for before the terminal is given back.
+// A terminal that answers does so within a round trip; one that never does costs this once.
+constexpr std::chrono::milliseconds kAnswerWait{1000};
 
 // Whether `fd` is the controlling terminal itself: a terminal whose session is ours. (An
 // open of /dev/tty stats as /dev/tty, not as the device behind it, so devices can't be
@@ -195,13 +201,14 @@ class Posix final : public PosixPlatform,
                     public Terminal,
                     public Processes {
  public:
-  explicit Posix(char** environment_block)
+  Posix(char** environment_block, KeySource keys)
       : environment_(environment_block),
         capabilities_(capabilities_for(environment_.value_of("TERM="))),
         streams_(session_, pipe_, printer_path(), [this] { present(); }),
         speaker_(make_speaker(environment_)),
         renderer_(capabilities_),
-        decoder_(capabilities_.keys) {
+        decoder_(capabilities_.keys),
+        keys_from_terminal_(keys == KeySource::terminal || streams_.stdin_is_console()) {
     install_signal_handlers(pipe_);
     take_over();
   }
@@ -210,7 +217,10 @@ class Posix final : public PosixPlatform,
     // Whatever is still taken goes back, also when the program ends by an exception.
     if (session_.is_taken()) {
       present();
-      session_.give_back(renderer_.release(video_, true));
+      // The hook's owner may be gone by now; a key read while the answers are dropped is
+      // dropped too.
+      hook_ = nullptr;
+      hand_back(false);
     }
   }
 
@@ -262,8 +272,9 @@ class Posix final : public PosixPlatform,
     present();
     if (termination_signal() != 0) return;
     // What the last pumps took in (an interruption key, say) has not been looked at since:
-    // the terminal would not wake the wait for it again.
-    if (std::exchange(took_input_, false)) return;
+    // the terminal would not wake the wait for it again. Nor would it for keys typed ahead
+    // of raw mode, which the session has already read.
+    if (std::exchange(took_input_, false) || session_.holds_type_ahead()) return;
     pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
     const nfds_t count = session_.is_taken() ? 2 : 1;
     int timeout = -1;
@@ -288,14 +299,14 @@ class Posix final : public PosixPlatform,
     streams_.flush_stdout();
     present();
     if (for_child) streams_.give_back_read_ahead();
-    session_.give_back(renderer_.release(video_, !for_child));
+    hand_back(for_child);
   }
   std::optional<CursorReport> take_back() override {
     take_over();
     // A terminal without cursor addressing has no cursor report either.
     if (!session_.is_taken() || renderer_.line_terminal()) return std::nullopt;
     cursor_report_.reset();
-    session_.write_all(kCursorQuery);
+    ask(kCursorQuery);
     const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReportTimeoutMs);
     while (!cursor_report_ && !session_.hung_up()) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -361,7 +372,32 @@ class Posix final : public PosixPlatform,
     session_.take();
     if (!session_.is_taken()) return;
     renderer_.forget();
-    if (!renderer_.line_terminal()) session_.write_all(kKittyQuery);
+    // Keys read from redirected input need no keyboard protocol, and a terminal without
+    // cursor addressing is not asked anything.
+    if (keys_from_terminal_ && !renderer_.line_terminal()) ask(kKittyQuery);
+  }
+
+  void ask(std::string_view query) {
+    session_.write_all(query);
+    ++answers_due_;
+    last_query_ = Clock::now();
+  }
+
+  // Answers that come after the terminal is given back would be read by whoever has it next,
+  // the shell (which runs them as a command) or a child, so they are waited for and dropped.
+  // Keys that come with them go where keys go.
+  void hand_back(bool for_child) {
+    draining_ = true;
+    const auto deadline = last_query_ + kAnswerWait;
+    while (answers_due_ > 0 && !session_.hung_up()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) break;
+      pollfd in{session_.fd(), POLLIN, 0};
+      ::poll(&in, 1, static_cast<int>(left.count()));
+      decode(session_.read_available());
+    }
+    draining_ = false;
+    session_.give_back(renderer_.release(video_, !for_child));
   }
 
   void act_on_signals() {
@@ -401,9 +437,11 @@ class Posix final : public PosixPlatform,
         deliver(*key);
       } else if (const auto* report = std::get_if<CursorReport>(&item)) {
         cursor_report_ = *report;
-      } else if (const auto* flags = std::get_if<KittyFlagsReport>(&item)) {
-        (void)flags;
-        if (!session_.kitty_keyboard()) {
+      } else if (std::holds_alternative<DeviceAttributesReport>(item)) {
+        if (answers_due_ > 0) --answers_due_;
+      } else if (std::holds_alternative<KittyFlagsReport>(item)) {
+        // Not while the terminal is being given back: it would only be switched off again.
+        if (!session_.kitty_keyboard() && !draining_) {
           session_.write_all("\x1b[>" + std::to_string(KeyDecoder::kKittyFlags) + "u");
           session_.set_kitty_keyboard(true);
         }
@@ -433,13 +471,17 @@ class Posix final : public PosixPlatform,
   std::optional<CursorReport> cursor_report_;
   int hang_up_signal_ = 0;
   bool took_input_ = false;  // since the last wait
+  const bool keys_from_terminal_;
+  int answers_due_ = 0;  // device attributes asked for and not yet answered
+  Clock::time_point last_query_{};
+  bool draining_ = false;
   std::vector<char*> environ_pointers_;
 };
 
 }  // namespace
 
-std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block) {
-  return std::make_unique<Posix>(environment_block);
+std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block, KeySource keys) {
+  return std::make_unique<Posix>(environment_block, keys);
 }
 
 }  // namespace gd::platform

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <utility>
 
 namespace gd::platform {
 
@@ -168,7 +169,11 @@ void TerminalSession::take() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSADRAIN, &raw) == 0) taken_ = true;
+  if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return;
+  taken_ = true;
+  // Read now, while it is certain to be all that came in cooked: a byte that arrives from
+  // here on is raw and must not be translated.
+  type_ahead_ = undo_input_translation(read_available(), found_.c_iflag);
 }
 
 void TerminalSession::give_back(std::string_view restore) {
@@ -201,7 +206,8 @@ bool TerminalSession::write_all(std::string_view bytes) {
 }
 
 std::string TerminalSession::read_available() {
-  std::string bytes;
+  std::string bytes = std::move(type_ahead_);
+  type_ahead_.clear();
   if (fd_ < 0 || hung_up_) return bytes;
   char buffer[4096];
   for (;;) {
@@ -215,6 +221,21 @@ std::string TerminalSession::read_available() {
       // EAGAIN: nothing more now. End of file or EIO: the terminal has gone.
       if (got == 0 || errno != EAGAIN) hung_up_ = true;
       break;
+    }
+  }
+  return bytes;
+}
+
+std::string undo_input_translation(std::string bytes, tcflag_t found_iflag) {
+  const bool enter_kept = (found_iflag & IGNCR) == 0;
+  const bool enter_made_nl = enter_kept && (found_iflag & ICRNL) != 0;
+  const bool enter_left_cr = enter_kept && !enter_made_nl;
+  const bool nl_made_cr = (found_iflag & INLCR) != 0;
+  for (char& byte : bytes) {
+    if (byte == '\n' && enter_made_nl) {
+      byte = '\r';
+    } else if (byte == '\r' && nl_made_cr && !enter_left_cr) {
+      byte = '\n';
     }
   }
   return bytes;

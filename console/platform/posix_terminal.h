@@ -62,8 +62,11 @@ class TerminalSession {
   int fd() const { return fd_; }
   bool is_taken() const { return taken_; }
 
-  // Raw mode: no echo, no signals or flow control from keys, no CR/LF translation.
+  // Raw mode: no echo, no signals or flow control from keys, no CR/LF translation. The bytes
+  // the line discipline took in before (typed ahead under the found settings) are read at
+  // once and given back their CR and NL; `read_available` hands them out first.
   void take();
+  bool holds_type_ahead() const { return !type_ahead_.empty(); }
   // Back as found: keyboard protocol off, then `restore` (the renderer's undo of what its
   // frames set), settings as found. Pending output is sent first by the caller.
   void give_back(std::string_view restore);
@@ -72,6 +75,7 @@ class TerminalSession {
   // terminal is gone.
   bool write_all(std::string_view bytes);
   // The bytes waiting on the terminal, without blocking; empty when none. Sets `hung_up`.
+  // What was typed ahead of raw mode comes first.
   std::string read_available();
   bool hung_up() const { return hung_up_; }
 
@@ -88,6 +92,13 @@ class TerminalSession {
   bool taken_ = false;
   bool kitty_on_ = false;
   bool hung_up_ = false;
+  std::string type_ahead_;
 };
+
+// `bytes` as typed, from what the line discipline made of them under the input flags
+// `found_iflag`: ICRNL turned Enter into NL, INLCR turned Ctrl+J into CR. Where a byte may
+// have been either key it is taken for Enter, by far the more often pressed. A CR that IGNCR
+// dropped is gone for good.
+std::string undo_input_translation(std::string bytes, tcflag_t found_iflag);
 
 }  // namespace gd::platform

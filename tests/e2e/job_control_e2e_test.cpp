@@ -47,38 +47,53 @@ bool shows(const TerminalHarness& term, std::string_view text) {
   return false;
 }
 
+// Stopped before it has read the answers to its start-up query, the menu would leave them to
+// the shell, which would take them for the start of the next command line (`fg`).
 TEST(JobControlE2E, StoppedTheMenuGivesTheTerminalBackAndComesBackDrawn) {
   const std::string binary = program_under_test();
   if (binary.empty()) GTEST_SKIP() << "GAMEDAYS_BINARY names no program to run";
   if (access(kShell, X_OK) != 0) GTEST_SKIP() << "no " << kShell;
-  Options options;
-  options.args = {"--norc", "--noprofile", "-i"};
-  options.env = plain_environment({"PS1=job$ ", "GAMEDAYS=" + binary});
-  TerminalHarness term(kShell, options);
-  ASSERT_TRUE(term.wait_for([&] { return shows(term, "job$"); }, kTimeout)) << term.dump();
-  term.send("\"$GAMEDAYS\"\r");
-  ASSERT_TRUE(term.wait_for_text(23, kIntro.back(), kTimeout)) << term.dump();
-  pid_t menu = 0;
-  ASSERT_TRUE(term.wait_for([&] { return (menu = child_of(term.pid())) > 0; }, kTimeout));
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds answer_delay;
+  };
+  const Case cases[] = {{"the terminal answers at once", 0ms},
+                        {"the answers are still on their way at the stop", 50ms}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Options options;
+    options.args = {"--norc", "--noprofile", "-i"};
+    options.env = plain_environment({"PS1=job$ ", "GAMEDAYS=" + binary});
+    options.answer_delay = c.answer_delay;
+    TerminalHarness term(kShell, options);
+    ASSERT_TRUE(term.wait_for([&] { return shows(term, "job$"); }, kTimeout)) << term.dump();
+    term.send("\"$GAMEDAYS\"\r");
+    ASSERT_TRUE(term.wait_for_text(23, kIntro.back(), kTimeout)) << term.dump();
+    pid_t menu = 0;
+    ASSERT_TRUE(term.wait_for([&] { return (menu = child_of(term.pid())) > 0; }, kTimeout));
 
-  kill(menu, SIGTSTP);
-  ASSERT_TRUE(term.wait_for([&] { return shows(term, "Stopped"); }, kTimeout)) << term.dump();
-  EXPECT_EQ(state_of(menu), 'T');
-  EXPECT_TRUE(term.cursor().visible);  // given back before it stopped
+    kill(menu, SIGTSTP);
+    ASSERT_TRUE(term.wait_for([&] { return shows(term, "Stopped"); }, kTimeout)) << term.dump();
+    EXPECT_EQ(state_of(menu), 'T');
+    EXPECT_TRUE(term.cursor().visible);  // given back before it stopped
+    // Whatever the terminal still had to answer has reached the one who reads it now.
+    ASSERT_TRUE(term.wait_for([&] { return term.answers_on_their_way() == 0; }, kTimeout));
 
-  term.send("fg\r");
-  // Continued, it takes the terminal again and draws the whole intro once more.
-  ASSERT_TRUE(term.wait_for(
-      [&] { return term.row_text(1) == padded("") && term.row_text(3) == padded(kIntro[0]) &&
-                   term.row_text(23) == padded(kIntro.back()); },
-      kTimeout))
-      << term.dump();
-  term.send("x");
-  ASSERT_TRUE(term.wait_for_text(24, kPrompt.substr(0, 40), kTimeout)) << term.dump();
-  term.send("27\r");
-  ASSERT_TRUE(term.wait_for([&] { return state_of(menu) == '?' || state_of(menu) == 'Z'; }, kTimeout));
-  term.send("exit\r");
-  EXPECT_EQ(term.wait_exit(kTimeout), std::optional<int>(0)) << term.dump();
+    term.send("fg\r");
+    // Continued, it takes the terminal again and draws the whole intro once more.
+    ASSERT_TRUE(term.wait_for(
+        [&] { return term.row_text(1) == padded("") && term.row_text(3) == padded(kIntro[0]) &&
+                     term.row_text(23) == padded(kIntro.back()); },
+        kTimeout))
+        << term.dump();
+    term.send("x");
+    ASSERT_TRUE(term.wait_for_text(24, kPrompt.substr(0, 40), kTimeout)) << term.dump();
+    term.send("27\r");
+    ASSERT_TRUE(term.wait_for([&] { return state_of(menu) == '?' || state_of(menu) == 'Z'; },
+                              kTimeout));
+    term.send("exit\r");
+    EXPECT_EQ(term.wait_exit(kTimeout), std::optional<int>(0)) << term.dump();
+  }
 }
 
 }  // namespace

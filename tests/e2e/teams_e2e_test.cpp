@@ -197,12 +197,70 @@ TEST_F(TeamsE2E, AResizeWhileAPageShowsDrawsThePageAgain) {
   auto term = start(team_program("ALE-BAL"), options());
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
   term->resize(30, 100);
+  // As tall as the terminal now: the first page holds all 19 of April's games.
+  ASSERT_TRUE(term->wait_for_text(30, "PgDn", kTimeout)) << term->dump();
   term->send("\x1b[6~");
-  ASSERT_TRUE(term->wait_for_text(4, "April (continued)", kTimeout)) << term->dump();
-  EXPECT_NE(term->row_text(25).find("PgDn"), std::string::npos);
+  ASSERT_TRUE(term->wait_for_text(2, "Page 2 of", kTimeout)) << term->dump();
+  EXPECT_EQ(term->row_trimmed(4), "         May");
+  EXPECT_NE(term->row_text(30).find("PgDn"), std::string::npos);
   term->send("\x1b");
   ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
   EXPECT_EQ(term->termios_now(), term->initial_termios());
+}
+
+// The common sizes of terminals: the key line on the last row, every fact of a game in view.
+TEST_F(TeamsE2E, PagesFitTheTerminalWithTheKeyLineOnItsLastRow) {
+  struct Case {
+    int rows, cols;
+    int first_game_row;
+    std::string first_game;
+    std::string key_line_part;
+  };
+  const Case cases[] = {
+      {24, 80, 9, "           " + kFirstGame + "       Day", "Esc Exit"},
+      {25, 40, 11, "Mon   4/8 vs Chicago White Sox     Day", "Esc Exit"},
+      {24, 40, 11, "Mon   4/8 vs Chicago White Sox     Day", "Esc Exit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    Options o = options();
+    o.rows = c.rows;
+    o.cols = c.cols;
+    auto term = start(team_program("ALE-BAL"), o);
+    ASSERT_TRUE(term->wait_for_text(c.rows, c.key_line_part, kTimeout)) << term->dump();
+    EXPECT_EQ(term->row_trimmed(c.first_game_row), c.first_game) << term->dump();
+    EXPECT_NE(term->row_text(1).find("Baltimore Orioles"), std::string::npos);
+    EXPECT_EQ(term->row_trimmed(c.rows - 1), "");
+    term->send("q");
+    ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+    expect_clear_and_as_found(*term);
+  }
+}
+
+TEST_F(TeamsE2E, LineKeysMoveARowAndBackspaceAPageBack) {
+  auto term = start(team_program("ALE-BAL"), options());
+  ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  term->send("\x1b[B");  // Down: the notice's first line goes
+  ASSERT_TRUE(term->wait_for_text(4, "charge from and is copyrighted", kTimeout)) << term->dump();
+  term->send("jj");
+  ASSERT_TRUE(term->wait_for_text(4, "April", kTimeout)) << term->dump();
+  EXPECT_EQ(term->row_trimmed(5), "           " + kFirstGame + "       Day");
+  term->send("j");
+  ASSERT_TRUE(term->wait_for_text(4, "April (continued)", kTimeout)) << term->dump();
+  EXPECT_EQ(term->row_trimmed(5), "           " + kFirstGame + "       Day");
+  term->send("k");
+  ASSERT_TRUE(term->wait_for([&] { return term->row_trimmed(4) == "         April"; }, kTimeout))
+      << term->dump();
+  term->send("\x1b[A");  // Up, over the blank above April
+  ASSERT_TRUE(term->wait_for_text(4, "parties may contact Retrosheet", kTimeout)) << term->dump();
+  term->send(" ");
+  ASSERT_TRUE(term->wait_for_text(2, "Page 2 of 10", kTimeout)) << term->dump();
+  term->send("\x7f");  // Backspace
+  ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  term->send(" b");
+  ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  term->send("q");
+  ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
 }
 
 TEST_F(TeamsE2E, RedirectedOutputGetsPlainTextAndTheTerminalIsNotTouched) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 
 extern char** environ;
@@ -117,6 +118,9 @@ struct TerminalHarness::Impl {
     std::string initial_termios;
     std::string output_log;
     std::string replies;  // the emulator's answers, waiting to be written to the pty
+    std::chrono::milliseconds answer_delay{0};
+    // Answers held back by `answer_delay`, with the time each is due, oldest first.
+    std::deque<std::pair<Clock::time_point, std::string>> late_replies;
 
     Impl() = default;
     Impl(const Impl&) = delete;
@@ -191,11 +195,29 @@ struct TerminalHarness::Impl {
     void feed(const char* data, size_t len) {
         output_log.append(data, len);
         vterm_input_write(vt, data, len);
-        if (!replies.empty()) {
-            std::string pending;
-            pending.swap(replies);
+        if (replies.empty()) return;
+        std::string pending;
+        pending.swap(replies);
+        if (answer_delay.count() > 0) {
+            late_replies.emplace_back(Clock::now() + answer_delay, std::move(pending));
+        } else {
             write_all(pending);
         }
+    }
+
+    void send_due_replies() {
+        while (!late_replies.empty() && late_replies.front().first <= Clock::now()) {
+            std::string due = std::move(late_replies.front().second);
+            late_replies.pop_front();
+            write_all(due);
+        }
+    }
+
+    // `timeout`, cut short where a late answer falls due before it.
+    Clock::duration until_next_reply(Clock::duration timeout) const {
+        if (late_replies.empty()) return timeout;
+        return std::clamp<Clock::duration>(late_replies.front().first - Clock::now(),
+                                           Clock::duration::zero(), timeout);
     }
 
     // Reads what the pty holds now without blocking. True if any byte arrived.
@@ -218,10 +240,14 @@ struct TerminalHarness::Impl {
     // Blocks up to `timeout` for output; true if any arrived.
     bool pump(Clock::duration timeout) {
         if (hung_up) return false;
-        pollfd p{master, POLLIN, 0};
-        int r = ::poll(&p, 1, poll_ms(timeout));
-        if (r <= 0) return false;
-        return read_available();
+        const auto deadline = Clock::now() + timeout;
+        for (;;) {
+            send_due_replies();
+            pollfd p{master, POLLIN, 0};
+            int r = ::poll(&p, 1, poll_ms(until_next_reply(deadline - Clock::now())));
+            if (r > 0) return read_available();
+            if (late_replies.empty() || Clock::now() >= deadline) return false;
+        }
     }
 
     bool try_reap() {
@@ -249,6 +275,7 @@ TerminalHarness::TerminalHarness(const std::string& program, Options options)
     Impl& d = *impl_;
     d.rows = options.rows;
     d.cols = options.cols;
+    d.answer_delay = options.answer_delay;
     d.make_emulator();
 
     // Everything the child needs is built before the fork: after it, only exec-safe calls.
@@ -458,7 +485,8 @@ std::optional<int> TerminalHarness::wait_exit(ms timeout) {
         if (d.pidfd >= 0) p[n++] = pollfd{d.pidfd, POLLIN, 0};
         // Without a pidfd the exit is only seen by asking again; 10 ms bounds the delay.
         auto slice = d.pidfd >= 0 ? left : std::min<Clock::duration>(left, ms(10));
-        int r = ::poll(p, n, poll_ms(slice));
+        d.send_due_replies();
+        int r = ::poll(p, n, poll_ms(d.until_next_reply(slice)));
         if (r > 0 && !d.hung_up && (p[0].revents & (POLLIN | POLLHUP | POLLERR)))
             d.read_available();
     }
@@ -494,5 +522,6 @@ const std::string& TerminalHarness::initial_termios() const { return impl_->init
 const std::string& TerminalHarness::output() const { return impl_->output_log; }
 void TerminalHarness::clear_output_log() { impl_->output_log.clear(); }
 pid_t TerminalHarness::pid() const { return impl_->pid; }
+std::size_t TerminalHarness::answers_on_their_way() const { return impl_->late_replies.size(); }
 
 }  // namespace gd::e2e

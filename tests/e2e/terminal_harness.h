@@ -27,6 +27,9 @@ struct Options {
     int cols = 80;
     std::string stdin_file{};   // if set, stdin is this file instead of the pty
     std::string stdout_file{};  // if set, stdout is this file (created or truncated)
+    // The emulator's answers to queries reach the program this long after the query, as
+    // from a terminal at the end of a slow link.
+    std::chrono::milliseconds answer_delay{0};
 };
 
 class TerminalHarness {
@@ -96,6 +99,9 @@ public:
     std::string termios_now() const;
     // The termios the pty had before the program ran.
     const std::string& initial_termios() const;
+
+    // Answers of the emulator held back by `answer_delay` and not yet sent to the program.
+    std::size_t answers_on_their_way() const;
 
     // Every byte the program wrote to the terminal since start or the last clear_output_log.
     const std::string& output() const;

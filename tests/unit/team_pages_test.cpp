@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -249,7 +250,13 @@ TEST(TeamPageKeys, EachKeyHasItsMeaning) {
       {{0x03, 0x2E}, PageKey::quit, "Ctrl+C"},
       {{'3', 0x51}, PageKey::none, "keypad 3 with Num Lock on"},
       {{'9', 0x49}, PageKey::none, "keypad 9 with Num Lock on"},
-      {{0, 0x48}, PageKey::none, "Up"},
+      {{0, 0x48}, PageKey::line_back, "Up"},
+      {{0xE0, 0x50}, PageKey::line_forward, "grey Down"},
+      {{'k', 0x25}, PageKey::line_back, "k"},
+      {{'j', 0x24}, PageKey::line_forward, "j"},
+      {{'b', 0x30}, PageKey::previous, "b"},
+      {{0x08, 0x0E}, PageKey::previous, "Backspace"},
+      {{'8', 0x48}, PageKey::none, "keypad 8 with Num Lock on"},
       {{0, 0x76}, PageKey::none, "Ctrl+PgDn"},
       {{0x0A, 0x1C}, PageKey::none, "Ctrl+Enter"},
       {{'x', 0x2D}, PageKey::none, "x"},
@@ -294,11 +301,21 @@ class PageRecorder final : public gd::platform::Keyboard {
   void wait() override {
     const std::string header = fake_.trimmed_row(2);
     shown.push_back(header.substr(header.rfind("Page ") + 5));
+    const gd::platform::VideoMemory& video = fake_.video();
+    sizes.push_back(video.geometry());
+    key_lines.push_back(fake_.trimmed_row(video.geometry().rows));
+    if (const auto resize = resize_at_wait.find(shown.size()); resize != resize_at_wait.end()) {
+      fake_.terminal_size = resize->second;
+    }
     fake_.wait();
   }
   int termination_signal() const override { return fake_.termination_signal(); }
 
   std::vector<std::string> shown;
+  std::vector<gd::platform::Geometry> sizes;
+  std::vector<std::string> key_lines;  // the last row of each frame
+  // The terminal takes this size during the n-th wait (1 the first).
+  std::map<std::size_t, gd::platform::Geometry> resize_at_wait;
 
  private:
   FakePlatform& fake_;
@@ -311,11 +328,12 @@ struct Viewer {
     gd::platform::Platform platform{services.display,     recorder,          services.waker,
                                     services.streams,     services.environment,
                                     services.terminal,    services.processes, services.speaker};
-    return gd::teams::show_pages(platform, pages);
+    return gd::teams::show_schedule(platform, orioles());
   }
 
-  void expect_left_clear() const {
-    for (int row = 1; row <= 25; ++row) EXPECT_EQ(fake.trimmed_row(row), "") << "row " << row;
+  void expect_left_clear() {
+    const int rows = fake.video().geometry().rows;
+    for (int row = 1; row <= rows; ++row) EXPECT_EQ(fake.trimmed_row(row), "") << "row " << row;
     ASSERT_FALSE(fake.calls.empty());
     EXPECT_EQ(fake.calls.back(), "give_back(end) at 1,1 shown underline");
     EXPECT_EQ(std::count_if(fake.calls.begin(), fake.calls.end(),
@@ -324,8 +342,7 @@ struct Viewer {
   }
 
   FakePlatform fake;
-  PageRecorder recorder{fake};
-  std::vector<Page> pages = gd::teams::pages_of(orioles());  // 10 pages
+  PageRecorder recorder{fake};  // the Orioles have 10 pages at 80x25
 };
 
 TEST(TeamViewer, KeysTurnThePagesAndStopAtTheEnds) {
@@ -371,6 +388,35 @@ TEST(TeamViewer, EachEndingLeavesTheScreenClearAndGivesTheTerminalBack) {
     EXPECT_EQ(v.recorder.shown, (std::vector<std::string>{"1 of 10", "2 of 10"}));
     v.expect_left_clear();
   }
+}
+
+// Pages as tall as the terminal, laid out anew when it changes, at the game shown before.
+TEST(TeamViewer, AResizeLaysThePagesOutForTheNewSize) {
+  Viewer v;
+  v.fake.terminal_size = gd::platform::Geometry{80, 24};
+  v.recorder.resize_at_wait = {{3, gd::platform::Geometry{40, 25}},
+                               {4, gd::platform::Geometry{100, 30}}};
+  for (int i = 0; i < 2; ++i) v.fake.then_keys({extended(0x51)});
+  v.fake.then_keys({});  // the resize's wake-up
+  v.fake.then_keys({});
+  v.fake.then_keys({press('q', 0x10)});
+  EXPECT_EQ(v.run(), 0);
+  using gd::platform::Geometry;
+  EXPECT_EQ(v.recorder.sizes, (std::vector<Geometry>{{80, 24}, {80, 24}, {80, 24}, {40, 25},
+                                                      {80, 30}}));
+  const gd::teams::Schedule at_80x24(orioles(), gd::teams::Layout{80, 24});
+  const gd::teams::Schedule at_40x25(orioles(), gd::teams::Layout{40, 25});
+  const std::size_t third = at_80x24.page_top(2);
+  const std::size_t narrow_page = at_40x25.page_holding(at_80x24.same_place_in(at_40x25, third));
+  ASSERT_EQ(v.recorder.shown.size(), 5u);
+  EXPECT_EQ(v.recorder.shown[2], "3 of " + std::to_string(at_80x24.page_count()));
+  EXPECT_EQ(v.recorder.shown[3], std::to_string(narrow_page + 1) + " of " +
+                                     std::to_string(at_40x25.page_count()));
+  for (std::size_t i = 0; i < v.recorder.key_lines.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i + 1));
+    EXPECT_NE(v.recorder.key_lines[i].find("PgDn"), std::string::npos);
+  }
+  v.expect_left_clear();
 }
 
 TEST(TeamViewer, AStormOfKeysCostsOneFrameNotOnePerKey) {
