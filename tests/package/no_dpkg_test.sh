@@ -8,7 +8,7 @@ work=$2
 rm -rf "$work"
 mkdir -p "$work/bin"
 # A PATH with the shell's basic tools and no dpkg of any kind, nor apt-get or cmake.
-for tool in env bash dirname; do
+for tool in env bash dirname realpath; do
   ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 PATH=$work/bin "$source_dir/scripts/package" "$work/build" >"$work/out" 2>"$work/err"
