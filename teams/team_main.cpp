@@ -150,9 +150,12 @@ int run(int argc, char** argv) {
   }
   if (line.plain.size() > 1) return refuse("too many arguments: one team name at most", true);
   const bool named = !line.plain.empty();
-  const std::string_view name = named                          ? line.plain.front()
-                                : argc > 0 && argv[0] != nullptr ? base_name(argv[0])
-                                                                 : kProgramName;
+  std::string_view name = kProgramName;
+  if (named) {
+    name = line.plain.front();
+  } else if (argc > 0 && argv[0] != nullptr) {
+    name = base_name(argv[0]);
+  }
   if (const gd::teams::Team* team = team_called(name)) return show(*team);
   if (!named && name == kProgramName) return refuse("which team? Give its name", true);
   return refuse("no team program is called " + gd::platform::quoted(name), true);
