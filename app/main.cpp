@@ -1,8 +1,10 @@
 #include <unistd.h>
 
+#include <string>
 #include <string_view>
 
 #include "app/menu.h"
+#include "console/platform/command_line.h"
 #include "console/platform/posix.h"
 
 namespace {
@@ -43,26 +45,44 @@ constexpr std::string_view kHelp =
 #endif
 constexpr std::string_view kVersion = "gamedays (GAMEDAYS) " GAMEDAYS_VERSION "\n";
 
-// --help and --version answer before the terminal is touched; any other argument is ignored,
-// as it always was.
-bool answered_option(int argc, char** argv) {
-  if (argc < 2) return false;
-  const std::string_view option = argv[1];
-  const std::string_view text = option == "--help" ? kHelp : option == "--version" ? kVersion : "";
-  if (text.empty()) return false;
-  // A failed write has no one to tell.
+constexpr int kUsageError = 2;
+
+// A failed write has no one to tell.
+void write_all(int fd, std::string_view text) {
   for (std::string_view rest = text; !rest.empty();) {
-    const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+    const ssize_t written = ::write(fd, rest.data(), rest.size());
     if (written <= 0) break;
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
-  return true;
+}
+
+// The options answer before the terminal is touched, and a wrong one is refused before the
+// menu takes the screen; plain arguments are ignored, as they always were. -1: run the menu.
+int answer_options(int argc, char** argv) {
+  const gd::platform::CommandLine line = gd::platform::read_command_line(argc, argv);
+  switch (line.asks) {
+    case gd::platform::CommandLine::Asks::run:
+      return -1;
+    case gd::platform::CommandLine::Asks::help:
+      write_all(STDOUT_FILENO, kHelp);
+      return 0;
+    case gd::platform::CommandLine::Asks::version:
+      write_all(STDOUT_FILENO, kVersion);
+      return 0;
+    case gd::platform::CommandLine::Asks::unknown_option:
+      break;
+  }
+  write_all(STDERR_FILENO, "gamedays: unknown option " +
+                               gd::platform::quoted(line.unknown_option) +
+                               "\nUsage: gamedays [--help | --version]\n"
+                               "Try 'gamedays --help' for the keys and settings.\n");
+  return kUsageError;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (answered_option(argc, argv)) return 0;
+  if (const int answered = answer_options(argc, argv); answered >= 0) return answered;
   auto posix = gd::platform::make_posix_platform(environ);
   gd::platform::Platform platform = posix->services();
   return gd::lifecycle::run_program(platform, gd::app::run_flow);

@@ -1,7 +1,7 @@
 // The team program: one executable under 26 names (ALE-BAL ... NLW-SF, links to it). The name
-// it was started by, or its one argument, picks the team. On the controlling terminal it shows
-// the schedule page by page; to any other output it writes the schedule as plain text and
-// leaves the terminal alone.
+// it was started by, or its one argument, picks the team, in either case. On the controlling
+// terminal it shows the schedule page by page; to any other output it writes the schedule as
+// plain text and leaves the terminal alone.
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/platform/command_line.h"
 #include "console/platform/posix.h"
 #include "teams/pages.h"
 #include "teams/schedule.h"
@@ -77,7 +78,7 @@ void print_help() {
       "  Esc, Q               end (also Ctrl+C, and Ctrl+\\ or Ctrl+Break)\n"
       "With standard output not a terminal, the whole schedule is written as plain text.\n"
       "\n"
-      "TEAM is one of:\n" + team_names("  ") +
+      "TEAM is one of (in upper or lower case):\n" + team_names("  ") +
       "\n"
       "  --help      show this text\n"
       "  --version   show the version\n";
@@ -88,12 +89,25 @@ void print_version() {
   write_all(STDOUT_FILENO, std::string(kProgramName) + " (GAMEDAYS) " GAMEDAYS_VERSION "\n");
 }
 
-int refuse(std::string_view why) {
-  const std::string text = std::string(kProgramName) + ": " + std::string(why) +
-                           "\nThe team programs are:\n" + team_names("  ") + "Try '" +
-                           std::string(kProgramName) + " --help'.\n";
+// `why` and the team names, or (for a wrong option) the usage, on standard error.
+int refuse(std::string_view why, bool with_team_names) {
+  const std::string program(kProgramName);
+  const std::string text =
+      program + ": " + std::string(why) + "\n" +
+      (with_team_names ? "The team programs are:\n" + team_names("  ")
+                       : "Usage: " + program + " TEAM | --help | --version\n") +
+      "Try '" + program + " --help'.\n";
   write_all(STDERR_FILENO, text);
   return kUsageError;
+}
+
+// Team names are upper case; one typed in lower case means the same team.
+const gd::teams::Team* team_called(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return gd::teams::find_team(upper);
 }
 
 // The controlling terminal itself, as the platform takes it: a terminal whose session is ours.
@@ -122,24 +136,30 @@ int show(const gd::teams::Team& team) {
 }
 
 int run(int argc, char** argv) {
-  if (argc > 2) return refuse("too many arguments: one team name at most");
-  std::string_view name = argc > 0 && argv[0] != nullptr ? base_name(argv[0]) : kProgramName;
-  if (argc == 2) {
-    const std::string_view argument = argv[1];
-    if (argument == "--help") {
+  const gd::platform::CommandLine line = gd::platform::read_command_line(argc, argv);
+  switch (line.asks) {
+    case gd::platform::CommandLine::Asks::help:
       print_help();
       return 0;
-    }
-    if (argument == "--version") {
+    case gd::platform::CommandLine::Asks::version:
       print_version();
       return 0;
-    }
-    name = argument;
+    case gd::platform::CommandLine::Asks::unknown_option:
+      return refuse("unknown option " + gd::platform::quoted(line.unknown_option), false);
+    case gd::platform::CommandLine::Asks::run:
+      break;
   }
-  const gd::teams::Team* team = gd::teams::find_team(name);
-  if (team != nullptr) return show(*team);
-  if (argc < 2 && name == kProgramName) return refuse("which team? Give its name");
-  return refuse("no team program is called \"" + std::string(name) + "\"");
+  if (line.plain.size() > 1) return refuse("too many arguments: one team name at most", true);
+  const bool named = !line.plain.empty();
+  std::string_view name = kProgramName;
+  if (named) {
+    name = line.plain.front();
+  } else if (argc > 0 && argv[0] != nullptr) {
+    name = base_name(argv[0]);
+  }
+  if (const gd::teams::Team* team = team_called(name)) return show(*team);
+  if (!named && name == kProgramName) return refuse("which team? Give its name", true);
+  return refuse("no team program is called " + gd::platform::quoted(name), true);
 }
 
 }  // namespace

@@ -317,10 +317,20 @@ TEST_F(TeamsE2E, TheNameAsArgumentPicksTheTeamAndAnUnknownNameIsRefused) {
   const Case cases[] = {
       {"gamedays-team", {"NLW-SF"}, 0, "San Francisco Giants", ""},
       {"ALE-BAL", {"NLE-NY"}, 0, "New York Mets", ""},
+      {"gamedays-team", {"ale-bal"}, 0, "Baltimore Orioles", ""},
+      {"ALE-BAL", {"nlw-Sf"}, 0, "San Francisco Giants", ""},
+      {"gamedays-team", {"--", "alw-kc"}, 0, "Kansas City Royals", ""},
       {"gamedays-team", {"XYZ"}, 2, "", "no team program is called \"XYZ\""},
-      {"gamedays-team", {"ale-bal"}, 2, "", "no team program is called \"ale-bal\""},
+      {"gamedays-team", {"ALE-BALL"}, 2, "", "no team program is called \"ALE-BALL\""},
+      // What was typed is shown escaped: the terminal must not act on it.
+      {"gamedays-team", {"\x1b[2J\x1b]0;x\a"}, 2, "",
+       "no team program is called \"\\x1b[2J\\x1b]0;x\\x07\""},
       {"gamedays-team", {}, 2, "", "which team?"},
       {"ALE-BAL", {"ALE-BOS", "ALE-CLE"}, 2, "", "too many arguments"},
+      {"gamedays-team", {"--bogus"}, 2, "", "unknown option \"--bogus\""},
+      {"ALE-BAL", {"-h"}, 2, "", "unknown option \"-h\""},
+      {"gamedays-team", {"--bogus", "ALE-BAL"}, 2, "", "Try 'gamedays-team --help'"},
+      {"gamedays-team", {"--", "--bogus"}, 2, "", "no team program is called \"--bogus\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " " + (c.args.empty() ? "" : c.args.front()));
@@ -340,6 +350,37 @@ TEST_F(TeamsE2E, TheNameAsArgumentPicksTheTeamAndAnUnknownNameIsRefused) {
       EXPECT_NE(term->output().find(c.on_screen), std::string::npos) << term->output();
       EXPECT_EQ(term->output().find('\x1b'), std::string::npos) << "the terminal was taken";
     }
+    EXPECT_EQ(term->termios_now(), term->initial_termios());
+  }
+}
+
+// Any option but --help and --version stops the menu before it takes the terminal: a word on
+// standard error, which names the option, and exit code 2.
+TEST_F(TeamsE2E, TheMenuRefusesAnUnknownOptionOnStandardError) {
+  const std::string menu = env_or_empty("GAMEDAYS_BINARY");
+  if (menu.empty()) GTEST_SKIP() << "GAMEDAYS_BINARY is not set";
+  struct Case {
+    std::vector<std::string> args;
+    std::string on_screen;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "gamedays: unknown option \"--bogus\""},
+      {{"-h"}, "unknown option \"-h\""},
+      {{"--help=all"}, "unknown option \"--help=all\""},
+      {{"ALE-BAL", "--Version"}, "unknown option \"--Version\""},
+      {{"--\x1b[31m"}, "unknown option \"--\\x1b[31m\""},
+      {{"--bogus", "--help"}, "Try 'gamedays --help'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    Options o = options(c.args);
+    o.stdout_file = out_file("menu.txt");
+    auto term = start(menu, o);
+    ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(2)) << term->dump();
+    EXPECT_EQ(read_file(o.stdout_file), "");
+    EXPECT_NE(term->output().find(c.on_screen), std::string::npos) << term->output();
+    EXPECT_NE(term->output().find("Usage: gamedays [--help | --version]"), std::string::npos);
+    EXPECT_EQ(term->output().find('\x1b'), std::string::npos) << "the terminal was taken";
     EXPECT_EQ(term->termios_now(), term->initial_termios());
   }
 }
