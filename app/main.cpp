@@ -1,8 +1,12 @@
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
 #include <string_view>
 
 #include "app/menu.h"
+#include "console/lifecycle/lifecycle.h"
 #include "console/platform/posix.h"
 
 namespace {
@@ -43,6 +47,20 @@ constexpr std::string_view kHelp =
 #endif
 constexpr std::string_view kVersion = "gamedays (GAMEDAYS) " GAMEDAYS_VERSION "\n";
 
+// Writes all of `text` to `fd`; a failed write has no one to tell. With `patience` the write
+// waits at most that long for room each time, so that an output that stopped reading cannot
+// hold the program once it has ended.
+void write_whole(int fd, std::string_view text, int patience_ms = -1) {
+  for (std::string_view rest = text; !rest.empty();) {
+    pollfd out{fd, POLLOUT, 0};
+    if (patience_ms >= 0 && ::poll(&out, 1, patience_ms) <= 0) break;
+    const ssize_t written = ::write(fd, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 // --help and --version answer before the terminal is touched; any other argument is ignored,
 // as it always was.
 bool answered_option(int argc, char** argv) {
@@ -50,20 +68,32 @@ bool answered_option(int argc, char** argv) {
   const std::string_view option = argv[1];
   const std::string_view text = option == "--help" ? kHelp : option == "--version" ? kVersion : "";
   if (text.empty()) return false;
-  // A failed write has no one to tell.
-  for (std::string_view rest = text; !rest.empty();) {
-    const ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
-    if (written <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  write_whole(STDOUT_FILENO, text);
   return true;
 }
+
+constexpr int kEndingPatienceMs = 200;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (answered_option(argc, argv)) return 0;
-  auto posix = gd::platform::make_posix_platform(environ);
-  gd::platform::Platform platform = posix->services();
-  return gd::lifecycle::run_program(platform, gd::app::run_flow);
+  try {
+    auto posix = gd::platform::make_posix_platform(environ);
+    gd::platform::Platform platform = posix->services();
+    const int code = gd::lifecycle::run_program(platform, gd::app::run_flow);
+    // What the run could not say while the screen was up (a WAV capture that failed), once
+    // the terminal is back as it was found.
+    const std::string note = posix->note_for_the_end();
+    posix.reset();
+    write_whole(STDERR_FILENO, note, kEndingPatienceMs);
+    return code;
+  } catch (...) {
+    // Only the platform's own set-up or give-back ends here (memory, a descriptor, a thread
+    // it could not have): what it had taken went back as the stack unwound. As for a
+    // start-up failure, the report is the text alone.
+    write_whole(STDOUT_FILENO, gd::lifecycle::report_of(gd::error::kStartupOutOfMemory, {}),
+                kEndingPatienceMs);
+    return 0;
+  }
 }

@@ -22,6 +22,7 @@ namespace gd::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer at most
 constexpr std::size_t kOutputHeld = 8192;  // standard output held before it is written
@@ -213,6 +214,7 @@ class Posix final : public PosixPlatform,
   Platform services() override {
     return Platform{*this, *this, *this, streams_, environment_, *this, *this, *speaker_};
   }
+  std::string note_for_the_end() const override { return speaker_->note_for_the_end(); }
 
   // Display
   VideoMemory& video() override { return video_; }
@@ -256,20 +258,28 @@ class Posix final : public PosixPlatform,
   void wait() override {
     streams_.flush_stdout();
     present();
+    speaker_->run_due_steps();
     if (termination_signal() != 0) return;
     // What the last pumps took in (an interruption key, say) has not been looked at since:
     // the terminal would not wake the wait for it again.
     if (std::exchange(took_input_, false)) return;
     pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
     const nfds_t count = session_.is_taken() ? 2 : 1;
-    int timeout = -1;
+    std::optional<Clock::time_point> until = speaker_->next_due_step();
     if (decoder_.pending()) {
-      const auto left = KeyDecoder::kEscTimeout - (Clock::now() - last_byte_);
-      timeout = static_cast<int>(std::max<long long>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
+      const Clock::time_point esc_decided = last_byte_ + KeyDecoder::kEscTimeout + 1ms;
+      until = until ? std::min(*until, esc_decided) : esc_decided;
     }
-    ::poll(fds, count, timeout);
+    timespec left{};
+    if (until) {
+      const auto ns = std::max<std::int64_t>(
+          0, std::chrono::duration_cast<std::chrono::nanoseconds>(*until - Clock::now()).count());
+      left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+      left.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    }
+    ::ppoll(fds, count, until ? &left : nullptr, nullptr);
     if (fds[0].revents & POLLIN) pipe_.drain();
+    speaker_->run_due_steps();
   }
   int termination_signal() const override {
     const int signo = pending_termination();
@@ -313,7 +323,8 @@ class Posix final : public PosixPlatform,
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signo : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGCONT}) {
+    // The ignored ones too: an ignored signal would stay ignored across the exec.
+    for (int signo : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGCONT}) {
       sigaddset(&defaults, signo);
     }
     sigset_t empty;

@@ -104,6 +104,9 @@ void install_signal_handlers(const SelfPipe& pipe) {
     set_handler(signo, on_signal);
   }
   signal(SIGPIPE, SIG_IGN);
+  // A file size limit (ulimit -f) reached by the print echo or the WAV capture is then EFBIG,
+  // a device error like any other, not the end of the process with the terminal left raw.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 SignalState take_signals() {

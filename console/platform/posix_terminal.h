@@ -33,7 +33,8 @@ class SelfPipe {
 };
 
 // Installs the handlers: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP and SIGCONT record and
-// wake; SIGPIPE is ignored so that a closed output never ends the program.
+// wake; SIGPIPE and SIGXFSZ are ignored so that a closed output or a full file never ends
+// the program.
 void install_signal_handlers(const SelfPipe& pipe);
 
 struct SignalState {
