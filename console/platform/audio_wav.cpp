@@ -270,7 +270,13 @@ bool WavWriter::append(std::span<const std::int16_t> samples) {
   if (fd < 0 || samples.empty()) return fd >= 0;
   const auto bytes = sample_bytes(samples);
   const auto at = static_cast<off_t>(kHeaderBytes + written * kBytesPerSample);
-  if (!write_all_at(fd, bytes.data(), bytes.size(), at)) return failed({});
+  if (!write_all_at(fd, bytes.data(), bytes.size(), at)) {
+    // What went in before the failure is cut off again, so the file matches its header.
+    const int error = errno;
+    [[maybe_unused]] const int ignored = ::ftruncate(fd, at);
+    errno = error;
+    return failed({});
+  }
   written += static_cast<std::int64_t>(samples.size());
   // The sizes only after the samples are there: a file cut short in between stays valid.
   const auto header = wav_header(static_cast<std::uint32_t>(written));
