@@ -233,7 +233,7 @@ bool WavWriter::open(const std::string& path) {
   close();
   struct stat found {};
   if (::lstat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode)) {
-    why = "not a regular file, left alone";
+    why = "not a regular file";
     return false;
   }
   std::string made = path + ".XXXXXX";

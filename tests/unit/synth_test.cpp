@@ -302,7 +302,7 @@ TEST_F(WavPathTest, ALinkOrSomethingElseAtThePathIsNeverWrittenThrough) {
       EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(wav)));
       EXPECT_EQ(contents(wav).size(), 44u + 4u);
     } else {
-      EXPECT_EQ(writer.failure(), "not a regular file, left alone");
+      EXPECT_EQ(writer.failure(), "not a regular file");
       EXPECT_FALSE(writer.append(std::vector<std::int16_t>{7, 7}));
     }
     if (other_there) EXPECT_EQ(contents(other), kept);
