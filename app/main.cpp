@@ -40,7 +40,8 @@ constexpr std::string_view kHelp =
     "                        after each team program\n"
     "  GAMEDAYS_PRINTER      the printer file or device of the print echo\n"
     "                        (default GAMEDAYS.PRN in the current directory)\n"
-    "  GAMEDAYS_AUDIO_FILE   write the speaker to this WAV file instead of the sound device\n";
+    "  GAMEDAYS_AUDIO_FILE   write the speaker to this WAV file instead of the sound device\n"
+    "                        (an existing file is replaced)\n";
 
 #ifndef GAMEDAYS_VERSION
 #define GAMEDAYS_VERSION "unknown"
