@@ -586,7 +586,9 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
     printer_reader = -1;
     ASSERT_TRUE(code.has_value()) << "no end\n" << term.dump();
     EXPECT_TRUE(attack.codes.contains(*code)) << "exit code " << *code << "\n" << term.dump();
-    if (attack.settings_back) EXPECT_EQ(term.termios_now(), term.initial_termios());
+    if (attack.settings_back) {
+      EXPECT_EQ(term.termios_now(), term.initial_termios());
+    }
     if (attack.terminal_shown_back) {
       EXPECT_TRUE(term.cursor().visible);
       expect_protocols_undone(term.output());

@@ -305,7 +305,9 @@ TEST_F(WavPathTest, ALinkOrSomethingElseAtThePathIsNeverWrittenThrough) {
       EXPECT_EQ(writer.failure(), "not a regular file");
       EXPECT_FALSE(writer.append(std::vector<std::int16_t>{7, 7}));
     }
-    if (other_there) EXPECT_EQ(contents(other), kept);
+    if (other_there) {
+      EXPECT_EQ(contents(other), kept);
+    }
     std::set<std::string> names = {"tones.wav"};
     if (other_there) names.insert("other");
     if (std::filesystem::exists(std::filesystem::symlink_status(wav)) || c.opens) expect_only(names);
