@@ -1,10 +1,13 @@
+#include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <string_view>
 
 #include "app/menu.h"
 #include "console/platform/command_line.h"
+#include "console/lifecycle/lifecycle.h"
 #include "console/platform/posix.h"
 
 namespace {
@@ -38,7 +41,8 @@ constexpr std::string_view kHelp =
     "                        after each team program\n"
     "  GAMEDAYS_PRINTER      the printer file or device of the print echo\n"
     "                        (default GAMEDAYS.PRN in the current directory)\n"
-    "  GAMEDAYS_AUDIO_FILE   write the speaker to this WAV file instead of the sound device\n";
+    "  GAMEDAYS_AUDIO_FILE   write the speaker to this WAV file instead of the sound device\n"
+    "                        (an existing file is replaced)\n";
 
 #ifndef GAMEDAYS_VERSION
 #define GAMEDAYS_VERSION "unknown"
@@ -47,10 +51,15 @@ constexpr std::string_view kVersion = "gamedays (GAMEDAYS) " GAMEDAYS_VERSION "\
 
 constexpr int kUsageError = 2;
 
-// A failed write has no one to tell.
-void write_all(int fd, std::string_view text) {
+// Writes all of `text` to `fd`; a failed write has no one to tell. With `patience` the write
+// waits at most that long for room each time, so that an output that stopped reading cannot
+// hold the program once it has ended.
+void write_whole(int fd, std::string_view text, int patience_ms = -1) {
   for (std::string_view rest = text; !rest.empty();) {
+    pollfd out{fd, POLLOUT, 0};
+    if (patience_ms >= 0 && ::poll(&out, 1, patience_ms) <= 0) break;
     const ssize_t written = ::write(fd, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;
     rest.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -64,26 +73,43 @@ int answer_options(int argc, char** argv) {
     case gd::platform::CommandLine::Asks::run:
       return -1;
     case gd::platform::CommandLine::Asks::help:
-      write_all(STDOUT_FILENO, kHelp);
+      write_whole(STDOUT_FILENO, kHelp);
       return 0;
     case gd::platform::CommandLine::Asks::version:
-      write_all(STDOUT_FILENO, kVersion);
+      write_whole(STDOUT_FILENO, kVersion);
       return 0;
     case gd::platform::CommandLine::Asks::unknown_option:
       break;
   }
-  write_all(STDERR_FILENO, "gamedays: unknown option " +
+  write_whole(STDERR_FILENO, "gamedays: unknown option " +
                                gd::platform::quoted(line.unknown_option) +
                                "\nUsage: gamedays [--help | --version]\n"
                                "Try 'gamedays --help' for the keys and settings.\n");
   return kUsageError;
 }
 
+constexpr int kEndingPatienceMs = 200;
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (const int answered = answer_options(argc, argv); answered >= 0) return answered;
-  auto posix = gd::platform::make_posix_platform(environ);
-  gd::platform::Platform platform = posix->services();
-  return gd::lifecycle::run_program(platform, gd::app::run_flow);
+  try {
+    auto posix = gd::platform::make_posix_platform(environ);
+    gd::platform::Platform platform = posix->services();
+    const int code = gd::lifecycle::run_program(platform, gd::app::run_flow);
+    // What the run could not say while the screen was up (a WAV capture that failed), once
+    // the terminal is back as it was found.
+    const std::string note = posix->note_for_the_end();
+    posix.reset();
+    write_whole(STDERR_FILENO, note, kEndingPatienceMs);
+    return code;
+  } catch (...) {
+    // Only the platform's own set-up or give-back ends here (memory, a descriptor, a thread
+    // it could not have): what it had taken went back as the stack unwound. As for a
+    // start-up failure, the report is the text alone.
+    write_whole(STDOUT_FILENO, gd::lifecycle::report_of(gd::error::kStartupOutOfMemory, {}),
+                kEndingPatienceMs);
+    return 0;
+  }
 }

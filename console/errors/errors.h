@@ -17,6 +17,7 @@ inline constexpr ErrorCode kTypeMismatch = 13;
 inline constexpr ErrorCode kDeviceTimeout = 24;
 inline constexpr ErrorCode kDeviceFault = 25;
 inline constexpr ErrorCode kOutOfPaper = 27;
+inline constexpr ErrorCode kInternalError = 51;
 inline constexpr ErrorCode kDeviceIoError = 57;
 inline constexpr ErrorCode kInputPastEndOfFile = 62;
 inline constexpr ErrorCode kDeviceUnavailable = 68;

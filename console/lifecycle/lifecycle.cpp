@@ -4,6 +4,7 @@
 
 #include <new>
 #include <string>
+#include <system_error>
 
 #include "console/platform/audio.h"
 
@@ -293,11 +294,21 @@ int shut_down(Console& console, const Ending& ending, const Progress& progress) 
   return exit_code_for(console, ending);
 }
 
-// Memory that runs out anywhere is the program's "Out of memory".
-Ending out_of_memory_ending(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
-  return Ending{Ending::Kind::error, error::kOutOfMemory, failing_place_of(file, line)};
+Ending error_ending(ErrorCode code, const char* file = __builtin_FILE(),
+                    unsigned line = __builtin_LINE()) {
+  return Ending{Ending::Kind::error, code, failing_place_of(file, line)};
 }
 
+// A resource the system would not give: memory, a thread (the process limit, the address
+// space), a descriptor. It is the program's "Out of memory", as on a PC.
+bool is_resource_shortage(const std::system_error& failure) {
+  const std::error_code code = failure.code();
+  return code == std::errc::resource_unavailable_try_again || code == std::errc::not_enough_memory ||
+         code == std::errc::too_many_files_open || code == std::errc::too_many_files_open_in_system;
+}
+
+// Every way out of the steps ends in a report: an exception no step expected is the
+// program's "Internal error", never a call of std::terminate with the terminal left raw.
 Ending run_until_ending(Console& console, StartUpServices& machine, Progress& progress,
                         const std::function<void(Console&)>& flow) {
   try {
@@ -307,7 +318,11 @@ Ending run_until_ending(Console& console, StartUpServices& machine, Progress& pr
   } catch (const Ending& ending) {
     return ending;
   } catch (const std::bad_alloc&) {
-    return out_of_memory_ending();
+    return error_ending(error::kOutOfMemory);
+  } catch (const std::system_error& failure) {
+    return error_ending(is_resource_shortage(failure) ? error::kOutOfMemory : error::kInternalError);
+  } catch (...) {
+    return error_ending(error::kInternalError);
   }
 }
 
@@ -331,9 +346,9 @@ int run_program(platform::Platform& platform, const std::function<void(Console&)
   try {
     write_ending(console, ending);
     return shut_down(console, ending, progress);
-  } catch (const Ending&) {
-    // Nothing in the report or the wait ends the program a second time; should it, the
-    // terminal still goes back.
+  } catch (...) {
+    // Nothing in the report or the wait ends the program a second time; should it (a
+    // signal, memory running out), the terminal still goes back.
     console.tones.stop_tones();
     console.give_back_keyboard_handling();
     console.platform.terminal.give_back(false);

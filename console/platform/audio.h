@@ -1,8 +1,11 @@
 // The PC speaker and the tone player's step clock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace gd::platform {
 
@@ -32,6 +35,18 @@ class Speaker {
   virtual void set_divisor(std::uint16_t divisor) = 0;
   // Gives the audio device back (before a child program runs); the next start takes it again.
   virtual void close() = 0;
+
+  // A clock that could not have a thread of its own is run by the flow: every wait runs the
+  // steps that are due by then, and blocks no longer than until the next one is due.
+  virtual void run_due_steps() {}
+  // When that next step is due; none while the clock runs on a thread of its own or is
+  // stopped.
+  virtual std::optional<std::chrono::steady_clock::time_point> next_due_step() const {
+    return std::nullopt;
+  }
+  // What went wrong with the speaker's output that the user should hear of once the program
+  // has ended (a WAV capture that could not be written); empty when nothing did.
+  virtual std::string note_for_the_end() const { return {}; }
 };
 
 // The speaker of this process: the file named by GAMEDAYS_AUDIO_FILE, else the audio device,

@@ -3,13 +3,18 @@
 // the speakers and their tests use these; everyone else goes through audio.h.
 #pragma once
 
+#include <signal.h>
+
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "console/platform/audio.h"
 
@@ -87,22 +92,58 @@ std::array<std::uint8_t, 44> wav_header(std::uint32_t sample_count);
 class WavWriter {
  public:
   ~WavWriter();
+  // Makes a new file at `path`, replacing a regular file there; false, with `failure`
+  // telling why, when it cannot.
   bool open(const std::string& path);
+  void close();
   bool is_open() const { return fd >= 0; }
   bool append(std::span<const std::int16_t> samples);
   bool append_silence(std::int64_t sample_count);
   std::int64_t samples_written() const { return written; }
+  // Why the last open or append failed.
+  const std::string& failure() const { return why; }
 
  private:
+  bool failed(std::string_view what);
+
   int fd = -1;
   std::int64_t written = 0;
+  std::string why;
+};
+
+// Starts `body` on a new thread with every signal blocked, so that the signals come to the
+// flow's thread alone and no system call of a clock thread is cut short by one.
+std::thread start_quiet_thread(std::function<void()> body);
+
+// What a speaker's clock asks of the system: a thread, and the time. Tests hand in a system
+// that refuses threads and a clock they move themselves.
+struct ClockServices {
+  // Throws std::system_error when the system has no thread to give (the process limit, the
+  // address space).
+  std::function<std::thread(std::function<void()>)> start_thread = start_quiet_thread;
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+};
+
+// Blocks every signal on this thread for its lifetime: threads that a library starts inside
+// (the audio device's) inherit the mask.
+class SignalsBlocked {
+ public:
+  SignalsBlocked();
+  ~SignalsBlocked();
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+ private:
+  sigset_t saved{};
 };
 
 // A clock without sound: a thread that exists only while the speaker runs and calls the
-// handler every `step_period` of the monotonic clock.
-std::unique_ptr<Speaker> make_silent_speaker(StepPeriod step_period = kStepPeriod);
+// handler every `step_period` of the monotonic clock. When no thread can be had the clock
+// needs none: the flow's waits run its steps (Speaker::run_due_steps), on the same times.
+std::unique_ptr<Speaker> make_silent_speaker(StepPeriod step_period = kStepPeriod,
+                                             ClockServices services = {});
 // The speaker's output into a WAV file, rendered in real time on a thread (see audio_wav.cpp).
-std::unique_ptr<Speaker> make_wav_speaker(const std::string& path);
+std::unique_ptr<Speaker> make_wav_speaker(const std::string& path, ClockServices services = {});
 // The audio device through SDL, opened at the first start; the silent clock when there is no
 // device or it goes away.
 std::unique_ptr<Speaker> make_sdl_speaker();

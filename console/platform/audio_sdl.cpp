@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "console/platform/audio_internal.h"
@@ -164,6 +165,11 @@ class SdlSpeaker final : public Speaker {
     if (in_callback()) stream.set_divisor(divisor);
   }
 
+  void run_due_steps() override { fallback->run_due_steps(); }
+  std::optional<std::chrono::steady_clock::time_point> next_due_step() const override {
+    return fallback->next_due_step();
+  }
+
   void close() override {
     const std::lock_guard hold(switching);
     fallback->stop();
@@ -207,6 +213,8 @@ class SdlSpeaker final : public Speaker {
     sdl().LogSetOutputFunction(discard_log, nullptr);
     sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const QuietStderr quiet;
+    // The threads the audio libraries start take this mask with them.
+    const SignalsBlocked blocked;
     if (sdl().InitSubSystem(SDL_INIT_AUDIO) != 0) {
       device_failed = true;
       return;
@@ -231,8 +239,15 @@ class SdlSpeaker final : public Speaker {
       device_failed = true;
       return;
     }
+    // Without a thread to watch it, a device that goes away would take the steps with it.
+    if (!start_watch()) {
+      sdl().CloseAudioDevice(device);
+      sdl().QuitSubSystem(SDL_INIT_AUDIO);
+      device = 0;
+      device_failed = true;
+      return;
+    }
     sdl().PauseAudioDevice(device, 0);
-    start_watch();
   }
 
   // While the stream runs, a device that stops calling back hands its steps to the fallback.
@@ -266,9 +281,14 @@ class SdlSpeaker final : public Speaker {
     if (handler != nullptr) start_fallback(*handler);
   }
 
-  void start_watch() {
+  bool start_watch() {
     watch_ending = false;
-    watch = std::thread([this] { watch_device(); });
+    try {
+      watch = start_quiet_thread([this] { watch_device(); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    return true;
   }
 
   void stop_watch() {

@@ -3,14 +3,19 @@
 // the time it was stopped is written as silence when it starts again, so every tone begins at
 // its real time since the first start. The file ends where the last run stopped.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -64,30 +69,52 @@ std::vector<std::uint8_t> sample_bytes(std::span<const std::int16_t> samples) {
   return bytes;
 }
 
+std::string seconds_text(std::int64_t samples) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(samples) / kSampleRate);
+  return text;
+}
+
 class WavSpeaker final : public Speaker {
  public:
-  explicit WavSpeaker(std::string path_) : path(std::move(path_)) {}
+  WavSpeaker(std::string path_, ClockServices services_)
+      : path(std::move(path_)),
+        services(std::move(services_)),
+        silent(make_silent_speaker(kStepPeriod, services)) {}
   ~WavSpeaker() override { stop(); }
 
+  // Without a file to write (it could not be made, a write failed, no thread to write it)
+  // the steps go to the silent clock, which keeps the same timing.
   void start(StepHandler& handler) override {
     join_finished_run();
-    if (!open_file()) {
-      // No file: the clock still runs, without sound. Started outside the lock, since its
-      // handler's last call may be on its way into stop().
-      if (!silent) silent = make_silent_speaker();
+    if (!capture_file_ready()) {
+      // Started outside the lock, since its handler's last call may be on its way into stop().
       silent->start(handler);
       return;
     }
-    const std::lock_guard hold(lock);
-    if (!first_start) first_start = std::chrono::steady_clock::now();
-    file.append_silence(samples_due() - file.samples_written());
-    stream.start(handler);
-    stop_asked = false;
-    run = std::thread([this] { render_in_real_time(); });
+    {
+      const std::lock_guard hold(lock);
+      if (!first_start) first_start = services.now();
+      position = samples_due();
+      if (!file.append_silence(position - file.samples_written())) stop_writing();
+      stream.start(handler);
+      stop_asked = false;
+    }
+    try {
+      run = services.start_thread([this] { render_in_real_time(); });
+    } catch (const std::system_error& failure) {
+      {
+        const std::lock_guard hold(lock);
+        stream.stop();
+        if (trouble.empty()) trouble = "no thread to write it (" + std::string(failure.what()) + ")";
+        file.close();
+      }
+      silent->start(handler);
+    }
   }
 
   void stop() override {
-    if (silent) silent->stop();
+    silent->stop();
     {
       const std::lock_guard hold(lock);
       stream.stop();
@@ -104,16 +131,37 @@ class WavSpeaker final : public Speaker {
 
   void close() override {}
 
- private:
-  bool open_file() {
+  void run_due_steps() override { silent->run_due_steps(); }
+  std::optional<std::chrono::steady_clock::time_point> next_due_step() const override {
+    return silent->next_due_step();
+  }
+
+  std::string note_for_the_end() const override {
     const std::lock_guard hold(lock);
-    if (!file.is_open() && !file_failed) file_failed = !file.open(path);
+    if (trouble.empty()) return {};
+    return "gamedays: GAMEDAYS_AUDIO_FILE=" + path + ": " + trouble + "\n";
+  }
+
+ private:
+  bool capture_file_ready() {
+    const std::lock_guard hold(lock);
+    if (!file.is_open() && trouble.empty()) {
+      if (!file.open(path)) trouble = file.failure() + "; no tones were written";
+    }
     return file.is_open();
+  }
+
+  // The file ends where its writes failed; the run goes on rendering into nothing, so the
+  // steps keep their real-time timing and nothing is held for a file that takes none.
+  void stop_writing() {
+    trouble = "cannot be written (" + file.failure() + "); the capture ends at " +
+              seconds_text(file.samples_written());
+    file.close();
   }
 
   // The file's length in samples that real time has reached since the first start.
   std::int64_t samples_due() const {
-    const auto since = std::chrono::steady_clock::now() - *first_start;
+    const auto since = services.now() - *first_start;
     return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() * kSampleRate /
            1'000'000'000;
   }
@@ -125,9 +173,11 @@ class WavSpeaker final : public Speaker {
     while (!stop_asked) {
       tick.wait_for(hold, kRenderPeriod, [this] { return stop_asked; });
       if (stop_asked) break;
-      chunk.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, samples_due() - file.samples_written())));
+      const std::int64_t due = samples_due();
+      chunk.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, due - position)));
+      position = std::max(position, due);
       const std::size_t ran = stream.render(chunk);
-      file.append(std::span(chunk).first(ran));
+      if (file.is_open() && !file.append(std::span(chunk).first(ran))) stop_writing();
       if (!stream.running()) break;
     }
   }
@@ -138,12 +188,14 @@ class WavSpeaker final : public Speaker {
   }
 
   std::string path;
-  std::recursive_mutex lock;  // the handler's calls come from inside render, under it
+  ClockServices services;
+  mutable std::recursive_mutex lock;  // the handler's calls come from inside render, under it
   std::condition_variable_any tick;
   WavWriter file;
   SpeakerStream stream;
   std::optional<std::chrono::steady_clock::time_point> first_start;
-  bool file_failed = false;
+  std::int64_t position = 0;  // samples of real time since the first start rendered so far
+  std::string trouble;        // why the capture stopped; empty while it goes on
   bool stop_asked = false;
   std::thread run;
   std::atomic<std::thread::id> run_id{};
@@ -171,28 +223,68 @@ std::array<std::uint8_t, 44> wav_header(std::uint32_t sample_count) {
   return header;
 }
 
-WavWriter::~WavWriter() {
-  if (fd >= 0) ::close(fd);
+WavWriter::~WavWriter() { close(); }
+
+// The file is made under a name of its own beside the path (O_CREAT|O_EXCL, so nothing
+// there is followed) and renamed over the path once its header is in place: a link at the
+// path, or a file linked elsewhere, is never written through. An existing regular file is
+// replaced; anything else there (a link, a FIFO, a device, a directory) is left alone.
+bool WavWriter::open(const std::string& path) {
+  close();
+  struct stat found {};
+  if (::lstat(path.c_str(), &found) == 0 && !S_ISREG(found.st_mode)) {
+    why = "not a regular file";
+    return false;
+  }
+  std::string made = path + ".XXXXXX";
+  const int new_fd = ::mkostemp(made.data(), O_CLOEXEC);
+  if (new_fd < 0) return failed("cannot be created");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(new_fd, 0666 & ~mask);
+  const auto header = wav_header(0);
+  if (!write_all_at(new_fd, header.data(), header.size(), 0) ||
+      ::rename(made.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(made.c_str());
+    ::close(new_fd);
+    errno = error;
+    return failed("cannot be created");
+  }
+  fd = new_fd;
+  written = 0;
+  return true;
 }
 
-bool WavWriter::open(const std::string& path) {
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const auto header = wav_header(0);
-  written = 0;
-  return write_all_at(fd, header.data(), header.size(), 0);
+void WavWriter::close() {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+bool WavWriter::failed(std::string_view what) {
+  why = std::string(what) + (what.empty() ? "" : ": ") + std::strerror(errno);
+  return false;
 }
 
 bool WavWriter::append(std::span<const std::int16_t> samples) {
   if (fd < 0 || samples.empty()) return fd >= 0;
   const auto bytes = sample_bytes(samples);
   const auto at = static_cast<off_t>(kHeaderBytes + written * kBytesPerSample);
-  if (!write_all_at(fd, bytes.data(), bytes.size(), at)) return false;
+  if (!write_all_at(fd, bytes.data(), bytes.size(), at)) {
+    // What went in before the failure is cut off again, so the file matches its header.
+    const int error = errno;
+    [[maybe_unused]] const int ignored = ::ftruncate(fd, at);
+    errno = error;
+    return failed({});
+  }
   written += static_cast<std::int64_t>(samples.size());
   // The sizes only after the samples are there: a file cut short in between stays valid.
   const auto header = wav_header(static_cast<std::uint32_t>(written));
-  return write_all_at(fd, &header[kRiffSizeAt], 4, kRiffSizeAt) &&
-         write_all_at(fd, &header[kDataSizeAt], 4, kDataSizeAt);
+  if (!write_all_at(fd, &header[kRiffSizeAt], 4, kRiffSizeAt) ||
+      !write_all_at(fd, &header[kDataSizeAt], 4, kDataSizeAt)) {
+    return failed({});
+  }
+  return true;
 }
 
 bool WavWriter::append_silence(std::int64_t sample_count) {
@@ -205,8 +297,8 @@ bool WavWriter::append_silence(std::int64_t sample_count) {
   return true;
 }
 
-std::unique_ptr<Speaker> make_wav_speaker(const std::string& path) {
-  return std::make_unique<WavSpeaker>(path);
+std::unique_ptr<Speaker> make_wav_speaker(const std::string& path, ClockServices services) {
+  return std::make_unique<WavSpeaker>(path, std::move(services));
 }
 
 }  // namespace gd::platform

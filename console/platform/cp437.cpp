@@ -74,4 +74,31 @@ std::optional<std::uint8_t> cp437_of_unicode(char32_t unicode) {
   return found->second;
 }
 
+void append_utf8(std::string& out, char32_t code) {
+  if (code < 0x80) {
+    out.push_back(static_cast<char>(code));
+  } else if (code < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+  }
+}
+
+std::string glyphs_for_terminal(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code == '\t' || code == '\n' || code == '\r') {
+      out.push_back(c);
+    } else {
+      append_utf8(out, unicode_of_cp437(code));
+    }
+  }
+  return out;
+}
+
 }  // namespace gd::platform

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace gd::platform {
 
@@ -13,5 +15,13 @@ char32_t unicode_of_cp437(std::uint8_t code);
 // The character code whose glyph is this Unicode character, if code page 437 has one.
 // Control characters (U+0000-U+001F, U+007F) have no glyph and give none.
 std::optional<std::uint8_t> cp437_of_unicode(char32_t unicode);
+
+// Appends `code` (below U+10000) in UTF-8.
+void append_utf8(std::string& out, char32_t code);
+
+// Bytes of unknown origin as a terminal should show them: tab, line feed and carriage return
+// as they are, every other code as the UTF-8 of its glyph, as the screen shows it. No byte
+// reaches the terminal as a control character or part of an escape sequence.
+std::string glyphs_for_terminal(std::string_view bytes);
 
 }  // namespace gd::platform

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/platform/platform.h"
 
@@ -12,6 +13,9 @@ class PosixPlatform {
  public:
   virtual ~PosixPlatform() = default;
   virtual Platform services() = 0;
+  // What went wrong on the way that the screen could not show (a WAV capture that stopped),
+  // for standard error once the program has ended; empty when nothing did.
+  virtual std::string note_for_the_end() const = 0;
 };
 
 // Where the program's keys come from: always the terminal (the team program), or standard

@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "console/platform/audio.h"
+#include "console/platform/cp437.h"
 #include "console/platform/posix.h"
 #include "console/platform/posix_terminal.h"
 #include "console/platform/renderer.h"
@@ -23,6 +26,7 @@ namespace gd::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer at most
 constexpr std::size_t kOutputHeld = 8192;  // standard output held before it is written
@@ -72,14 +76,17 @@ class PosixEnvironment final : public Environment {
 class PosixStreams final : public Streams {
  public:
   // `before_blocking` shows what is held for the screen when a read must wait for input.
-  PosixStreams(TerminalSession& session, const SelfPipe& signals, std::string printer_path,
+  // An empty `printer_path` is the default printer file.
+  PosixStreams(TerminalSession& session, const SelfPipe& signals, const std::string& printer_path,
                std::function<void()> before_blocking)
       : session_(session),
         signals_(signals),
         before_blocking_(std::move(before_blocking)),
         stdin_console_(is_console(STDIN_FILENO, session.fd())),
         stdout_console_(is_console(STDOUT_FILENO, session.fd())),
-        printer_path_(std::move(printer_path)) {}
+        printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
+        printer_is_default_(printer_path.empty()),
+        stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)) {}
   ~PosixStreams() override {
     flush_stdout();
     if (printer_fd_ >= 0) ::close(printer_fd_);
@@ -95,44 +102,32 @@ class PosixStreams final : public Streams {
 
   // The output is written a byte at a time; it is held here until the program is about to
   // wait for anything (input, a key, a child) or ends, so that each byte costs no system call.
+  // To a terminal that is not the console (a file or pipe takes the bytes as they are), the
+  // bytes go as their glyphs: typed bytes and the environment's text come back as the screen
+  // would show them, never as the terminal's control sequences.
   void write_stdout(std::string_view bytes) override {
-    pending_output_.append(bytes);
+    if (stdout_terminal_) {
+      pending_output_.append(glyphs_for_terminal(bytes));
+    } else {
+      pending_output_.append(bytes);
+    }
     if (pending_output_.size() >= kOutputHeld) flush_stdout();
   }
 
   void flush_stdout() {
-    std::string_view bytes = pending_output_;
     // Errors are ignored on purpose: a closed or full output must not end the program.
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (written > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-      } else if (!(written < 0 && errno == EINTR)) {
-        break;
-      }
-    }
+    // Standard output is the shell's own open file, so it keeps its blocking mode.
+    write_waiting(STDOUT_FILENO, pending_output_, &signals_, PIPE_BUF);
     pending_output_.clear();
   }
 
+  // A write that a terminating signal cut short is no printer failure: the program ends.
   int write_printer(std::string_view bytes) override {
     if (printer_fd_ < 0) {
-      // Opened without blocking, so that a FIFO with no reader is a missing device rather
-      // than a hang; the writes then block as usual.
-      printer_fd_ = ::open(printer_path_.c_str(),
-                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-      if (printer_fd_ < 0) return errno;
-      const int flags = fcntl(printer_fd_, F_GETFL);
-      if (flags >= 0) fcntl(printer_fd_, F_SETFL, flags & ~O_NONBLOCK);
+      if (const int failure = open_printer(); failure != 0) return failure;
     }
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(printer_fd_, bytes.data(), bytes.size());
-      if (written > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-      } else if (!(written < 0 && errno == EINTR)) {
-        return written < 0 ? errno : EIO;
-      }
-    }
-    return 0;
+    const WriteResult result = write_waiting(printer_fd_, bytes, &signals_);
+    return result.end == WriteResult::End::failed ? result.error : 0;
   }
 
   void ring_bell() override {
@@ -182,12 +177,33 @@ class PosixStreams final : public Streams {
     }
   }
 
+  // Opened without blocking, and kept so, so that a FIFO with no reader is a missing device
+  // rather than a hang, and a reader that stops leaves the writes waiting in poll. The
+  // default file is one that anyone who can write the current directory could have planted:
+  // a link there (symbolic or hard) is refused, never written through. A printer named in
+  // the environment is the user's own choice and may be a link or a device.
+  int open_printer() {
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    printer_fd_ = ::open(printer_path_.c_str(), printer_is_default_ ? flags | O_NOFOLLOW : flags, 0644);
+    if (printer_fd_ < 0) return printer_is_default_ && errno == ELOOP ? EACCES : errno;
+    struct stat opened {};
+    if (printer_is_default_ && fstat(printer_fd_, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        opened.st_nlink > 1) {
+      ::close(printer_fd_);
+      printer_fd_ = -1;
+      return EACCES;
+    }
+    return 0;
+  }
+
   TerminalSession& session_;
   const SelfPipe& signals_;
   std::function<void()> before_blocking_;
   const bool stdin_console_;
   const bool stdout_console_;
   std::string printer_path_;
+  bool printer_is_default_;
+  const bool stdout_terminal_;
   int printer_fd_ = -1;
   std::string buffer_;
   std::size_t next_ = 0;
@@ -204,11 +220,12 @@ class Posix final : public PosixPlatform,
   Posix(char** environment_block, KeySource keys)
       : environment_(environment_block),
         capabilities_(capabilities_for(environment_.value_of("TERM="))),
-        streams_(session_, pipe_, printer_path(), [this] { present(); }),
+        streams_(session_, pipe_, environment_.value_of(kPrinterEntry), [this] { present(); }),
         speaker_(make_speaker(environment_)),
         renderer_(capabilities_),
         decoder_(capabilities_.keys),
         keys_from_terminal_(keys == KeySource::terminal || streams_.stdin_is_console()) {
+    session_.watch_signals(pipe_);
     install_signal_handlers(pipe_);
     take_over();
   }
@@ -227,6 +244,7 @@ class Posix final : public PosixPlatform,
   Platform services() override {
     return Platform{*this, *this, *this, streams_, environment_, *this, *this, *speaker_};
   }
+  std::string note_for_the_end() const override { return speaker_->note_for_the_end(); }
 
   // Display
   VideoMemory& video() override { return video_; }
@@ -270,6 +288,7 @@ class Posix final : public PosixPlatform,
   void wait() override {
     streams_.flush_stdout();
     present();
+    speaker_->run_due_steps();
     if (termination_signal() != 0) return;
     // What the last pumps took in (an interruption key, say) has not been looked at since:
     // the terminal would not wake the wait for it again. Nor would it for keys typed ahead
@@ -277,14 +296,21 @@ class Posix final : public PosixPlatform,
     if (std::exchange(took_input_, false) || session_.holds_type_ahead()) return;
     pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
     const nfds_t count = session_.is_taken() ? 2 : 1;
-    int timeout = -1;
+    std::optional<Clock::time_point> until = speaker_->next_due_step();
     if (decoder_.pending()) {
-      const auto left = KeyDecoder::kEscTimeout - (Clock::now() - last_byte_);
-      timeout = static_cast<int>(std::max<long long>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
+      const Clock::time_point esc_decided = last_byte_ + KeyDecoder::kEscTimeout + 1ms;
+      until = until ? std::min(*until, esc_decided) : esc_decided;
     }
-    ::poll(fds, count, timeout);
+    timespec left{};
+    if (until) {
+      const auto ns = std::max<std::int64_t>(
+          0, std::chrono::duration_cast<std::chrono::nanoseconds>(*until - Clock::now()).count());
+      left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+      left.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    }
+    ::ppoll(fds, count, until ? &left : nullptr, nullptr);
     if (fds[0].revents & POLLIN) pipe_.drain();
+    speaker_->run_due_steps();
   }
   int termination_signal() const override {
     const int signo = pending_termination();
@@ -303,6 +329,13 @@ class Posix final : public PosixPlatform,
   }
   std::optional<CursorReport> take_back() override {
     take_over();
+    // A terminal revoked while the child ran (vhangup, or made the controlling terminal of
+    // another session) can't be taken again: a hang-up, as in every other state. Left so,
+    // the next wait would watch the signal pipe alone, for good.
+    if (session_.is_open() && (!session_.is_taken() || !is_console(session_.fd(), session_.fd()))) {
+      hang_up_signal_ = SIGHUP;
+      return std::nullopt;
+    }
     // A terminal without cursor addressing has no cursor report either.
     if (!session_.is_taken() || renderer_.line_terminal()) return std::nullopt;
     cursor_report_.reset();
@@ -329,7 +362,8 @@ class Posix final : public PosixPlatform,
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
-    for (int signo : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGCONT}) {
+    // The ignored ones too: an ignored signal would stay ignored across the exec.
+    for (int signo : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGCONT}) {
       sigaddset(&defaults, signo);
     }
     sigset_t empty;
@@ -354,11 +388,6 @@ class Posix final : public PosixPlatform,
   }
 
  private:
-  std::string printer_path() const {
-    const std::string named = environment_.value_of(kPrinterEntry);
-    return named.empty() ? std::string(kDefaultPrinter) : named;
-  }
-
   char** environ_block() {
     environ_pointers_.clear();
     for (const std::string& entry : environment_.entries()) {

@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <utility>
@@ -54,11 +55,13 @@ void on_signal(int signo) {
   errno = saved_errno;
 }
 
+// SIGTERM and SIGHUP cut a blocking call short (no SA_RESTART): a write to an output that
+// stopped reading then returns, and the program ends. The other signals only record.
 void set_handler(int signo, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = signo == SIGTERM || signo == SIGHUP ? 0 : SA_RESTART;
   sigaction(signo, &action, nullptr);
 }
 
@@ -101,6 +104,9 @@ void install_signal_handlers(const SelfPipe& pipe) {
     set_handler(signo, on_signal);
   }
   signal(SIGPIPE, SIG_IGN);
+  // A file size limit (ulimit -f) reached by the print echo or the WAV capture is then EFBIG,
+  // a device error like any other, not the end of the process with the terminal left raw.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 SignalState take_signals() {
@@ -141,6 +147,40 @@ void ignore_interrupts(bool ignore) {
   }
 }
 
+WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signals,
+                          std::size_t chunk) {
+  WriteResult result;
+  bool woken = false;
+  while (!bytes.empty()) {
+    const bool ending = pending_termination() != 0;
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {signals ? signals->read_end() : -1, POLLIN, 0}};
+    const int ready = ::poll(fds, ending ? 1 : 2, ending ? 0 : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      result = {WriteResult::End::failed, errno};
+      break;
+    }
+    if (ready == 0) {
+      result = {WriteResult::End::dropped, EAGAIN};
+      break;
+    }
+    if (fds[1].revents & POLLIN) {
+      signals->drain();
+      woken = true;
+    }
+    if (fds[0].revents == 0) continue;
+    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), chunk));
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (!(written < 0 && (errno == EINTR || errno == EAGAIN))) {
+      result = {WriteResult::End::failed, written < 0 ? errno : EIO};
+      break;
+    }
+  }
+  if (woken) signals->wake();
+  return result;
+}
+
 TerminalSession::TerminalSession() {
   fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return;
@@ -156,8 +196,16 @@ TerminalSession::TerminalSession() {
 
 TerminalSession::~TerminalSession() {
   if (fd_ < 0) return;
-  if (taken_) tcsetattr(fd_, TCSADRAIN, &found_);
+  if (taken_) restore_found();
   ::close(fd_);
+}
+
+// The settings go back once what was written has been sent, but not while the program ends
+// on a signal, nor when one comes during that wait: a terminal that stopped reading would
+// hold the end for good.
+void TerminalSession::restore_found() {
+  if (pending_termination() == 0 && tcsetattr(fd_, TCSADRAIN, &found_) == 0) return;
+  tcsetattr(fd_, TCSANOW, &found_);
 }
 
 void TerminalSession::take() {
@@ -183,25 +231,14 @@ void TerminalSession::give_back(std::string_view restore) {
   kitty_on_ = false;
   out += restore;
   write_all(out);
-  if (taken_) tcsetattr(fd_, TCSADRAIN, &found_);
+  if (taken_) restore_found();
   taken_ = false;
 }
 
 bool TerminalSession::write_all(std::string_view bytes) {
-  while (!bytes.empty() && fd_ >= 0 && !hung_up_) {
-    const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && errno == EAGAIN) {
-      pollfd out{fd_, POLLOUT, 0};
-      ::poll(&out, 1, 1000);
-      if (out.revents & (POLLHUP | POLLERR)) hung_up_ = true;
-    } else {
-      hung_up_ = true;
-    }
-  }
+  if (fd_ < 0 || hung_up_ || bytes.empty()) return !hung_up_;
+  const WriteResult result = write_waiting(fd_, bytes, signals_);
+  if (result.end == WriteResult::End::failed) hung_up_ = true;
   return !hung_up_;
 }
 

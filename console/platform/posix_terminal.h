@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +34,8 @@ class SelfPipe {
 };
 
 // Installs the handlers: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP and SIGCONT record and
-// wake; SIGPIPE is ignored so that a closed output never ends the program.
+// wake; SIGPIPE and SIGXFSZ are ignored so that a closed output or a full file never ends
+// the program.
 void install_signal_handlers(const SelfPipe& pipe);
 
 struct SignalState {
@@ -49,6 +51,22 @@ SignalState take_signals();
 int pending_termination();
 // While a child runs, SIGINT and SIGQUIT are ignored, as system(3) does.
 void ignore_interrupts(bool ignore);
+
+// How a write that waits for room ended: all written; failed with `error`; or dropped,
+// because the program is ending on SIGTERM or SIGHUP and the rest would have had to wait.
+struct WriteResult {
+  enum class End { all, failed, dropped };
+  End end = End::all;
+  int error = 0;
+};
+// Writes all of `bytes` to `fd`, waiting for room in poll together with the signal pipe, so
+// that a terminal, pipe or FIFO that stops reading never keeps SIGTERM or SIGHUP from ending
+// the program; once one has come, what cannot be written at once is dropped. Other signals
+// are left for the flow's next look (their wake-up is given back to the pipe). At most
+// `chunk` bytes go in one write: a blocking pipe takes PIPE_BUF bytes without blocking once
+// poll has found room.
+WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signals,
+                          std::size_t chunk = SIZE_MAX);
 
 class TerminalSession {
  public:
@@ -71,8 +89,9 @@ class TerminalSession {
   // frames set), settings as found. Pending output is sent first by the caller.
   void give_back(std::string_view restore);
 
-  // Writes all of `bytes`, looping on partial writes and interruptions. False once the
-  // terminal is gone.
+  // The pipe that a write waiting for room watches for the signals that end the program.
+  void watch_signals(const SelfPipe& signals) { signals_ = &signals; }
+  // Writes all of `bytes` (see write_waiting). False once the terminal is gone.
   bool write_all(std::string_view bytes);
   // The bytes waiting on the terminal, without blocking; empty when none. Sets `hung_up`.
   // What was typed ahead of raw mode comes first.
@@ -87,7 +106,10 @@ class TerminalSession {
   bool kitty_keyboard() const { return kitty_on_; }
 
  private:
+  void restore_found();
+
   int fd_ = -1;
+  const SelfPipe* signals_ = nullptr;
   termios found_{};
   bool taken_ = false;
   bool kitty_on_ = false;

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <csignal>
 #include <cstdio>
@@ -17,6 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -412,6 +417,189 @@ TEST_F(SoakE2E, APrinterThatFailsEndsWithTheDeviceErrorReport) {
         << term.dump();
     EXPECT_TRUE(shown(" in module GAMEDAYS at address ")) << term.dump();
     expect_clean_end(term, term.press_until_exit(" "), {0});
+  }
+}
+
+bool shows(const TerminalHarness& term, std::string_view text) {
+  for (int row = 1; row <= term.rows(); ++row) {
+    if (term.row_text(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool have(const char* program) { return access(program, X_OK) == 0; }
+
+// The intro, the menu, one wrong entry, which must show within 3 s, then 27.
+std::optional<int> wrong_entry_then_end(TerminalHarness& term) {
+  EXPECT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
+  term.send(" ");
+  EXPECT_TRUE(term.wait_for_text(24, "Select the team number", kTimeout)) << term.dump();
+  term.send("0\r");
+  EXPECT_TRUE(term.wait_for([&] { return shows(term, "PRESS ANY KEY"); }, 3s)) << term.dump();
+  term.send(" ");
+  EXPECT_TRUE(term.wait_for_text(24, "Select the team number", kTimeout)) << term.dump();
+  term.send("27\r");
+  return term.wait_exit(kTimeout);
+}
+
+// The print echo switched on at the intro ends the program with the report `text`.
+std::function<std::optional<int>(TerminalHarness&)> print_echo_reports(std::string text) {
+  return [text](TerminalHarness& term) {
+    EXPECT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
+    term.send("\x1e");
+    EXPECT_TRUE(term.wait_for([&] { return shows(term, "Hit any key to return to system"); }, kTimeout))
+        << term.dump();
+    EXPECT_TRUE(shows(term, text + " in line No line number in module GAMEDAYS")) << term.dump();
+    return term.press_until_exit(" ");
+  };
+}
+
+// The program's own terminal (its standard input), opened beside the harness.
+int open_terminal_of(pid_t pid) {
+  const fs::path tty = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/0");
+  return ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
+// Attacks of a hostile machine: no threads, file size limits, FIFOs and links where files
+// are expected, outputs that stop reading, a terminal revoked under a team program. Each
+// ends with an exit code the program can give, the terminal's settings as found, and no
+// file written but the ones named.
+TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
+  const fs::path dir = files_.dir;
+  const std::string victim_text = "nobody writes here\n";
+  const fs::path victim = dir / "victim";
+  struct Attack {
+    std::string name;
+    std::vector<std::string> env;    // in place of the defaults of these names
+    std::vector<std::string> unset;  // names left out of the defaults
+    std::string shell;               // run through bash -c when set; {menu} is the program
+    bool needs_root = false;
+    std::function<std::optional<int>(TerminalHarness&)> act;
+    std::set<int> codes = {0};
+    bool terminal_shown_back = true;  // false where the give-back's writes had to be dropped
+    bool settings_back = true;        // false where the terminal was taken from the program
+  };
+  const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0:log_path=" + (dir / "san").string();
+  int printer_reader = -1;
+  const Attack attacks[] = {
+      {"no thread to be had, tones on the silent clock", {no_leak_check}, {"GAMEDAYS_AUDIO_FILE"},
+       nobody + "bash -c 'ulimit -u 1; exec {menu}'", true, wrong_entry_then_end},
+      {"no thread to be had, with a WAV capture", {no_leak_check}, {},
+       nobody + "bash -c 'ulimit -u 1; exec {menu}'", true, wrong_entry_then_end},
+      {"a file size limit hit by the print echo", {}, {}, "ulimit -f 0; exec {menu}", false,
+       print_echo_reports("Device I/O error")},
+      {"a file size limit hit by the WAV capture", {}, {}, "ulimit -f 8; exec {menu}", false,
+       wrong_entry_then_end},
+      {"a FIFO with no reader as the WAV file", {"GAMEDAYS_AUDIO_FILE=" + (dir / "wav.fifo").string()}, {}, "",
+       false, wrong_entry_then_end},
+      {"/dev/full as the WAV file", {"GAMEDAYS_AUDIO_FILE=/dev/full"}, {}, "", false, wrong_entry_then_end},
+      {"a link planted as the WAV file", {"GAMEDAYS_AUDIO_FILE=" + (dir / "link.wav").string()}, {}, "", false,
+       wrong_entry_then_end},
+      {"a link planted as GAMEDAYS.PRN", {}, {"GAMEDAYS_PRINTER"}, "cd '" + dir.string() + "' && exec {menu}",
+       false, print_echo_reports("Permission denied")},
+      {"a FIFO with no reader as the printer", {"GAMEDAYS_PRINTER=" + (dir / "wav.fifo").string()}, {}, "",
+       false, print_echo_reports("Device unavailable")},
+      {"a terminal that stops reading, then SIGTERM", {}, {}, "", false,
+       [](TerminalHarness& term) -> std::optional<int> {
+         EXPECT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
+         const int tty = open_terminal_of(term.pid());
+         EXPECT_GE(tty, 0);
+         ::tcflow(tty, TCOOFF);
+         term.send(" 0\r 0\r 0\r");
+         term.wait_exit(300ms);
+         term.signal(SIGTERM);
+         const auto code = term.wait_exit(1s);
+         ::tcflow(tty, TCOON);
+         ::close(tty);
+         return code;
+       },
+       {128 + SIGTERM}, false},
+      {"a printer FIFO whose reader stops reading, then SIGTERM",
+       {"GAMEDAYS_PRINTER=" + (dir / "printer.fifo").string(), "COMSPEC=/bin/true"}, {}, "", false,
+       [&](TerminalHarness& term) -> std::optional<int> {
+         EXPECT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
+         term.send("\x1e");
+         for (int i = 0; i < 4; ++i) term.send("1\r");
+         term.wait_exit(500ms);
+         term.signal(SIGTERM);
+         const auto code = term.wait_exit(1s);
+         ::close(printer_reader);
+         return code;
+       },
+       {128 + SIGTERM}},
+      {"the terminal revoked while a team program runs",
+       {"COMSPEC=" + (dir / "revoke.sh").string()}, {},
+       "trap '' HUP; {menu}; exit $?", true,
+       [](TerminalHarness& term) -> std::optional<int> {
+         EXPECT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
+         term.send(" ");
+         EXPECT_TRUE(term.wait_for_text(24, "Select the team number", kTimeout)) << term.dump();
+         term.send("1\r");
+         return term.wait_exit(kTimeout);
+       },
+       {128 + SIGHUP}, false, false},
+  };
+  for (const Attack& attack : attacks) {
+    SCOPED_TRACE(attack.name);
+    if (attack.needs_root && (geteuid() != 0 || !have("/usr/bin/setpriv") || !have("/usr/bin/python3"))) {
+      continue;
+    }
+    // What each attack finds: a file no one may write, links to it, FIFOs without readers.
+    fs::remove_all(dir / "victim");
+    std::ofstream(victim) << victim_text;
+    for (const char* name : {"link.wav", "GAMEDAYS.PRN", "wav.fifo", "printer.fifo", "revoke.sh"}) {
+      fs::remove(dir / name);
+    }
+    fs::create_symlink(victim, dir / "link.wav");
+    fs::create_symlink(victim, dir / "GAMEDAYS.PRN");
+    ASSERT_EQ(::mkfifo((dir / "wav.fifo").c_str(), 0666), 0);
+    ASSERT_EQ(::mkfifo((dir / "printer.fifo").c_str(), 0666), 0);
+    std::ofstream(dir / "revoke.sh")
+        << "#!/bin/sh\nexec /usr/bin/python3 -c 'import ctypes; ctypes.CDLL(None).vhangup()'\n";
+    fs::permissions(dir / "revoke.sh", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir, fs::perms::all);  // the runs as nobody write their capture here
+    printer_reader = ::open((dir / "printer.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(printer_reader, 0);
+    ::fcntl(printer_reader, F_SETPIPE_SZ, 4096);
+
+    // The attack's own entries stand in for the defaults of their names.
+    Options options;
+    options.env = attack.env;
+    std::vector<std::string> replaced = attack.unset;
+    for (const std::string& entry : attack.env) replaced.push_back(entry.substr(0, entry.find('=')));
+    for (const std::string& entry : environment()) {
+      const std::string name = entry.substr(0, entry.find('='));
+      if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) options.env.push_back(entry);
+    }
+    std::string program = menu_;
+    if (!attack.shell.empty()) {
+      std::string line = attack.shell;
+      line.replace(line.find("{menu}"), 6, "'" + menu_ + "'");
+      program = "/bin/bash";
+      options.args = {"-c", line};
+    }
+    const std::string log_before = files_.reports();
+    TerminalHarness term(program, options);
+    const std::optional<int> code = attack.act(term);
+    if (printer_reader >= 0) ::close(printer_reader);
+    printer_reader = -1;
+    ASSERT_TRUE(code.has_value()) << "no end\n" << term.dump();
+    EXPECT_TRUE(attack.codes.contains(*code)) << "exit code " << *code << "\n" << term.dump();
+    if (attack.settings_back) {
+      EXPECT_EQ(term.termios_now(), term.initial_termios());
+    }
+    if (attack.terminal_shown_back) {
+      EXPECT_TRUE(term.cursor().visible);
+      expect_protocols_undone(term.output());
+    }
+    EXPECT_EQ(files_.reports(), log_before);
+    std::ifstream in(victim);
+    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(now, victim_text);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+    EXPECT_TRUE(fs::is_symlink(dir / "GAMEDAYS.PRN"));
+    EXPECT_TRUE(fs::is_fifo(dir / "wav.fifo"));
   }
 }
 

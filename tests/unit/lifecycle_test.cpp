@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <csignal>
 #include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/menu.h"
@@ -414,6 +416,36 @@ TEST(Reports, MemoryRunningOutAnywhereIsOutOfMemory) {
   EXPECT_EQ(lifecycle::run_program(services, [](Console&) { throw std::bad_alloc(); }), 0);
   EXPECT_TRUE(fake.stdout_bytes.starts_with("\r\nOut of memory in line No line number in "))
       << fake.stdout_bytes;
+}
+
+// A thread the system refuses (the process limit, a small address space) and any exception
+// no step expected end in a report, with the terminal given back.
+TEST(Reports, AnyExceptionEndsInTheReportThatFitsAndGivesTheTerminalBack) {
+  struct Case {
+    std::string name;
+    std::function<void()> fail;
+    std::string_view text;
+  };
+  auto system_error = [](std::errc code) { return [code] { throw std::system_error(std::make_error_code(code)); }; };
+  const Case cases[] = {
+      {"no thread", system_error(std::errc::resource_unavailable_try_again), "Out of memory"},
+      {"no memory for a thread", system_error(std::errc::not_enough_memory), "Out of memory"},
+      {"no descriptor", system_error(std::errc::too_many_files_open), "Out of memory"},
+      {"another system error", system_error(std::errc::invalid_argument), "Internal error"},
+      {"a library's error", [] { throw std::out_of_range("at"); }, "Internal error"},
+      {"not even an exception", [] { throw 42; }, "Internal error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    fake.stdout_console = false;
+    platform::Platform services = fake.services();
+    EXPECT_EQ(lifecycle::run_program(services, [&](Console&) { c.fail(); }), 0);
+    EXPECT_TRUE(fake.stdout_bytes.starts_with("\r\n" + std::string(c.text) + " in line No line number in "))
+        << fake.stdout_bytes;
+    ASSERT_FALSE(fake.calls.empty());
+    EXPECT_TRUE(fake.calls.back().starts_with("give_back(end)")) << fake.calls.back();
+  }
 }
 
 TEST(No87, ItsTextIsWrittenWithALineEndAndNothingForAnEmptyOrBlankValue) {

@@ -220,6 +220,44 @@ TEST(Renderer, CodePage437IsShownAsItsGlyphs) {
   EXPECT_NE(bytes.find("\x1b[0;37;40m"), std::string::npos);  // attribute 7
 }
 
+// Bytes typed or taken from the environment, written to a terminal: each shows as its glyph
+// in one cell, and nothing of them acts on the terminal.
+TEST(GlyphsForTerminal, NoByteActsOnTheTerminalAndEachShowsAsItsGlyph) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+  };
+  std::string every_byte;
+  for (int code = 0; code < 256; ++code) {
+    if (code != '\t' && code != '\n' && code != '\r') every_byte.push_back(static_cast<char>(code));
+  }
+  const Case cases[] = {
+      {"erase the screen", "\x1b[2J\x1b[H"},
+      {"a title and a bell", "\x1b]0;owned\x07"},
+      {"the 8-bit CSI", "\x9b" "31m"},
+      {"UTF-8 of another set", "\xc3\xa9"},
+      {"every byte but the line ends and tab", every_byte.substr(0, 80)},
+      {"the rest", every_byte.substr(80, 80)},
+      {"and more", every_byte.substr(160, 80)},
+      {"and the last", every_byte.substr(240)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Emulator emulator({80, 25});
+    emulator.feed("\x1b[3;1H");
+    emulator.feed(platform::glyphs_for_terminal(c.bytes));
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+      ASSERT_EQ(emulator.glyph(3, static_cast<int>(i) + 1),
+                platform::unicode_of_cp437(static_cast<std::uint8_t>(c.bytes[i])))
+          << "byte " << i;
+    }
+    const VTermPos cursor = emulator.cursor();
+    EXPECT_EQ(cursor.row, 2);
+    EXPECT_EQ(cursor.col, std::min<int>(static_cast<int>(c.bytes.size()), 79));
+  }
+  EXPECT_EQ(platform::glyphs_for_terminal("a\tb\r\n"), "a\tb\r\n");
+}
+
 }  // namespace
 }  // namespace gd
 

@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <numbers>
+#include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "console/platform/audio_internal.h"
@@ -222,6 +231,212 @@ TEST_F(WavWriterTest, AFileThatCannotBeOpenedTakesNoSamples) {
   WavWriter writer;
   EXPECT_FALSE(writer.open(::testing::TempDir() + "no/such/dir/x.wav"));
   EXPECT_FALSE(writer.append(std::vector<std::int16_t>{1, 2}));
+}
+
+// A directory of its own for each test, with what was planted there.
+class WavPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "wav_path_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  static std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void put(const std::filesystem::path& file, std::string_view text) {
+    std::ofstream(file, std::ios::binary) << text;
+  }
+  // Nothing but the names given is left in the directory: no file made on the way stays.
+  void expect_only(std::set<std::string> names) const {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      found.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(found, names);
+  }
+
+  std::filesystem::path dir;
+};
+
+TEST_F(WavPathTest, ALinkOrSomethingElseAtThePathIsNeverWrittenThrough) {
+  const std::string kept = "not to be touched";
+  struct Case {
+    std::string name;
+    std::function<void(const std::filesystem::path& wav, const std::filesystem::path& other)> plant;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"nothing there", [](auto&, auto&) {}, true},
+      {"a file of its own", [](auto& wav, auto&) { put(wav, "old capture"); }, true},
+      {"a hard link to another file",
+       [&](auto& wav, auto& other) {
+         put(other, kept);
+         std::filesystem::create_hard_link(other, wav);
+       },
+       true},
+      {"a symbolic link to another file",
+       [&](auto& wav, auto& other) {
+         put(other, kept);
+         std::filesystem::create_symlink(other, wav);
+       },
+       false},
+      {"a dangling symbolic link", [](auto& wav, auto& other) { std::filesystem::create_symlink(other, wav); }, false},
+      {"a FIFO with no reader", [](auto& wav, auto&) { ASSERT_EQ(::mkfifo(wav.c_str(), 0600), 0); }, false},
+      {"a directory", [](auto& wav, auto&) { std::filesystem::create_directory(wav); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto wav = dir / "tones.wav";
+    const auto other = dir / "other";
+    c.plant(wav, other);
+    const bool other_there = std::filesystem::exists(std::filesystem::symlink_status(other));
+    WavWriter writer;
+    EXPECT_EQ(writer.open(wav.string()), c.opens) << writer.failure();
+    if (c.opens) {
+      EXPECT_EQ(writer.failure(), "");
+      ASSERT_TRUE(writer.append(std::vector<std::int16_t>{7, 7}));
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(wav)));
+      EXPECT_EQ(contents(wav).size(), 44u + 4u);
+    } else {
+      EXPECT_EQ(writer.failure(), "not a regular file");
+      EXPECT_FALSE(writer.append(std::vector<std::int16_t>{7, 7}));
+    }
+    if (other_there) {
+      EXPECT_EQ(contents(other), kept);
+    }
+    std::set<std::string> names = {"tones.wav"};
+    if (other_there) names.insert("other");
+    if (std::filesystem::exists(std::filesystem::symlink_status(wav)) || c.opens) expect_only(names);
+    writer.close();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+  }
+}
+
+TEST_F(WavPathTest, AFileThatCannotBeMadeSaysWhyAndLeavesNothing) {
+  WavWriter writer;
+  EXPECT_FALSE(writer.open((dir / "no" / "tones.wav").string()));
+  EXPECT_EQ(writer.failure(), "cannot be created: No such file or directory");
+  expect_only({});
+}
+
+// Counts the steps the speaker's clock runs, and lets the test wait for a number of them.
+class StepCounter final : public StepHandler {
+ public:
+  void on_step() override {
+    {
+      const std::lock_guard hold(lock);
+      ++steps;
+    }
+    stepped.notify_all();
+  }
+  void wait_for(int count) {
+    std::unique_lock hold(lock);
+    stepped.wait(hold, [&] { return steps >= count; });
+  }
+  int count() {
+    const std::lock_guard hold(lock);
+    return steps;
+  }
+
+ private:
+  std::mutex lock;
+  std::condition_variable stepped;
+  int steps = 0;
+};
+
+// The steps whose first sample lies within the first `samples` samples of a run.
+int steps_within(std::int64_t samples) {
+  StepSampleClock clock;
+  int steps = 0;
+  for (std::int64_t at = clock.next_step_samples(); at <= samples; at += clock.next_step_samples()) ++steps;
+  return steps;
+}
+
+// The file size limit makes every write past it fail with EFBIG (SIGXFSZ ignored, as the
+// program does): the capture stops there, the steps keep to real time, and the ending's
+// note says so.
+TEST_F(WavPathTest, AFileWhoseWritesFailStopsAndTheStepsKeepRealTime) {
+  const auto wav = dir / "tones.wav";
+  const rlim_t limit = 4096;
+  rlimit found{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &found), 0);
+  const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = found;
+  small.rlim_cur = limit;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  std::mutex time_lock;
+  std::chrono::steady_clock::time_point now{};
+  ClockServices services;
+  services.now = [&] {
+    const std::lock_guard hold(time_lock);
+    return now;
+  };
+  auto advance = [&](std::chrono::milliseconds by) {
+    const std::lock_guard hold(time_lock);
+    now += by;
+  };
+  auto speaker = make_wav_speaker(wav.string(), services);
+  StepCounter counter;
+  speaker->start(counter);
+  EXPECT_EQ(speaker->note_for_the_end(), "");
+  advance(std::chrono::milliseconds(1000));
+  counter.wait_for(steps_within(kSampleRate));
+  advance(std::chrono::milliseconds(1000));
+  counter.wait_for(steps_within(2 * kSampleRate));
+  speaker->stop();
+  ::setrlimit(RLIMIT_FSIZE, &found);
+  std::signal(SIGXFSZ, ignored);
+
+  // No step twice, none ahead of its time: a second of sound is the same 582 or 583 steps
+  // after the failure as before it.
+  EXPECT_EQ(counter.count(), steps_within(2 * kSampleRate));
+  const std::string note = speaker->note_for_the_end();
+  EXPECT_TRUE(note.starts_with("gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() +
+                               ": cannot be written (File too large); the capture ends at "))
+      << note;
+  EXPECT_TRUE(note.ends_with(" s\n")) << note;
+  // The file holds what fitted, and says so in its header.
+  const std::string bytes = contents(wav);
+  EXPECT_LE(bytes.size(), limit);
+  EXPECT_EQ(bytes.size(), 44u + 2u * (static_cast<unsigned char>(bytes[40]) | static_cast<unsigned char>(bytes[41]) << 8));
+
+  // The next start finds no file to write: the silent clock takes the steps.
+  StepCounter after;
+  speaker->start(after);
+  after.wait_for(3);
+  speaker->stop();
+  EXPECT_EQ(speaker->note_for_the_end(), note);
+}
+
+TEST_F(WavPathTest, WithoutAThreadToWriteItTheCaptureStopsAndTheFlowRunsTheSteps) {
+  std::chrono::steady_clock::time_point now{};
+  ClockServices services;
+  services.start_thread = [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  services.now = [&] { return now; };
+  const auto wav = dir / "tones.wav";
+  auto speaker = make_wav_speaker(wav.string(), services);
+  StepCounter counter;
+  speaker->start(counter);
+  const auto due = speaker->next_due_step();
+  ASSERT_TRUE(due.has_value());
+  EXPECT_EQ(*due - now, std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStepPeriod));
+  now += std::chrono::milliseconds(100);
+  speaker->run_due_steps();
+  EXPECT_EQ(counter.count(), 58);  // 100 ms of steps of 1.7164 ms
+  speaker->stop();
+  EXPECT_FALSE(speaker->next_due_step().has_value());
+  const std::string note = speaker->note_for_the_end();
+  EXPECT_TRUE(note.starts_with("gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() + ": no thread to write it ("))
+      << note;
+  EXPECT_EQ(contents(wav).size(), 44u);
 }
 
 }  // namespace

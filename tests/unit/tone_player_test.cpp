@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -378,6 +379,57 @@ TEST(TonePlayerThreadTest, TonesOnAClockThreadKeepTheirOrderAndLengths) {
   for (std::size_t i = 0; i < divisors.size(); ++i) {
     EXPECT_EQ(divisors[i], i % 2 == 0 ? 15909 : 5965) << i;
   }
+}
+
+// A system that has no thread to give, and a monotonic clock that the test moves.
+struct NoThreads {
+  std::chrono::steady_clock::time_point now{};
+  int refused = 0;
+  platform::ClockServices services() {
+    return {[this](std::function<void()>) -> std::thread {
+              ++refused;
+              throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            },
+            [this] { return now; }};
+  }
+};
+
+// Without a thread the flow's waits run the steps: each wait blocks until the next step is
+// due (here: moves the clock there) and runs what is due. The wrong-entry requests keep the
+// times they have on a clock thread.
+TEST(TonePlayerWithoutThreadsTest, TheFlowsWaitsRunTheStepsOnTheirTimes) {
+  NoThreads system;
+  const platform::StepPeriod period = std::chrono::milliseconds(2);
+  auto clock = platform::make_silent_speaker(period, system.services());
+  CountingSpeaker speaker(*clock);
+  FakeWaker waker;
+  TonePlayer player{speaker, waker, [&] {
+                      const auto due = clock->next_due_step();
+                      if (due) system.now = *due;
+                      clock->run_due_steps();
+                    }};
+  const auto start = system.now;
+  std::vector<int> returned_at;
+  for (std::int16_t frequency : {75, 200, 75, 200}) {
+    player.sound_tone(frequency, 3.0f, [] {});
+    returned_at.push_back(speaker.steps);
+  }
+  EXPECT_EQ(returned_at, (std::vector<int>{0, 0, 99, 198}));
+  player.wait_while_running();
+  EXPECT_GE(system.refused, 1);
+  EXPECT_FALSE(clock->next_due_step().has_value());
+  EXPECT_EQ(system.now - start, std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * 397));
+  const std::vector<FakeSpeaker::Divisor> expected = {
+      {1, 15909}, {100, 5965}, {199, 15909}, {298, 5965}, {397, CountingSpeaker::kStopped}};
+  EXPECT_EQ(speaker.events, expected);
+
+  // A clock that is late runs the steps it missed at once, in order, and stops where the
+  // tones end; nothing runs after the stop.
+  player.sound_tone(175, 2.0f, [] {});
+  system.now += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * 1000);
+  clock->run_due_steps();
+  EXPECT_FALSE(player.running());
+  EXPECT_EQ(speaker.steps, 397 + 67);
 }
 
 }  // namespace
