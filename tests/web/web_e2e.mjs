@@ -82,6 +82,22 @@ function expectTones(scheduled, wanted) {
   assert.equal(scheduled[wanted.length].frequency, 0, 'silence after the last tone');
 }
 
+// A fresh page at the menu, past the intro.
+async function openAtMenu(browser) {
+  const opened = await openPage(browser);
+  await opened.page.goto(server.url);
+  await waitForScreen(opened.page, 'the intro', isIntro);
+  await opened.page.keyboard.press('Enter');
+  await waitForScreen(opened.page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+  return opened;
+}
+
+async function withCtrl(page, code) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(code);
+  await page.keyboard.up('Control');
+}
+
 const results = [];
 async function check(name, body) {
   const started = Date.now();
@@ -144,14 +160,8 @@ try {
   });
 
   await check('Ctrl+\\ is Break; a key then returns to the system', async () => {
-    const { page, errors } = await openPage(chromium.browser);
-    await page.goto(server.url);
-    await waitForScreen(page, 'the intro', isIntro);
-    await page.keyboard.press('Enter');
-    await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
-    await page.keyboard.down('Control');
-    await page.keyboard.press('Backslash');
-    await page.keyboard.up('Control');
+    const { page, errors } = await openAtMenu(chromium.browser);
+    await withCtrl(page, 'Backslash');
     await waitForScreen(page, 'the Break report', (rows) => rows.some((row) => row.includes('*Break*')) &&
                                                            rows.some((row) => row.startsWith('Hit any key to return to system')));
     await page.keyboard.press('KeyQ');
@@ -162,14 +172,8 @@ try {
   });
 
   await check('Ctrl+] pauses until a key; Ctrl+^ echoes to a printout to download', async () => {
-    const { page, errors } = await openPage(chromium.browser);
-    await page.goto(server.url);
-    await waitForScreen(page, 'the intro', isIntro);
-    await page.keyboard.press('Enter');
-    await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
-    await page.keyboard.down('Control');
-    await page.keyboard.press('BracketRight');
-    await page.keyboard.up('Control');
+    const { page, errors } = await openAtMenu(chromium.browser);
+    await withCtrl(page, 'BracketRight');
     await page.keyboard.press('Digit5');  // ends the pause and is taken by it
     await page.keyboard.press('Digit7');
     await waitForScreen(page, 'the 7 typed after the pause', (rows) => rows[23] === padded(expected.prompt + '7'));
@@ -189,11 +193,7 @@ try {
   });
 
   await check('keys the table does not know are ignored; a reload starts over', async () => {
-    const { page, errors } = await openPage(chromium.browser);
-    await page.goto(server.url);
-    await waitForScreen(page, 'the intro', isIntro);
-    await page.keyboard.press('Enter');
-    await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+    const { page, errors } = await openAtMenu(chromium.browser);
     const cdp = await page.createCDPSession();
     await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'Lang1', key: 'HangulMode' });
     await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'Lang1', key: 'HangulMode' });
