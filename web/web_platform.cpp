@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "console/platform/audio.h"
-#include "console/platform/cp437.h"
 #include "console/platform/web_canvas.h"
 #include "console/platform/web_keys.h"
+#include "console/platform/web_speaker.h"
 #include "teams/pages.h"
 #include "teams/schedule.h"
 #include "teams/viewer.h"
@@ -35,7 +35,7 @@ EM_ASYNC_JS(void, gd_js_wait, (double timeout_ms), { await Module.gamedays.wait(
 EM_JS(double, gd_js_page_time, (), { return performance.now() / 1000; });
 EM_JS(double, gd_js_audio_time, (), { return Module.gamedays.audioTime(); });
 EM_JS(double, gd_js_lookahead, (), { return Module.gamedays.lookahead(); });
-EM_JS(void, gd_js_set_pitch, (double at, double frequency, int step),
+EM_JS(void, gd_js_set_pitch, (double at, double frequency, double step),
       { Module.gamedays.setPitch(at, frequency, step); });
 EM_JS(void, gd_js_bell, (), { Module.gamedays.bell(); });
 EM_JS(void, gd_js_print, (const char* text), { Module.gamedays.print(UTF8ToString(text)); });
@@ -108,71 +108,15 @@ class Presenter {
   bool shown_ = false;
 };
 
-// The speaker. Its step clock is the page's clock, in steps of 2048 / 1,193,182 s from the
-// start; the steps run a little ahead of it (more while the page is hidden and its timers are
-// slowed), and every pitch is set on the audio clock at its step's exact time, so the tones
-// keep their lengths however late the page runs a step. Until the first key there is no
-// audio context: the clock runs all the same, silently.
-class WebSpeaker final : public platform::Speaker {
+// The page's clocks and Web Audio, for the speaker.
+class WebAudio final : public platform::PageAudio {
  public:
-  static constexpr double kStepSeconds = 2048.0 / kTimerInputHz;
-
-  void start(platform::StepHandler& handler) override {
-    handler_ = &handler;
-    page_origin_ = gd_js_page_time();
-    audio_origin_ = gd_js_audio_time();
-    steps_run_ = 0;
+  double page_time() const override { return gd_js_page_time(); }
+  double audio_time() const override { return gd_js_audio_time(); }
+  double lookahead() const override { return gd_js_lookahead(); }
+  void set_pitch(double at, double frequency, std::int64_t step) override {
+    gd_js_set_pitch(at, frequency, static_cast<double>(step));
   }
-
-  void stop() override {
-    if (handler_ == nullptr) return;
-    // From a step the silence begins at that step; from the flow, at once.
-    set_pitch(in_step_ ? steps_run_ : -1, 0.0);
-    handler_ = nullptr;
-  }
-
-  void set_divisor(std::uint16_t divisor) override {
-    if (handler_ != nullptr && divisor != 0) set_pitch(steps_run_, kTimerInputHz / divisor);
-  }
-
-  void close() override {}
-
-  // Runs the steps that are due, counting the look-ahead.
-  void run_due_steps() {
-    if (handler_ == nullptr) return;
-    const double horizon = gd_js_page_time() + gd_js_lookahead();
-    while (handler_ != nullptr && page_time_of(steps_run_ + 1) <= horizon) {
-      ++steps_run_;
-      in_step_ = true;
-      handler_->on_step();
-      in_step_ = false;
-    }
-  }
-
-  // How long the wait may sleep before steps are due; none while the speaker is off.
-  std::optional<double> seconds_to_next_steps() const {
-    if (handler_ == nullptr) return std::nullopt;
-    return std::max(0.0, page_time_of(steps_run_ + 1) - gd_js_lookahead() - gd_js_page_time());
-  }
-
- private:
-  double page_time_of(std::int64_t step) const {
-    return page_origin_ + static_cast<double>(step) * kStepSeconds;
-  }
-
-  // `step` -1 is now.
-  void set_pitch(std::int64_t step, double frequency) {
-    const double at = step < 0 || audio_origin_ < 0
-                          ? -1.0
-                          : audio_origin_ + static_cast<double>(step) * kStepSeconds;
-    gd_js_set_pitch(at, frequency, static_cast<int>(step));
-  }
-
-  platform::StepHandler* handler_ = nullptr;
-  double page_origin_ = 0.0;
-  double audio_origin_ = -1.0;  // none: no audio context when the run began
-  std::int64_t steps_run_ = 0;
-  bool in_step_ = false;
 };
 
 // The page's key events as the platform's key events, and the flow's sleep. The speaker's
@@ -181,7 +125,7 @@ class WebSpeaker final : public platform::Speaker {
 // queued before the first step takes the first.
 class KeySource {
  public:
-  explicit KeySource(WebSpeaker& speaker) : speaker_(speaker) {}
+  explicit KeySource(platform::PageSpeaker& speaker) : speaker_(speaker) {}
 
   // Every key that came since the last call, decoded.
   const std::vector<platform::Decoded>& take_keys() {
@@ -210,15 +154,16 @@ class KeySource {
   // Runs the due steps, then sleeps until a key, the next steps or, with the speaker off, a
   // key alone, unless `awake` (or a step's wake-up) says something is to be looked at now.
   void wait(bool awake, bool& woken) {
-    speaker_.run_due_steps();
+    const std::function<bool()> is_woken = [&woken] { return woken; };
+    speaker_.run_due_steps(is_woken);
     if (awake || std::exchange(woken, false)) return;
     const auto sleep = speaker_.seconds_to_next_steps();
     gd_js_wait(sleep ? *sleep * 1000.0 : -1.0);
-    speaker_.run_due_steps();
+    speaker_.run_due_steps(is_woken);
   }
 
  private:
-  WebSpeaker& speaker_;
+  platform::PageSpeaker& speaker_;
   platform::KeyDecoder decoder_;
   std::vector<platform::Decoded> decoded_;
 };
@@ -289,22 +234,6 @@ class Session final : public platform::Display, public platform::Keyboard, publi
   std::optional<CursorReport> child_left_cursor_;
 };
 
-// UTF-8 from the page as code page 437 bytes; characters the PC has not are left out.
-std::string cp437_of_utf8(std::string_view text) {
-  std::string bytes;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    char32_t character = length == 1 ? lead : lead & (0x7F >> (length + 1));
-    for (std::size_t i = 1; i < length && at + i < text.size(); ++i) {
-      character = character << 6 | (static_cast<std::uint8_t>(text[at + i]) & 0x3F);
-    }
-    at += length;
-    if (const auto code = platform::cp437_of_unicode(character)) bytes += static_cast<char>(*code);
-  }
-  return bytes;
-}
-
 class WebEnvironment final : public platform::Environment {
  public:
   WebEnvironment() {
@@ -315,7 +244,7 @@ class WebEnvironment final : public platform::Environment {
     block.resize(static_cast<std::size_t>(size));
     for (std::size_t start = 0; start < block.size();) {
       const std::size_t end = std::min(block.find('\n', start), block.size());
-      if (end > start) entries_.push_back(cp437_of_utf8(std::string_view(block).substr(start, end - start)));
+      if (end > start) entries_.push_back(platform::cp437_of_utf8(std::string_view(block).substr(start, end - start)));
       start = end + 1;
     }
   }
@@ -341,7 +270,7 @@ class WebStreams final : public platform::Streams {
 
 class Web final : public WebPlatform, public platform::Waker, public platform::Processes {
  public:
-  Web() : keys_(speaker_), menu_(presenter_, keys_, woken_) {}
+  Web() : speaker_(audio_), keys_(speaker_), menu_(presenter_, keys_, woken_) {}
 
   platform::Platform services() override {
     return platform::Platform{menu_, menu_, *this, streams_, environment_, menu_, *this, speaker_};
@@ -367,7 +296,8 @@ class Web final : public WebPlatform, public platform::Waker, public platform::P
 
  private:
   Presenter presenter_;
-  WebSpeaker speaker_;
+  WebAudio audio_;
+  platform::PageSpeaker speaker_;
   bool woken_ = false;
   KeySource keys_;
   Session menu_;

@@ -86,4 +86,30 @@ std::string printer_text(std::string_view bytes) {
   return text;
 }
 
+std::string cp437_of_utf8(std::string_view text) {
+  std::string bytes;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || at + length > text.size()) {
+      ++at;
+      continue;
+    }
+    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    bool whole = true;
+    for (std::size_t i = 1; i < length; ++i) {
+      const auto byte = static_cast<std::uint8_t>(text[at + i]);
+      whole = whole && (byte & 0xC0) == 0x80;
+      character = character << 6 | (byte & 0x3F);
+    }
+    if (!whole) {
+      ++at;
+      continue;
+    }
+    at += length;
+    if (const auto code = cp437_of_unicode(character)) bytes += static_cast<char>(*code);
+  }
+  return bytes;
+}
+
 }  // namespace gd::platform

@@ -29,4 +29,8 @@ std::string screen_text(const VideoMemory& video);
 // other code becomes the character the PC shows for it.
 std::string printer_text(std::string_view bytes);
 
+// Text from the page (UTF-8) as code page 437 bytes; characters the PC has no code for, and
+// malformed bytes, are left out.
+std::string cp437_of_utf8(std::string_view text);
+
 }  // namespace gd::platform

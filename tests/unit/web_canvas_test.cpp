@@ -1,4 +1,5 @@
-// The page's screen: cells painted with the font in the PC's colours, and the text mirror.
+// The page's screen: cells painted with the font in the PC's colours, the text mirror, and
+// the page's text as the PC's characters.
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,29 @@ TEST(PrinterText, ControlCodesStayAndTheRestIsShownAsOnThePc) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(printer_text(c.bytes), c.expected);
+  }
+}
+
+TEST(PageText, Utf8BecomesCodePage437AndWhatThePcHasNotIsLeftOut) {
+  struct Case {
+    std::string utf8;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"Hello", "Hello"},
+      {"caf\u00E9", "caf\x82"},
+      {"\u2500\u2502", "\xC4\xB3"},
+      {"\u03C0r\u00B2", "\xE3r\xFD"},
+      {"\u20AC5", "5"},          // no euro sign on a PC
+      {"a\U0001F600b", "ab"},    // nor a face from outside the BMP
+      {"x\xC3", "x"},            // a character cut short
+      {"\x80y", "y"},            // a stray continuation byte
+      {"\xC3(z", "(z"},          // a lead byte without its continuation
+      {"tab\there", "tabhere"},  // control characters have no glyph
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(cp437_of_utf8(c.utf8), c.expected);
   }
 }
 

@@ -192,6 +192,18 @@ try {
     await page.close();
   });
 
+  await check('in a hidden page the tones run far ahead and stay one run on exact steps', async () => {
+    const { page, errors } = await openAtMenu(chromium.browser);
+    // What the page reads to choose its look-ahead; a hidden tab's timers come a second apart.
+    await page.evaluate(() => Object.defineProperty(document, 'hidden', { get: () => true }));
+    const before = (await tones(page)).length;
+    await typeLine(page, '28');
+    await waitForScreen(page, 'the wrong-entry screen', isWrongEntry);
+    expectTones(await tonesUntilSilent(page, before), [[75, 99], [200, 99], [75, 99], [200, 99]]);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   await check('keys the table does not know are ignored; a reload starts over', async () => {
     const { page, errors } = await openAtMenu(chromium.browser);
     const cdp = await page.createCDPSession();
