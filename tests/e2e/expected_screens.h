@@ -65,6 +65,20 @@ inline const std::string kPrompt =
     "          Select the team number or 27 to EXIT and press [ENTER]  ";
 inline constexpr int kEntryColumn = 67;  // the prompt is 66 characters; typing starts after it
 
+// Rows 10 to 16 of the wrong-entry screen.
+inline const std::vector<std::string> kWrongEntry = {
+    "                               W R O N G",
+    "",
+    "",
+    "                    Enter a number between 1 and 27",
+    "",
+    "",
+    "                       PRESS ANY KEY TO CONTINUE",
+};
+
+// The Orioles' first game of 1991, as their schedule's first page shows it.
+inline const std::string kOriolesFirstGame = "Mon  Apr  8   vs  Chicago White Sox       Day";
+
 inline std::string padded(const std::string& text) {
     return text + std::string(80 - text.size(), ' ');
 }

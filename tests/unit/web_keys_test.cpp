@@ -1,0 +1,182 @@
+// The page's keys: KeyboardEvent.code with its modifiers and locks, through the kitty
+// sequence and the key decoder, to the PC key a PC keyboard gives.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/platform/keys.h"
+#include "console/platform/web_keys.h"
+
+namespace gd::platform {
+
+// In key_decoder_test.cpp.
+void PrintTo(const KeyEvent& event, std::ostream* os);
+
+namespace {
+
+using Type = BrowserKey::Type;
+
+// Modifiers and locks as letters: "s" Shift, "c" Ctrl, "a" Alt, "C" Caps Lock, "N" Num Lock.
+BrowserKey browser(std::string_view code, std::string_view mods = "", Type type = Type::press) {
+  const auto has = [&](char letter) { return mods.find(letter) != std::string_view::npos; };
+  return BrowserKey{code, has('s'), has('c'), has('a'), has('C'), has('N'), type};
+}
+
+KeyEvent event(KeyId id, std::string_view mods, std::optional<PcKey> buffered,
+               bool release = false) {
+  const auto has = [&](char letter) { return mods.find(letter) != std::string_view::npos; };
+  return KeyEvent{id, release, has('s'), has('c'), has('a'), buffered};
+}
+KeyEvent key(std::uint8_t character, std::uint8_t scan, std::string_view mods = "") {
+  return event(KeyId::other, mods, PcKey{character, scan});
+}
+KeyEvent ext(std::uint8_t scan, std::string_view mods = "") { return key(0, scan, mods); }
+
+std::vector<Decoded> decoded(const BrowserKey& pressed) {
+  const std::string sequence = kitty_sequence_of(pressed);
+  std::vector<Decoded> out;
+  KeyDecoder decoder;
+  decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()), out);
+  EXPECT_FALSE(decoder.pending()) << "the sequence was not whole: " << sequence.substr(1);
+  return out;
+}
+
+struct Case {
+  BrowserKey pressed;
+  KeyEvent expected;
+};
+
+void expect_cases(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pressed.code) + " " + kitty_sequence_of(c.pressed).substr(1));
+    const std::vector<Decoded> out = decoded(c.pressed);
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<KeyEvent>(out[0]));
+    EXPECT_EQ(std::get<KeyEvent>(out[0]), c.expected);
+  }
+}
+
+TEST(WebKeys, TextKeysFollowTheUsLayoutShiftAndCapsLock) {
+  const Case cases[] = {
+      {browser("KeyA"), key('a', 0x1E)},
+      {browser("KeyA", "s"), key('A', 0x1E, "s")},
+      {browser("KeyA", "C"), key('A', 0x1E)},
+      {browser("KeyA", "sC"), key('a', 0x1E, "s")},
+      {browser("KeyZ"), key('z', 0x2C)},
+      {browser("Digit1"), key('1', 0x02)},
+      {browser("Digit1", "s"), key('!', 0x02, "s")},
+      {browser("Digit1", "C"), key('1', 0x02)},  // Caps Lock leaves the digits alone
+      {browser("Quote", "s"), key('"', 0x28, "s")},
+      {browser("Backquote", "s"), key('~', 0x29, "s")},
+      {browser("Slash"), key('/', 0x35)},
+      {browser("Space"), key(' ', 0x39)},
+      {browser("KeyA", "", Type::repeat), key('a', 0x1E)},
+      {browser("KeyA", "", Type::release), event(KeyId::other, "", std::nullopt, true)},
+  };
+  expect_cases(cases);
+}
+
+TEST(WebKeys, CtrlAndAltGiveTheBiosCodes) {
+  const Case cases[] = {
+      {browser("KeyA", "c"), key(0x01, 0x1E, "c")},
+      {browser("KeyK", "c"), key(0x0B, 0x25, "c")},
+      {browser("KeyA", "a"), ext(0x1E, "a")},
+      {browser("Digit1", "a"), ext(0x78, "a")},
+      {browser("Minus", "c"), key(0x1F, 0x0C, "c")},
+      {browser("BracketLeft", "c"), key(0x1B, 0x1A, "c")},
+  };
+  expect_cases(cases);
+}
+
+TEST(WebKeys, FunctionCursorAndEditingKeys) {
+  const Case cases[] = {
+      {browser("F1"), ext(0x3B)},
+      {browser("F4"), ext(0x3E)},
+      {browser("F5"), ext(0x3F)},
+      {browser("F10"), ext(0x44)},
+      {browser("F3", "s"), ext(0x56, "s")},
+      {browser("F10", "a"), ext(0x71, "a")},
+      {browser("F11"), ext(0x85)},
+      {browser("F12", "c"), ext(0x8A, "c")},
+      {browser("ArrowUp"), ext(0x48)},
+      {browser("ArrowDown"), ext(0x50)},
+      {browser("ArrowLeft", "c"), ext(0x73, "c")},
+      {browser("ArrowRight", "c"), ext(0x74, "c")},
+      {browser("Home"), ext(0x47)},
+      {browser("End", "c"), ext(0x75, "c")},
+      {browser("PageUp"), ext(0x49)},
+      {browser("PageDown"), ext(0x51)},
+      {browser("Delete"), ext(0x53)},
+      {browser("Insert"), event(KeyId::insert, "", PcKey{0, 0x52})},
+      {browser("Enter"), key(0x0D, 0x1C)},
+      {browser("Enter", "c"), key(0x0A, 0x1C, "c")},
+      {browser("NumpadEnter"), key(0x0D, 0x1C)},
+      {browser("Escape"), key(0x1B, 0x01)},
+      {browser("Backspace"), key(0x08, 0x0E)},
+      {browser("Tab"), key(0x09, 0x0F)},
+      {browser("Tab", "s"), ext(0x0F, "s")},
+  };
+  expect_cases(cases);
+}
+
+TEST(WebKeys, TheKeypadFollowsNumLock) {
+  const Case cases[] = {
+      {browser("Numpad7", "N"), key('7', 0x47)},
+      {browser("Numpad7"), ext(0x47)},  // Home
+      {browser("Numpad0", "N"), key('0', 0x52)},
+      {browser("Numpad0"), event(KeyId::insert, "", PcKey{0, 0x52})},
+      {browser("Numpad5"), ext(0x4C)},  // the centre key
+      {browser("NumpadDecimal", "N"), key('.', 0x53)},
+      {browser("NumpadDecimal"), ext(0x53)},  // Del
+      {browser("NumpadAdd", "N"), key('+', 0x4E)},
+      {browser("NumpadMultiply"), key('*', 0x37)},
+  };
+  expect_cases(cases);
+}
+
+TEST(WebKeys, TheInterruptionKeysAndTheirChords) {
+  const Case cases[] = {
+      {browser("Pause", "c"), event(KeyId::scroll_lock, "c", std::nullopt)},  // Break
+      {browser("ScrollLock", "c"), event(KeyId::scroll_lock, "c", std::nullopt)},
+      {browser("Backslash", "c"), event(KeyId::scroll_lock, "c", std::nullopt)},
+      {browser("NumLock", "c"), event(KeyId::num_lock, "c", std::nullopt)},
+      {browser("BracketRight", "c"), event(KeyId::num_lock, "c", std::nullopt)},
+      {browser("PrintScreen", "c"), event(KeyId::print_screen, "c", PcKey{0, 0x72})},
+      {browser("Digit6", "sc"), event(KeyId::print_screen, "sc", PcKey{0, 0x72})},
+      {browser("Pause"), event(KeyId::pause, "", std::nullopt)},
+      {browser("Pause", "", Type::release), event(KeyId::pause, "", std::nullopt, true)},
+      {browser("NumLock", "c", Type::release), event(KeyId::num_lock, "c", std::nullopt, true)},
+  };
+  expect_cases(cases);
+}
+
+TEST(WebKeys, ModifierAndLockKeysAlone) {
+  const Case cases[] = {
+      {browser("ShiftLeft", "s"), event(KeyId::left_shift, "s", std::nullopt)},
+      {browser("ShiftRight", "s"), event(KeyId::right_shift, "s", std::nullopt)},
+      {browser("ControlLeft", "c"), event(KeyId::ctrl, "c", std::nullopt)},
+      {browser("ControlRight", "c"), event(KeyId::ctrl, "c", std::nullopt)},
+      {browser("AltLeft", "a"), event(KeyId::alt, "a", std::nullopt)},
+      {browser("AltRight", "a"), event(KeyId::alt, "a", std::nullopt)},
+      {browser("CapsLock", "C"), event(KeyId::caps_lock, "", std::nullopt)},
+      {browser("ScrollLock"), event(KeyId::scroll_lock, "", std::nullopt)},
+      {browser("ShiftLeft", "", Type::release), event(KeyId::left_shift, "", std::nullopt, true)},
+  };
+  expect_cases(cases);
+}
+
+TEST(WebKeys, CodesTheTableDoesNotKnowGiveNothing) {
+  for (const std::string_view code : {"", "Lang1", "MetaLeft", "IntlBackslash", "keya", "Key",
+                                      "KeyAA", "F13", "Numpad", "ContextMenu", "Fn"}) {
+    SCOPED_TRACE(std::string(code));
+    EXPECT_EQ(kitty_sequence_of(browser(code, "sca")), "");
+  }
+}
+
+}  // namespace
+}  // namespace gd::platform
