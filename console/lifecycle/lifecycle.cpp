@@ -72,11 +72,13 @@ bool InterruptKeys::consume(const KeyEvent& event) {
 void InterruptKeys::raise(std::atomic<bool>& event) {
   event.store(true);
   pending_.store(true);
+  check_due_.store(true);
 }
 
 InterruptKeys::Taken InterruptKeys::take_events(screen::Screen& screen,
                                                 const std::function<void()>& hold) {
   for (;;) {
+    check_due_.store(false);
     if (!pending_.exchange(false)) {
       if (!paused_) return Taken::none;
       hold();
@@ -323,6 +325,7 @@ int run_program(platform::Platform& platform, const std::function<void(Console&)
   Console console(platform);
   Progress progress;
   Ending ending = run_until_ending(console, machine, progress, flow);
+  console.interrupt_keys.end_checks();
   // A terminating signal that came before the ending was raised ends the program at once,
   // as at a check: a read of redirected input that it cut short is no end of the input.
   if (ending.kind != Ending::Kind::terminated && platform.keyboard.termination_signal() != 0) {

@@ -34,6 +34,9 @@ class KeyHook {
   virtual ~KeyHook() = default;
   // True when the key is consumed; otherwise it goes on into the keyboard buffer.
   virtual bool consume(const KeyEvent& event) = 0;
+  // True while an event raised by a key waits for the interruption check; the keys that came
+  // after that key wait with it.
+  virtual bool check_due() const { return false; }
 };
 
 class Keyboard {

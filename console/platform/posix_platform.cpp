@@ -7,13 +7,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/platform/audio.h"
+#include "console/platform/key_buffer.h"
 #include "console/platform/posix.h"
 #include "console/platform/posix_terminal.h"
 #include "console/platform/renderer.h"
@@ -229,9 +229,11 @@ class Posix final : public PosixPlatform,
   }
 
   // Keyboard
-  void set_hook(KeyHook* hook) override { hook_ = hook; }
+  void set_hook(KeyHook* hook) override { keys_.set_hook(hook); }
   void pump() override {
     act_on_signals();
+    // The rest of a burst that an interruption key held back goes on now, if the check ran.
+    keys_.deliver();
     if (!session_.is_taken()) return;
     decode(session_.read_available());
     if (decoder_.pending() && Clock::now() - last_byte_ >= KeyDecoder::kEscTimeout) {
@@ -242,17 +244,9 @@ class Posix final : public PosixPlatform,
     }
     if (session_.hung_up() && hang_up_signal_ == 0) hang_up_signal_ = SIGHUP;
   }
-  std::optional<PcKey> peek_key() override {
-    if (buffer_.empty()) return std::nullopt;
-    return buffer_.front();
-  }
-  std::optional<PcKey> take_key() override {
-    if (buffer_.empty()) return std::nullopt;
-    const PcKey key = buffer_.front();
-    buffer_.pop_front();
-    return key;
-  }
-  void discard_keys() override { buffer_.clear(); }
+  std::optional<PcKey> peek_key() override { return keys_.peek(); }
+  std::optional<PcKey> take_key() override { return keys_.take(); }
+  void discard_keys() override { keys_.discard(); }
   void wait() override {
     streams_.flush_stdout();
     present();
@@ -260,6 +254,8 @@ class Posix final : public PosixPlatform,
     // What the last pumps took in (an interruption key, say) has not been looked at since:
     // the terminal would not wake the wait for it again.
     if (std::exchange(took_input_, false)) return;
+    // Keys of a burst wait behind an interruption key; the terminal will not announce them.
+    if (keys_.can_deliver()) return;
     pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
     const nfds_t count = session_.is_taken() ? 2 : 1;
     int timeout = -1;
@@ -365,7 +361,10 @@ class Posix final : public PosixPlatform,
     if (signals.stop) stop_until_continued();
     // SIGINT sent to the process is the Break key.
     if (signals.interrupt) took_input_ = true;
-    if (signals.interrupt) deliver(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
+    if (signals.interrupt) {
+      keys_.arrive(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
+      keys_.deliver();
+    }
   }
 
   // Gives the terminal back for the time the process is stopped, and redraws on continue.
@@ -390,10 +389,11 @@ class Posix final : public PosixPlatform,
     dispatch();
   }
 
+  // The terminal's answers are taken at once; the keys go to the keyboard buffer in turn.
   void dispatch() {
     for (const Decoded& item : decoded_) {
       if (const auto* key = std::get_if<KeyEvent>(&item)) {
-        deliver(*key);
+        keys_.arrive(*key);
       } else if (const auto* report = std::get_if<CursorReport>(&item)) {
         cursor_report_ = *report;
       } else if (const auto* flags = std::get_if<KittyFlagsReport>(&item)) {
@@ -404,12 +404,7 @@ class Posix final : public PosixPlatform,
         }
       }
     }
-  }
-
-  void deliver(const KeyEvent& event) {
-    if (hook_ != nullptr && hook_->consume(event)) return;
-    if (event.release || !event.buffered) return;
-    if (buffer_.size() < kTypeAhead) buffer_.push_back(*event.buffered);
+    keys_.deliver();
   }
 
   PosixEnvironment environment_;
@@ -421,8 +416,7 @@ class Posix final : public PosixPlatform,
   Renderer renderer_;
   KeyDecoder decoder_;
   std::vector<Decoded> decoded_;
-  std::deque<PcKey> buffer_;
-  KeyHook* hook_ = nullptr;
+  KeyBuffer keys_{kTypeAhead};
   Clock::time_point last_byte_{};
   std::optional<CursorReport> cursor_report_;
   int hang_up_signal_ = 0;

@@ -34,30 +34,19 @@ void FakePlatform::type_ahead(std::string_view text) {
 }
 
 void FakePlatform::pump() {
-  std::vector<KeyEvent> arrived;
-  arrived.swap(arrived_);
-  for (const KeyEvent& event : arrived) deliver(event);
+  for (const KeyEvent& event : arrived_) keys_.arrive(event);
+  arrived_.clear();
+  keys_.deliver();
 }
 
-void FakePlatform::deliver(const KeyEvent& event) {
-  if (hook_ != nullptr && hook_->consume(event)) return;
-  if (!event.release && event.buffered) buffer_.push_back(*event.buffered);
-}
+std::optional<PcKey> FakePlatform::peek_key() { return keys_.peek(); }
 
-std::optional<PcKey> FakePlatform::peek_key() {
-  if (buffer_.empty()) return std::nullopt;
-  return buffer_.front();
-}
-
-std::optional<PcKey> FakePlatform::take_key() {
-  if (buffer_.empty()) return std::nullopt;
-  const PcKey key = buffer_.front();
-  buffer_.pop_front();
-  return key;
-}
+std::optional<PcKey> FakePlatform::take_key() { return keys_.take(); }
 
 void FakePlatform::wait() {
   ++presents;
+  // As on a terminal: keys of a burst held back behind an interruption key need no wait.
+  if (keys_.can_deliver()) return;
   if (speaker.running()) {
     speaker.step();
   } else if (!batches_.empty()) {

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/platform/key_buffer.h"
 #include "console/platform/platform.h"
 #include "tests/support/fake_speaker.h"
 
@@ -47,11 +48,11 @@ class FakePlatform final : public platform::Display,
   void present() override { ++presents; }
 
   // Keyboard
-  void set_hook(platform::KeyHook* hook) override { hook_ = hook; }
+  void set_hook(platform::KeyHook* hook) override { keys_.set_hook(hook); }
   void pump() override;
   std::optional<platform::PcKey> peek_key() override;
   std::optional<platform::PcKey> take_key() override;
-  void discard_keys() override { buffer_.clear(); }
+  void discard_keys() override { keys_.discard(); }
   void wait() override;
   int termination_signal() const override { return termination; }
 
@@ -109,13 +110,10 @@ class FakePlatform final : public platform::Display,
   FakeWaker waker;
 
  private:
-  void deliver(const platform::KeyEvent& event);
-
   platform::VideoMemory video_;
-  platform::KeyHook* hook_ = nullptr;
   std::deque<std::vector<platform::KeyEvent>> batches_;
   std::vector<platform::KeyEvent> arrived_;  // the batch the last wait let through
-  std::deque<platform::PcKey> buffer_;
+  platform::KeyBuffer keys_{65536};
   std::size_t stdin_next_ = 0;
 };
 
