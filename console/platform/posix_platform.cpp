@@ -25,6 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer at most
 constexpr std::size_t kOutputHeld = 8192;  // standard output held before it is written
+constexpr std::size_t kReadAhead = 4096;   // standard input read at once where it can go back
 constexpr int kCursorReportTimeoutMs = 200;
 constexpr std::string_view kPrinterEntry = "GAMEDAYS_PRINTER=";
 constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
@@ -72,6 +73,7 @@ class PosixStreams final : public Streams {
         before_blocking_(std::move(before_blocking)),
         stdin_console_(is_console(STDIN_FILENO, session.fd())),
         stdout_console_(is_console(STDOUT_FILENO, session.fd())),
+        read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
         printer_path_(std::move(printer_path)) {}
   ~PosixStreams() override {
     flush_stdout();
@@ -142,9 +144,14 @@ class PosixStreams final : public Streams {
   }
 
  private:
+  // Standard input is read ahead only where what was read can be given back before a child
+  // runs (a file); a pipe or a terminal is read one byte at a time, as the PC's system did,
+  // so that the bytes the menu did not take are still there for the team program.
+  static bool can_go_back(int fd) { return lseek(fd, 0, SEEK_CUR) >= 0; }
+
   bool refill() {
     flush_stdout();
-    buffer_.resize(4096);
+    buffer_.resize(read_size_);
     next_ = 0;
     for (;;) {
       // A blocking read would be restarted after SIGTERM or SIGHUP and go on waiting for
@@ -180,6 +187,7 @@ class PosixStreams final : public Streams {
   std::function<void()> before_blocking_;
   const bool stdin_console_;
   const bool stdout_console_;
+  const std::size_t read_size_;
   std::string printer_path_;
   int printer_fd_ = -1;
   std::string buffer_;

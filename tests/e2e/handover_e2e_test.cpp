@@ -4,6 +4,7 @@
 #include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,9 +89,10 @@ protected:
     }
 
     // Starts the program with `entries` added to a plain environment.
-    void start(const std::vector<std::string>& entries) {
+    void start(const std::vector<std::string>& entries, const std::string& stdin_file = {}) {
         const char* path = std::getenv("PATH");
         Options options;
+        options.stdin_file = stdin_file;
         options.env = {
             std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
             "TERM=xterm-256color",
@@ -207,6 +209,24 @@ TEST_F(HandoverE2E, ChildGetsSlashCTheNameAndTheTerminalAsFoundThenTheMenuComesB
     term().send("\r");
     ASSERT_NO_FATAL_FAILURE(expect_menu_back());
     end_with_27();
+}
+
+// A pipe is read a byte at a time: the team program finds its line in the pipe, and the menu
+// the bytes after it.
+TEST_F(HandoverE2E, PipedInputIsSharedWithTheTeamProgram) {
+    const fs::path fifo = dir_ / "input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing until the end, so that the pipe's bytes stay until they are read.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string_view input = "k1\rhello\n27\r";
+    ASSERT_EQ(::write(writer, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    start({comspec(), "FAKE_WAIT=1"}, fifo.string());
+    EXPECT_EQ(term().wait_exit(kTimeout), std::optional<int>(0)) << term().dump();
+    ::close(writer);
+    EXPECT_EQ(read_file(args_file()), "/C\nALE-BAL\n");
+    EXPECT_EQ(read_file(after_file()), "hello");
+    EXPECT_FALSE(row_shows("Redo from start")) << term().dump();
 }
 
 TEST_F(HandoverE2E, ComspecNamingNoFileEndsWithTheIllegalFunctionCallReport) {
