@@ -262,7 +262,7 @@ void write_ending(Console& console, const Ending& ending) {
       console.screen.write_teletype(message_text(error::kBreak));
       return;
     case Ending::Kind::error:
-      console.screen.write_teletype(report_of(ending.code, ending.place));
+      console.screen.write_teletype(report_of(ending.code, ending.place.value_or(FailingPlace{})));
       return;
   }
 }
@@ -295,21 +295,16 @@ int shut_down(Console& console, const Ending& ending, const Progress& progress) 
   return exit_code_for(console, ending);
 }
 
-// Memory that runs out anywhere is the program's "Out of memory".
-Ending out_of_memory_ending(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
-  return Ending{Ending::Kind::error, error::kOutOfMemory, failing_place_of(file, line)};
-}
-
 Ending run_until_ending(Console& console, StartUpServices& machine, Progress& progress,
                         const std::function<void(Console&)>& flow) {
+  // Start-up is a place of its own, and so is the flow outside its steps; memory that runs
+  // out anywhere is the program's "Out of memory".
   try {
-    start_up(console, machine, progress);
-    flow(console);
+    at_failing_place(failing_place_of(), [&] { start_up(console, machine, progress); });
+    at_failing_place(failing_place_of(), [&] { flow(console); });
     end_program();
   } catch (const Ending& ending) {
     return ending;
-  } catch (const std::bad_alloc&) {
-    return out_of_memory_ending();
   }
 }
 

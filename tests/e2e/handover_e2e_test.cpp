@@ -236,6 +236,30 @@ TEST_F(HandoverE2E, ComspecNamingNoFileEndsWithTheIllegalFunctionCallReport) {
     expect_report_and_exit_zero();
 }
 
+// Each team's hand-over fails at a place of its own, the same in every run.
+TEST_F(HandoverE2E, AMissingInterpreterReportsThePlaceOfTheTeamsHandOver) {
+    const auto place_for = [&](const std::string& team) {
+        start({"COMSPEC=" + (dir_ / "missing" / "command.com").string()});
+        reach_menu();
+        choose(team);
+        EXPECT_TRUE(term().wait_for([&] { return row_shows("Hit any key to return to system"); },
+                                    kTimeout))
+            << term().dump();
+        std::string text;
+        for (const std::string& row : screen()) text += row;
+        const auto at = text.find(kIllegalFunctionCall);
+        EXPECT_EQ(term().press_until_exit("k", kTimeout), std::optional<int>(0));
+        term_.reset();
+        return at == std::string::npos ? std::string() : text.substr(at + kIllegalFunctionCall.size(), 9);
+    };
+    const std::string first = place_for("1");
+    ASSERT_EQ(first.size(), 9u);
+    EXPECT_EQ(place_for("1"), first);
+    const std::string second = place_for("2");
+    EXPECT_EQ(second.size(), 9u);
+    EXPECT_NE(second, first);
+}
+
 TEST_F(HandoverE2E, CtrlCEndsTheChildAndNotTheMenu) {
     start({comspec(), "FAKE_WAIT=1"});
     ASSERT_NO_FATAL_FAILURE(reach_menu());
