@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/platform/audio.h"
+#include "console/platform/child_environment.h"
 #include "console/platform/key_buffer.h"
 #include "console/platform/posix.h"
 #include "console/platform/posix_terminal.h"
@@ -347,9 +348,21 @@ class Posix final : public PosixPlatform,
     return named.empty() ? std::string(kDefaultPrinter) : named;
   }
 
+  // The menu's own folder: where the team programs stand.
+  static std::string program_folder() {
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+  }
+
   char** environ_block() {
+    child_entries_ = with_folder_on_path(environment_.entries(), program_folder());
     environ_pointers_.clear();
-    for (const std::string& entry : environment_.entries()) {
+    for (const std::string& entry : child_entries_) {
       environ_pointers_.push_back(const_cast<char*>(entry.c_str()));
     }
     environ_pointers_.push_back(nullptr);
@@ -429,6 +442,7 @@ class Posix final : public PosixPlatform,
   std::optional<CursorReport> cursor_report_;
   int hang_up_signal_ = 0;
   bool took_input_ = false;  // since the last wait
+  std::vector<std::string> child_entries_;
   std::vector<char*> environ_pointers_;
 };
 

@@ -275,7 +275,7 @@ TEST_F(HandoverE2E, CtrlCEndsTheChildAndNotTheMenu) {
 // Whatever the interpreter entries hold, the interpreter starts with exactly its arguments or
 // the run ends with error 5's report; no value is ever read by a shell.
 TEST_F(HandoverE2E, InterpreterEntriesOfAnyValue) {
-    enum class Outcome { started, report, menu_back };
+    enum class Outcome { started, report, team_program };
     struct Case {
         const char* what;
         std::vector<std::string> entries;
@@ -306,8 +306,8 @@ TEST_F(HandoverE2E, InterpreterEntriesOfAnyValue) {
         {"SHELL without COMSPEC", {"SHELL=" + interpreter_.string()}, Outcome::started,
          "-c\nALE-BAL\n"},
         {"empty SHELL", {"SHELL="}, Outcome::report, ""},
-        // /bin/sh finds no ALE-BAL: its own business, the menu goes on.
-        {"neither", {}, Outcome::menu_back, ""},
+        // /bin/sh finds the ALE-BAL beside the menu, which Esc ends.
+        {"neither", {}, Outcome::team_program, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -319,6 +319,11 @@ TEST_F(HandoverE2E, InterpreterEntriesOfAnyValue) {
             expect_report_and_exit_zero();
             EXPECT_FALSE(fs::exists(args_file()));
         } else {
+            if (c.outcome == Outcome::team_program) {
+                ASSERT_TRUE(term().wait_for([&] { return row_shows("1991 Schedule"); }, kTimeout))
+                    << term().dump();
+                term().send("\x1b");
+            }
             ASSERT_NO_FATAL_FAILURE(expect_menu_back());
             if (c.outcome == Outcome::started) {
                 EXPECT_EQ(read_file(args_file()), c.arguments);
