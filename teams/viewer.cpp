@@ -60,6 +60,8 @@ std::optional<platform::PcKey> next_key(platform::Keyboard& keyboard, const Brea
 int show_pages(platform::Platform& platform, const std::vector<Page>& pages) {
   BreakWatch breaks;
   std::size_t page = 0;
+  // The pages cover the whole screen from the first frame on.
+  platform.display.end_teletype();
   {
     const HookInstalled hook(platform.keyboard, breaks);
     for (;;) {

@@ -213,10 +213,7 @@ class Posix final : public PosixPlatform,
 
   ~Posix() override {
     // Whatever is still taken goes back, also when the program ends by an exception.
-    if (session_.is_taken()) {
-      present();
-      session_.give_back(video_.cursor.row, video_.cursor.column, false);
-    }
+    if (session_.is_taken()) give_back(false);
   }
 
   Platform services() override {
@@ -231,11 +228,17 @@ class Posix final : public PosixPlatform,
     return Geometry{shown->first, shown->second};
   }
   void present() override {
-    if (!session_.is_taken()) return;
+    if (!session_.is_taken() || teletype_) return;
     const auto shown = session_.size();
     const Geometry terminal = shown ? Geometry{shown->first, shown->second} : video_.geometry();
     session_.write_all(renderer_.frame(video_, terminal));
   }
+
+  bool teletype() const override { return teletype_; }
+  void write_teletype(std::string_view bytes) override {
+    if (session_.is_taken()) session_.write_all(teletype_text(bytes));
+  }
+  void end_teletype() override { teletype_ = false; }
 
   // Keyboard
   void set_hook(KeyHook* hook) override { keys_.set_hook(hook); }
@@ -289,10 +292,15 @@ class Posix final : public PosixPlatform,
     streams_.flush_stdout();
     present();
     if (for_child) streams_.give_back_read_ahead();
-    session_.give_back(video_.cursor.row, video_.cursor.column, for_child);
+    if (teletype_) {
+      session_.give_back_undrawn();
+    } else {
+      session_.give_back(video_.cursor.row, video_.cursor.column, for_child);
+    }
   }
   std::optional<CursorReport> take_back() override {
     take_over();
+    teletype_ = true;
     if (!session_.is_taken()) return std::nullopt;
     cursor_report_.reset();
     session_.write_all(kCursorQuery);
@@ -442,6 +450,7 @@ class Posix final : public PosixPlatform,
   std::optional<CursorReport> cursor_report_;
   int hang_up_signal_ = 0;
   bool took_input_ = false;  // since the last wait
+  bool teletype_ = true;
   std::vector<std::string> child_entries_;
   std::vector<char*> environ_pointers_;
 };

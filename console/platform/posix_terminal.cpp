@@ -188,6 +188,14 @@ void TerminalSession::give_back(int row, int column, bool keep_shape) {
   taken_ = false;
 }
 
+void TerminalSession::give_back_undrawn() {
+  if (fd_ < 0) return;
+  if (kitty_on_) write_all("\x1b[<u");
+  kitty_on_ = false;
+  if (taken_) tcsetattr(fd_, TCSADRAIN, &found_);
+  taken_ = false;
+}
+
 bool TerminalSession::write_all(std::string_view bytes) {
   while (!bytes.empty() && fd_ >= 0 && !hung_up_) {
     const ssize_t written = ::write(fd_, bytes.data(), bytes.size());

@@ -68,6 +68,8 @@ class TerminalSession {
   // at (row, column) and shown (with the default shape unless `keep_shape`), settings as
   // found. Pending output is sent first by the caller.
   void give_back(int row, int column, bool keep_shape);
+  // Back as found when nothing was drawn: the cursor stays where the text left it.
+  void give_back_undrawn();
 
   // Writes all of `bytes`, looping on partial writes and interruptions. False once the
   // terminal is gone.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/platform/video.h"
@@ -51,5 +52,9 @@ class Renderer {
   std::optional<bool> cursor_visible_;
   std::optional<bool> cursor_underline_;
 };
+
+// The bytes that write `text` at the terminal's cursor as a teletype would: carriage return,
+// line feed and backspace act, every other code shows its code page 437 glyph.
+std::string teletype_text(std::string_view text);
 
 }  // namespace gd::platform

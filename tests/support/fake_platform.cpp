@@ -85,6 +85,7 @@ void FakePlatform::give_back(bool for_child) {
 
 std::optional<platform::CursorReport> FakePlatform::take_back() {
   calls.push_back("take_back");
+  teletype_mode = true;
   return cursor_after_child;
 }
 

@@ -46,6 +46,9 @@ class FakePlatform final : public platform::Display,
   platform::VideoMemory& video() override { return video_; }
   std::optional<platform::Geometry> size() const override { return terminal_size; }
   void present() override { ++presents; }
+  bool teletype() const override { return teletype_mode; }
+  void write_teletype(std::string_view bytes) override { teletype_bytes += bytes; }
+  void end_teletype() override { teletype_mode = false; }
 
   // Keyboard
   void set_hook(platform::KeyHook* hook) override { keys_.set_hook(hook); }
@@ -85,6 +88,9 @@ class FakePlatform final : public platform::Display,
   std::string stdin_bytes;
   std::string stdout_bytes;
   std::string printer_bytes;
+  // Teletype mode, and what was written in it at the terminal's cursor.
+  bool teletype_mode = true;
+  std::string teletype_bytes;
   int printer_errno = 0;
   std::vector<std::string> environment;
   int termination = 0;

@@ -302,6 +302,23 @@ TEST(HandOverCursor, IsAdoptedFromTheChildWithALineEndBelowRow24) {
   }
 }
 
+// After a child the terminal shows what the child left until the menu clears it; the NO87
+// text is written there, at the child's cursor.
+TEST(HandOverCursor, TheNo87TextAfterAChildIsWrittenAtTheTerminalsCursor) {
+  FakePlatform fake;
+  fake.environment = {"COMSPEC=/bin/command", "NO87=Emulated"};
+  fake.cursor_after_child = CursorReport{12, 1};
+  platform::Platform services = fake.services();
+  lifecycle::Console console(services);
+  console.screen.start();
+  console.screen.clear_screen();
+  process::run_command(console, "ALE-BAL");
+  EXPECT_TRUE(fake.teletype_mode);
+  EXPECT_EQ(fake.teletype_bytes, "Emulated\r\n");
+  EXPECT_EQ(console.screen.row(), 13);
+  EXPECT_EQ(console.screen.column(), 1);
+}
+
 TEST(HandOverFlow, MenuIsDrawnAgainOverWhatTheTeamProgramLeft) {
   FakePlatform fake;
   fake.environment = {"COMSPEC=/bin/command"};
