@@ -32,6 +32,10 @@ class Speaker {
   virtual void set_divisor(std::uint16_t divisor) = 0;
   // Gives the audio device back (before a child program runs); the next start takes it again.
   virtual void close() = 0;
+  // Begins taking the audio device in the background, so that the first start does not wait
+  // for it; a start that comes before the device is ready runs on a silent clock with the
+  // same timing.
+  virtual void open_ahead() {}
 };
 
 // The speaker of this process: the file named by GAMEDAYS_AUDIO_FILE, else the audio device,

@@ -3,9 +3,11 @@
 // exact sample where each step begins, so tones are exact in samples and follow each other
 // without a gap.
 //
-// The device is opened at the first start, never before (it must not delay start-up), and
-// given back by close(). SDL itself is loaded then too: linked in, its library and the dozens
-// it pulls along would be loaded at every start of the program, tones or not. No word of the audio stack reaches the terminal: SDL's log goes
+// The device is opened on a thread of its own when the menu asks for it ahead (at start-up and
+// after a child), and given back by close(): with no sound server the audio stack's probing
+// alone takes 100 ms, which must not delay a tone. It stays paused, costing nothing, until the
+// first start. SDL itself is loaded then too: linked in, its library and the dozens it pulls
+// along would be loaded at every start of a team program as well. No word of the audio stack reaches the terminal: SDL's log goes
 // nowhere, standard error is pointed at /dev/null while the audio libraries set themselves
 // up, and SDL installs no signal handlers. When no device opens, or the device stops calling
 // back while a tone sounds, the silent clock takes over the steps.
@@ -42,6 +44,7 @@ struct SdlLibrary {
   decltype(&SDL_LockAudioDevice) LockAudioDevice = nullptr;
   decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;  // from SDL 2.0.16 on; may be missing
   bool loaded = false;
 };
 
@@ -65,6 +68,7 @@ SdlLibrary load_sdl() {
                find(library, "SDL_LockAudioDevice", sdl.LockAudioDevice) &&
                find(library, "SDL_UnlockAudioDevice", sdl.UnlockAudioDevice) &&
                find(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice);
+  find(library, "SDL_TLSCleanup", sdl.TLSCleanup);
   // The library stays loaded for the rest of the process: its threads may still be winding
   // down after a device is closed.
   return sdl;
@@ -123,10 +127,19 @@ class SdlSpeaker final : public Speaker {
 
   void start(StepHandler& handler) override {
     const std::lock_guard hold(switching);
+    // The step clock runs from this request on, device or not.
+    if (!opener_finished()) {
+      start_fallback(handler);
+      return;
+    }
     if (device == 0 && !device_failed) open_device();
     if (device == 0 || device_lost) {
       start_fallback(handler);
       return;
+    }
+    if (!unpaused) {
+      sdl().PauseAudioDevice(device, 0);
+      unpaused = true;
     }
     sdl().LockAudioDevice(device);
     stream.start(handler);
@@ -150,7 +163,7 @@ class SdlSpeaker final : public Speaker {
     }
     const std::lock_guard hold(switching);
     fallback->stop();
-    if (device != 0) {
+    if (opener_finished() && device != 0) {
       sdl().LockAudioDevice(device);
       stream.stop();
       streaming = false;
@@ -167,6 +180,7 @@ class SdlSpeaker final : public Speaker {
   void close() override {
     const std::lock_guard hold(switching);
     fallback->stop();
+    if (opener.joinable()) opener.join();
     stop_watch();
     if (device != 0) {
       const QuietStderr quiet;
@@ -177,7 +191,20 @@ class SdlSpeaker final : public Speaker {
     device_failed = false;
     device_lost = false;
     streaming = false;
+    unpaused = false;
     callback_thread = std::thread::id{};
+  }
+
+  void open_ahead() override {
+    const std::lock_guard hold(switching);
+    if (opener.joinable() || device != 0 || device_failed) return;
+    opener_done = false;
+    opener = std::thread([this] {
+      open_device();
+      // What SDL keeps for this thread (its error text) would be lost when the thread ends.
+      if (sdl().loaded && sdl().TLSCleanup != nullptr) sdl().TLSCleanup();
+      opener_done = true;
+    });
   }
 
  private:
@@ -193,6 +220,15 @@ class SdlSpeaker final : public Speaker {
   }
 
   bool in_callback() const { return std::this_thread::get_id() == callback_thread.load(); }
+
+  // Under `switching`: whether the device may be looked at, the opener having ended (it is
+  // joined then); false while it still opens.
+  bool opener_finished() {
+    if (!opener.joinable()) return true;
+    if (!opener_done.load()) return false;
+    opener.join();
+    return true;
+  }
 
   void start_fallback(StepHandler& handler) {
     relay.player = &handler;
@@ -231,7 +267,6 @@ class SdlSpeaker final : public Speaker {
       device_failed = true;
       return;
     }
-    sdl().PauseAudioDevice(device, 0);
     start_watch();
   }
 
@@ -297,8 +332,12 @@ class SdlSpeaker final : public Speaker {
   std::unique_ptr<Speaker> fallback;
   Relay relay;
   std::mutex switching;  // the flow's start, stop and close against the watch's take-over
+  // The opener writes the device's state; the flow reads it once the opener is joined.
+  std::thread opener;
+  std::atomic<bool> opener_done{false};
   SDL_AudioDeviceID device = 0;
   bool device_failed = false;
+  bool unpaused = false;  // paused from the open until the first start
   std::atomic<bool> device_lost{false};
   std::atomic<bool> streaming{false};
   std::atomic<std::int64_t> last_callback{0};
