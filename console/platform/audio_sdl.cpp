@@ -7,9 +7,9 @@
 // after a child), and given back by close(): with no sound server the audio stack's probing
 // alone takes 100 ms, which must not delay a tone. It stays paused, costing nothing, until the
 // first start. SDL itself is loaded then too: linked in, its library and the dozens it pulls
-// along would be loaded at every start of a team program as well. No word of the audio stack reaches the terminal: SDL's log goes
-// nowhere, standard error is pointed at /dev/null while the audio libraries set themselves
-// up, and SDL installs no signal handlers. When no device opens, or the device stops calling
+// along would be loaded at every start of a team program as well. No word of the audio stack
+// reaches the terminal: SDL's log goes nowhere, standard error is pointed at /dev/null while
+// the audio libraries set themselves up, and SDL installs no signal handlers. When no device opens, or the device stops calling
 // back while a tone sounds, the silent clock takes over the steps.
 #include <SDL.h>
 #include <dlfcn.h>

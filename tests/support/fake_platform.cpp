@@ -1,6 +1,7 @@
 #include "tests/support/fake_platform.h"
 
 #include <csignal>
+#include <span>
 
 namespace gd::test {
 
@@ -18,6 +19,17 @@ KeyEvent extended(std::uint8_t scan) { return press(0, scan); }
 std::vector<KeyEvent> typed(std::string_view text) {
   std::vector<KeyEvent> keys;
   for (char c : text) keys.push_back(press(static_cast<std::uint8_t>(c)));
+  return keys;
+}
+
+std::vector<KeyEvent> decoded_keys(std::string_view bytes) {
+  platform::KeyDecoder decoder;
+  std::vector<platform::Decoded> out;
+  decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), out);
+  std::vector<KeyEvent> keys;
+  for (const auto& item : out) {
+    if (const auto* event = std::get_if<KeyEvent>(&item)) keys.push_back(*event);
+  }
   return keys;
 }
 

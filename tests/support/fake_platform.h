@@ -23,6 +23,8 @@ platform::KeyEvent press(std::uint8_t character, std::uint8_t scan = 0);
 platform::KeyEvent extended(std::uint8_t scan);
 // The keys a text is typed with.
 std::vector<platform::KeyEvent> typed(std::string_view text);
+// The keys that the bytes a terminal sends in one read decode to, through the key decoder.
+std::vector<platform::KeyEvent> decoded_keys(std::string_view bytes);
 
 class FakePlatform final : public platform::Display,
                            public platform::Keyboard,

@@ -3,31 +3,15 @@
 // would between two presses on a PC.
 #include <gtest/gtest.h>
 
-#include <span>
 #include <string>
 #include <vector>
 
 #include "console/entry/entry.h"
 #include "console/lifecycle/lifecycle.h"
-#include "console/platform/keys.h"
 #include "tests/support/fake_platform.h"
 
 namespace gd {
 namespace {
-
-using platform::KeyEvent;
-
-// What a terminal sends, decoded: one read's worth of keys.
-std::vector<KeyEvent> burst(std::string_view bytes) {
-  platform::KeyDecoder decoder;
-  std::vector<platform::Decoded> out;
-  decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), out);
-  std::vector<KeyEvent> keys;
-  for (const auto& item : out) {
-    if (const auto* event = std::get_if<KeyEvent>(&item)) keys.push_back(*event);
-  }
-  return keys;
-}
 
 struct Outcome {
   std::string text;     // what the line editor returned; empty when the program ended
@@ -40,8 +24,9 @@ struct Outcome {
 // line, as the whole program would.
 Outcome edit_from(const std::vector<std::string_view>& reads) {
   test::FakePlatform fake;
-  for (std::string_view bytes : reads) fake.then_keys(burst(bytes));
-  fake.then_keys(burst("e"));  // for the return-to-system wait, should the program end there
+  for (std::string_view bytes : reads) fake.then_keys(test::decoded_keys(bytes));
+  // For the return-to-system wait, should the program end there.
+  fake.then_keys(test::decoded_keys("e"));
   platform::Platform services = fake.services();
   Outcome outcome;
   bool edited = false;
@@ -91,7 +76,7 @@ TEST(KeyBurst, EachKeyOfAReadIsSeenByTheKeyboardHandlingBeforeTheNext) {
 // The key wait sees the same: the key after the Pause only ends the hold.
 TEST(KeyBurst, TheKeyWaitTakesTheKeyAfterTheOneThatEndedAPause) {
   test::FakePlatform fake;
-  fake.then_keys(burst("\x1d" "987"));
+  fake.then_keys(test::decoded_keys("\x1d" "987"));
   platform::Platform services = fake.services();
   std::string key;
   lifecycle::run_program(services, [&](lifecycle::Console& console) {
@@ -110,8 +95,8 @@ TEST(KeyBurst, TheKeyWaitTakesTheKeyAfterTheOneThatEndedAPause) {
 // nothing, and a key behind it in the same read still ends the wait.
 TEST(KeyBurst, NoKeyIsHeldBackOnceTheProgramEnds) {
   test::FakePlatform fake;
-  fake.then_keys(burst("\x1c"));
-  fake.then_keys(burst("\x1d" "e"));
+  fake.then_keys(test::decoded_keys("\x1c"));
+  fake.then_keys(test::decoded_keys("\x1d" "e"));
   platform::Platform services = fake.services();
   const int exit_code = lifecycle::run_program(services, [](lifecycle::Console& console) {
     for (;;) {
