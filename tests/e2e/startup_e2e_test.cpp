@@ -77,9 +77,13 @@ TEST_F(StartupE2E, TheOutOfStackSpaceReportStandsUnderTheUsersText) {
   EXPECT_EQ(term().row_trimmed(6), "");  // the report's line is 81 characters: it wrapped
   EXPECT_EQ(term().press_until_exit("k", kTimeout), std::optional<int>(0));
   EXPECT_EQ(term().row_trimmed(1), kAbove) << term().dump();
+  // The last line end left the cursor under the wait's text; a key pressed again after the
+  // terminal went back may have been echoed there.
+  const std::string echoed = term().row_trimmed(8);
+  EXPECT_EQ(echoed.find_first_not_of('k'), std::string::npos) << term().dump();
   const auto cursor = term().cursor();
   EXPECT_EQ(cursor.row, 8);
-  EXPECT_EQ(cursor.col, 1);
+  EXPECT_EQ(cursor.col, 1 + static_cast<int>(echoed.size()));
   EXPECT_TRUE(cursor.visible);
   const std::string& output = term().output();
   for (std::string_view drawing : {kClear, std::string_view("\x1b[H"), std::string_view("\x1b[1;")}) {
