@@ -37,6 +37,7 @@ constexpr std::string_view kHelp =
     "Settings (environment):\n"
     "  COMSPEC               the command interpreter, run as COMSPEC /C NAME;\n"
     "                        without it, SHELL -c NAME (or /bin/sh -c NAME)\n"
+    "  PATH                  where it looks for NAME; the folder of gamedays comes last\n"
     "  NO87                  its text is written before the intro screen and again\n"
     "                        after each team program\n"
     "  GAMEDAYS_PRINTER      the printer file or device of the print echo\n"

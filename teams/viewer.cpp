@@ -72,6 +72,8 @@ int show_schedule(platform::Platform& platform, const Team& team) {
   BreakWatch breaks;
   Schedule schedule(team, layout_now(platform.display));
   std::size_t top = 0;
+  // The pages cover the whole screen from the first frame on.
+  platform.display.end_teletype();
   {
     const HookInstalled hook(platform.keyboard, breaks);
     for (;;) {

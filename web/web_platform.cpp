@@ -3,13 +3,13 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/platform/key_buffer.h"
 #include "console/platform/web_canvas.h"
 #include "console/platform/web_keys.h"
 #include "console/platform/web_speaker.h"
@@ -180,29 +180,32 @@ class Session final : public platform::Display, public platform::Keyboard, publi
   std::optional<Geometry> size() const override { return Geometry{}; }
   void present() override { presenter_.present(video_); }
 
+  // The page has no screen of its own to keep: text goes into the cells from the first.
+  bool teletype() const override { return false; }
+  void write_teletype(std::string_view) override {}
+  void end_teletype() override {}
+
   // Keyboard
-  void set_hook(platform::KeyHook* hook) override { hook_ = hook; }
+  void set_hook(platform::KeyHook* hook) override { buffer_.set_hook(hook); }
   void pump() override {
+    // The rest of a burst that an interruption key held back goes on now, if the check ran.
+    buffer_.deliver();
     for (const platform::Decoded& item : keys_.take_keys()) {
-      if (const auto* key = std::get_if<KeyEvent>(&item)) deliver(*key);
+      if (const auto* key = std::get_if<KeyEvent>(&item)) {
+        took_input_ = true;
+        buffer_.arrive(*key);
+      }
     }
+    buffer_.deliver();
   }
-  std::optional<PcKey> peek_key() override {
-    if (buffer_.empty()) return std::nullopt;
-    return buffer_.front();
-  }
-  std::optional<PcKey> take_key() override {
-    if (buffer_.empty()) return std::nullopt;
-    const PcKey key = buffer_.front();
-    buffer_.pop_front();
-    return key;
-  }
-  void discard_keys() override { buffer_.clear(); }
+  std::optional<PcKey> peek_key() override { return buffer_.peek(); }
+  std::optional<PcKey> take_key() override { return buffer_.take(); }
+  void discard_keys() override { buffer_.discard(); }
   void wait() override {
     present();
-    // Keys the last pumps took in have not been looked at since: the page would not wake the
-    // wait for them again.
-    keys_.wait(std::exchange(took_input_, false), woken_);
+    // Keys the last pumps took in have not been looked at since, nor the keys of a burst held
+    // back behind an interruption key: the page would not wake the wait for them again.
+    keys_.wait(std::exchange(took_input_, false) || buffer_.can_deliver(), woken_);
   }
   // A page has no signals: closing it ends everything at once.
   int termination_signal() const override { return 0; }
@@ -217,19 +220,11 @@ class Session final : public platform::Display, public platform::Keyboard, publi
   void set_child_left_cursor(CursorReport at) { child_left_cursor_ = at; }
 
  private:
-  void deliver(const KeyEvent& event) {
-    took_input_ = true;
-    if (hook_ != nullptr && hook_->consume(event)) return;
-    if (event.release || !event.buffered) return;
-    if (buffer_.size() < kTypeAhead) buffer_.push_back(*event.buffered);
-  }
-
   Presenter& presenter_;
   KeySource& keys_;
   bool& woken_;
   VideoMemory video_;
-  platform::KeyHook* hook_ = nullptr;
-  std::deque<PcKey> buffer_;
+  platform::KeyBuffer buffer_{kTypeAhead};
   bool took_input_ = false;
   std::optional<CursorReport> child_left_cursor_;
 };

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <new>
+#include <optional>
+#include <system_error>
 
 namespace gd {
 
@@ -43,18 +46,25 @@ struct FailingPlace {
   friend bool operator==(const FailingPlace&, const FailingPlace&) = default;
 };
 
-// Derives the place from where in the source the step failed: stable within a run and
-// between runs of the same build.
-// (The compiler builtins stand in for std::source_location, which not every compiler this
-// is built with offers.)
+// Room in a statement's offsets for the rows of a table it is run for (the 26 teams).
+inline constexpr unsigned kRowsPerStatement = 32;
+
+// The place of a step: its statement in the source (the file's name and the line) and, for a
+// statement that is run once for each row of a table, the row. On a PC the place was the
+// return address into the step's statement; this gives the same: one place per step, the same
+// in every run of a build, whatever the step raised and wherever inside it.
 constexpr FailingPlace failing_place_of(const char* file = __builtin_FILE(),
-                                        unsigned line = __builtin_LINE()) {
-  std::uint32_t hash = 2166136261u;
+                                        unsigned line = __builtin_LINE(), unsigned row = 0) {
+  const char* name = file;
   for (const char* c = file; *c != '\0'; ++c) {
+    if (*c == '/') name = c + 1;
+  }
+  std::uint32_t hash = 2166136261u;
+  for (const char* c = name; *c != '\0'; ++c) {
     hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
   }
   return {static_cast<std::uint16_t>(0x1000 | (hash & 0x0FFF)),
-          static_cast<std::uint16_t>(line * 4 + 0x10)};
+          static_cast<std::uint16_t>(0x10 + line * kRowsPerStatement + row)};
 }
 
 // The run-time error for a device (the printer of the print echo) that failed with
@@ -103,12 +113,42 @@ struct Ending {
   enum class Kind : std::uint8_t { end_program, break_key, error, terminated };
   Kind kind = Kind::end_program;
   ErrorCode code = 0;
-  FailingPlace place{};
+  // Given by the step the error was raised in (see at_failing_place); none outside any step.
+  std::optional<FailingPlace> place{};
 };
 
-[[noreturn]] inline void raise_error(ErrorCode code, const char* file = __builtin_FILE(),
-                                     unsigned line = __builtin_LINE()) {
-  throw Ending{Ending::Kind::error, code, failing_place_of(file, line)};
+// The error ends the program with the failing place of the step that raised it.
+[[noreturn]] inline void raise_error(ErrorCode code) {
+  throw Ending{Ending::Kind::error, code, std::nullopt};
+}
+
+// A resource the system would not give: memory, a thread (the process limit, the address
+// space), a descriptor. It is the program's "Out of memory", as on a PC.
+inline bool is_resource_shortage(const std::system_error& failure) {
+  const std::error_code code = failure.code();
+  return code == std::errc::resource_unavailable_try_again || code == std::errc::not_enough_memory ||
+         code == std::errc::too_many_files_open || code == std::errc::too_many_files_open_in_system;
+}
+
+// Runs `step`; an error raised inside it without a place yet, memory that runs out and any
+// other exception included, reports `place`. The innermost step gives the place.
+template <class Step>
+void at_failing_place(FailingPlace place, Step&& step) {
+  try {
+    step();
+  } catch (Ending& ending) {
+    if (ending.kind == Ending::Kind::error && !ending.place) ending.place = place;
+    throw;
+  } catch (const std::bad_alloc&) {
+    throw Ending{Ending::Kind::error, error::kOutOfMemory, place};
+  } catch (const std::system_error& failure) {
+    throw Ending{Ending::Kind::error,
+                 is_resource_shortage(failure) ? error::kOutOfMemory : error::kInternalError, place};
+  } catch (...) {
+    // An exception no step expected is the program's "Internal error", never a call of
+    // std::terminate with the terminal left raw.
+    throw Ending{Ending::Kind::error, error::kInternalError, place};
+  }
 }
 
 [[noreturn]] inline void end_program() { throw Ending{Ending::Kind::end_program, 0, {}}; }

@@ -73,11 +73,13 @@ bool InterruptKeys::consume(const KeyEvent& event) {
 void InterruptKeys::raise(std::atomic<bool>& event) {
   event.store(true);
   pending_.store(true);
+  check_due_.store(true);
 }
 
 InterruptKeys::Taken InterruptKeys::take_events(screen::Screen& screen,
                                                 const std::function<void()>& hold) {
   for (;;) {
+    check_due_.store(false);
     if (!pending_.exchange(false)) {
       if (!paused_) return Taken::none;
       hold();
@@ -224,6 +226,9 @@ void start_up(Console& console, StartUpServices& machine, Progress& progress) {
   if (!machine.room_above_stack()) raise_error(error::kStartupOutOfMemory);
   take_back_memory(machine);
   if (!machine.take_tone_storage()) raise_error(error::kOutOfMemory);
+  // The audio device is taken in the background from now on, so the first tone is as quick
+  // as the others.
+  console.platform.speaker.open_ahead();
   // The interruption check is enabled from here; its first call installs the key handling.
   if (!machine.set_up_text_storage()) raise_error(error::kOutOfMemory);
   // The tone player starts stopped with its queue empty.
@@ -261,7 +266,7 @@ void write_ending(Console& console, const Ending& ending) {
       console.screen.write_teletype(message_text(error::kBreak));
       return;
     case Ending::Kind::error:
-      console.screen.write_teletype(report_of(ending.code, ending.place));
+      console.screen.write_teletype(report_of(ending.code, ending.place.value_or(FailingPlace{})));
       return;
   }
 }
@@ -294,35 +299,16 @@ int shut_down(Console& console, const Ending& ending, const Progress& progress) 
   return exit_code_for(console, ending);
 }
 
-Ending error_ending(ErrorCode code, const char* file = __builtin_FILE(),
-                    unsigned line = __builtin_LINE()) {
-  return Ending{Ending::Kind::error, code, failing_place_of(file, line)};
-}
-
-// A resource the system would not give: memory, a thread (the process limit, the address
-// space), a descriptor. It is the program's "Out of memory", as on a PC.
-bool is_resource_shortage(const std::system_error& failure) {
-  const std::error_code code = failure.code();
-  return code == std::errc::resource_unavailable_try_again || code == std::errc::not_enough_memory ||
-         code == std::errc::too_many_files_open || code == std::errc::too_many_files_open_in_system;
-}
-
-// Every way out of the steps ends in a report: an exception no step expected is the
-// program's "Internal error", never a call of std::terminate with the terminal left raw.
 Ending run_until_ending(Console& console, StartUpServices& machine, Progress& progress,
                         const std::function<void(Console&)>& flow) {
+  // Start-up is a place of its own, and so is the flow outside its steps; memory that runs
+  // out anywhere is the program's "Out of memory".
   try {
-    start_up(console, machine, progress);
-    flow(console);
+    at_failing_place(failing_place_of(), [&] { start_up(console, machine, progress); });
+    at_failing_place(failing_place_of(), [&] { flow(console); });
     end_program();
   } catch (const Ending& ending) {
     return ending;
-  } catch (const std::bad_alloc&) {
-    return error_ending(error::kOutOfMemory);
-  } catch (const std::system_error& failure) {
-    return error_ending(is_resource_shortage(failure) ? error::kOutOfMemory : error::kInternalError);
-  } catch (...) {
-    return error_ending(error::kInternalError);
   }
 }
 
@@ -338,6 +324,7 @@ int run_program(platform::Platform& platform, const std::function<void(Console&)
   Console console(platform);
   Progress progress;
   Ending ending = run_until_ending(console, machine, progress, flow);
+  console.interrupt_keys.end_checks();
   // A terminating signal that came before the ending was raised ends the program at once,
   // as at a check: a read of redirected input that it cut short is no end of the input.
   if (ending.kind != Ending::Kind::terminated && platform.keyboard.termination_signal() != 0) {

@@ -29,6 +29,11 @@ int exit_code_of(ErrorCode code);
 class InterruptKeys final : public platform::KeyHook {
  public:
   bool consume(const platform::KeyEvent& event) override;
+  // From a key that raised an event until the next check takes events: a PC's check would
+  // have run before the next press.
+  bool check_due() const override { return check_due_.load() && !checks_ended_; }
+  // Once an ending is under way no check runs again: keys are no longer held back for one.
+  void end_checks() { checks_ended_ = true; }
 
   enum class Taken { none, break_requested };
   // Takes the pending events in the order print echo, pause, break. While paused, `hold`
@@ -45,7 +50,9 @@ class InterruptKeys final : public platform::KeyHook {
   std::atomic<bool> pause_event_{false};
   std::atomic<bool> print_echo_event_{false};
   std::atomic<bool> held_{false};  // keyboard side; changed only by the check
+  std::atomic<bool> check_due_{false};
   bool paused_ = false;            // check side
+  bool checks_ended_ = false;
 };
 
 class Console {

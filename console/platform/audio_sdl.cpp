@@ -3,11 +3,13 @@
 // exact sample where each step begins, so tones are exact in samples and follow each other
 // without a gap.
 //
-// The device is opened at the first start, never before (it must not delay start-up), and
-// given back by close(). SDL itself is loaded then too: linked in, its library and the dozens
-// it pulls along would be loaded at every start of the program, tones or not. No word of the audio stack reaches the terminal: SDL's log goes
-// nowhere, standard error is pointed at /dev/null while the audio libraries set themselves
-// up, and SDL installs no signal handlers. When no device opens, or the device stops calling
+// The device is opened on a thread of its own when the menu asks for it ahead (at start-up and
+// after a child), and given back by close(): with no sound server the audio stack's probing
+// alone takes 100 ms, which must not delay a tone. It stays paused, costing nothing, until the
+// first start. SDL itself is loaded then too: linked in, its library and the dozens it pulls
+// along would be loaded at every start of a team program as well. No word of the audio stack
+// reaches the terminal: SDL's log goes nowhere, standard error is pointed at /dev/null while
+// the audio libraries set themselves up, and SDL installs no signal handlers. When no device opens, or the device stops calling
 // back while a tone sounds, the silent clock takes over the steps.
 #include <SDL.h>
 #include <dlfcn.h>
@@ -43,6 +45,7 @@ struct SdlLibrary {
   decltype(&SDL_LockAudioDevice) LockAudioDevice = nullptr;
   decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;  // from SDL 2.0.16 on; may be missing
   bool loaded = false;
 };
 
@@ -66,6 +69,7 @@ SdlLibrary load_sdl() {
                find(library, "SDL_LockAudioDevice", sdl.LockAudioDevice) &&
                find(library, "SDL_UnlockAudioDevice", sdl.UnlockAudioDevice) &&
                find(library, "SDL_CloseAudioDevice", sdl.CloseAudioDevice);
+  find(library, "SDL_TLSCleanup", sdl.TLSCleanup);
   // The library stays loaded for the rest of the process: its threads may still be winding
   // down after a device is closed.
   return sdl;
@@ -124,10 +128,19 @@ class SdlSpeaker final : public Speaker {
 
   void start(StepHandler& handler) override {
     const std::lock_guard hold(switching);
+    // The step clock runs from this request on, device or not.
+    if (!opener_finished()) {
+      start_fallback(handler);
+      return;
+    }
     if (device == 0 && !device_failed) open_device();
     if (device == 0 || device_lost) {
       start_fallback(handler);
       return;
+    }
+    if (!unpaused) {
+      sdl().PauseAudioDevice(device, 0);
+      unpaused = true;
     }
     sdl().LockAudioDevice(device);
     stream.start(handler);
@@ -151,7 +164,7 @@ class SdlSpeaker final : public Speaker {
     }
     const std::lock_guard hold(switching);
     fallback->stop();
-    if (device != 0) {
+    if (opener_finished() && device != 0) {
       sdl().LockAudioDevice(device);
       stream.stop();
       streaming = false;
@@ -173,6 +186,7 @@ class SdlSpeaker final : public Speaker {
   void close() override {
     const std::lock_guard hold(switching);
     fallback->stop();
+    if (opener.joinable()) opener.join();
     stop_watch();
     if (device != 0) {
       const QuietStderr quiet;
@@ -183,7 +197,24 @@ class SdlSpeaker final : public Speaker {
     device_failed = false;
     device_lost = false;
     streaming = false;
+    unpaused = false;
     callback_thread = std::thread::id{};
+  }
+
+  void open_ahead() override {
+    const std::lock_guard hold(switching);
+    if (opener.joinable() || device != 0 || device_failed) return;
+    opener_done = false;
+    try {
+      opener = start_quiet_thread([this] {
+        open_device();
+        // What SDL keeps for this thread (its error text) would be lost when the thread ends.
+        if (sdl().loaded && sdl().TLSCleanup != nullptr) sdl().TLSCleanup();
+        opener_done = true;
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had (the process limit): the first tone opens the device itself.
+    }
   }
 
  private:
@@ -199,6 +230,15 @@ class SdlSpeaker final : public Speaker {
   }
 
   bool in_callback() const { return std::this_thread::get_id() == callback_thread.load(); }
+
+  // Under `switching`: whether the device may be looked at, the opener having ended (it is
+  // joined then); false while it still opens.
+  bool opener_finished() {
+    if (!opener.joinable()) return true;
+    if (!opener_done.load()) return false;
+    opener.join();
+    return true;
+  }
 
   void start_fallback(StepHandler& handler) {
     relay.player = &handler;
@@ -247,7 +287,6 @@ class SdlSpeaker final : public Speaker {
       device_failed = true;
       return;
     }
-    sdl().PauseAudioDevice(device, 0);
   }
 
   // While the stream runs, a device that stops calling back hands its steps to the fallback.
@@ -317,8 +356,12 @@ class SdlSpeaker final : public Speaker {
   std::unique_ptr<Speaker> fallback;
   Relay relay;
   std::mutex switching;  // the flow's start, stop and close against the watch's take-over
+  // The opener writes the device's state; the flow reads it once the opener is joined.
+  std::thread opener;
+  std::atomic<bool> opener_done{false};
   SDL_AudioDeviceID device = 0;
   bool device_failed = false;
+  bool unpaused = false;  // paused from the open until the first start
   std::atomic<bool> device_lost{false};
   std::atomic<bool> streaming{false};
   std::atomic<std::int64_t> last_callback{0};

@@ -24,8 +24,16 @@ class Display {
   // The size the display shows; none when there is no terminal at all.
   virtual std::optional<Geometry> size() const = 0;
   // Sends what changed since the last call, as one write. Called before every wait, before a
-  // child program runs and before the program ends.
+  // child program runs and before the program ends. Draws nothing in teletype mode.
   virtual void present() = 0;
+
+  // Teletype mode, from start and again after a child program until the screen is first
+  // cleared: the terminal keeps what it shows (the user's screen, what the child left), and
+  // text is written at the terminal's own cursor, as a teletype writes.
+  virtual bool teletype() const = 0;
+  virtual void write_teletype(std::string_view bytes) = 0;
+  // The next present draws the whole video memory.
+  virtual void end_teletype() = 0;
 };
 
 // Interrupt-key handling sees every key press and release before the keyboard buffer does.
@@ -34,6 +42,9 @@ class KeyHook {
   virtual ~KeyHook() = default;
   // True when the key is consumed; otherwise it goes on into the keyboard buffer.
   virtual bool consume(const KeyEvent& event) = 0;
+  // True while an event raised by a key waits for the interruption check; the keys that came
+  // after that key wait with it.
+  virtual bool check_due() const { return false; }
 };
 
 class Keyboard {

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,6 +16,8 @@
 
 #include "console/platform/audio.h"
 #include "console/platform/cp437.h"
+#include "console/platform/child_environment.h"
+#include "console/platform/key_buffer.h"
 #include "console/platform/posix.h"
 #include "console/platform/posix_terminal.h"
 #include "console/platform/renderer.h"
@@ -30,6 +31,7 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer at most
 constexpr std::size_t kOutputHeld = 8192;  // standard output held before it is written
+constexpr std::size_t kReadAhead = 4096;   // standard input read at once where it can go back
 constexpr int kCursorReportTimeoutMs = 200;
 constexpr std::string_view kPrinterEntry = "GAMEDAYS_PRINTER=";
 constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
@@ -84,6 +86,7 @@ class PosixStreams final : public Streams {
         before_blocking_(std::move(before_blocking)),
         stdin_console_(is_console(STDIN_FILENO, session.fd())),
         stdout_console_(is_console(STDOUT_FILENO, session.fd())),
+        read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
         printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
         printer_is_default_(printer_path.empty()),
         stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)) {}
@@ -144,9 +147,14 @@ class PosixStreams final : public Streams {
   }
 
  private:
+  // Standard input is read ahead only where what was read can be given back before a child
+  // runs (a file); a pipe or a terminal is read one byte at a time, as the PC's system did,
+  // so that the bytes the menu did not take are still there for the team program.
+  static bool can_go_back(int fd) { return lseek(fd, 0, SEEK_CUR) >= 0; }
+
   bool refill() {
     flush_stdout();
-    buffer_.resize(4096);
+    buffer_.resize(read_size_);
     next_ = 0;
     for (;;) {
       // A blocking read would be restarted after SIGTERM or SIGHUP and go on waiting for
@@ -201,6 +209,7 @@ class PosixStreams final : public Streams {
   std::function<void()> before_blocking_;
   const bool stdin_console_;
   const bool stdout_console_;
+  const std::size_t read_size_;
   std::string printer_path_;
   bool printer_is_default_;
   const bool stdout_terminal_;
@@ -236,7 +245,7 @@ class Posix final : public PosixPlatform,
       present();
       // The hook's owner may be gone by now; a key read while the answers are dropped is
       // dropped too.
-      hook_ = nullptr;
+      keys_.set_hook(nullptr);
       hand_back(false);
     }
   }
@@ -254,16 +263,24 @@ class Posix final : public PosixPlatform,
     return Geometry{shown->first, shown->second};
   }
   void present() override {
-    if (!session_.is_taken()) return;
+    if (!session_.is_taken() || teletype_) return;
     const auto shown = session_.size();
     const Geometry terminal = shown ? Geometry{shown->first, shown->second} : video_.geometry();
     session_.write_all(renderer_.frame(video_, terminal));
   }
 
+  bool teletype() const override { return teletype_; }
+  void write_teletype(std::string_view bytes) override {
+    if (session_.is_taken()) session_.write_all(teletype_text(bytes));
+  }
+  void end_teletype() override { teletype_ = false; }
+
   // Keyboard
-  void set_hook(KeyHook* hook) override { hook_ = hook; }
+  void set_hook(KeyHook* hook) override { keys_.set_hook(hook); }
   void pump() override {
     act_on_signals();
+    // The rest of a burst that an interruption key held back goes on now, if the check ran.
+    keys_.deliver();
     if (!session_.is_taken()) return;
     decode(session_.read_available());
     if (decoder_.pending() && Clock::now() - last_byte_ >= KeyDecoder::kEscTimeout) {
@@ -274,17 +291,9 @@ class Posix final : public PosixPlatform,
     }
     if (session_.hung_up() && hang_up_signal_ == 0) hang_up_signal_ = SIGHUP;
   }
-  std::optional<PcKey> peek_key() override {
-    if (buffer_.empty()) return std::nullopt;
-    return buffer_.front();
-  }
-  std::optional<PcKey> take_key() override {
-    if (buffer_.empty()) return std::nullopt;
-    const PcKey key = buffer_.front();
-    buffer_.pop_front();
-    return key;
-  }
-  void discard_keys() override { buffer_.clear(); }
+  std::optional<PcKey> peek_key() override { return keys_.peek(); }
+  std::optional<PcKey> take_key() override { return keys_.take(); }
+  void discard_keys() override { keys_.discard(); }
   void wait() override {
     streams_.flush_stdout();
     present();
@@ -294,6 +303,8 @@ class Posix final : public PosixPlatform,
     // the terminal would not wake the wait for it again. Nor would it for keys typed ahead
     // of raw mode, which the session has already read.
     if (std::exchange(took_input_, false) || session_.holds_type_ahead()) return;
+    // Keys of a burst wait behind an interruption key; the terminal will not announce them.
+    if (keys_.can_deliver()) return;
     pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
     const nfds_t count = session_.is_taken() ? 2 : 1;
     std::optional<Clock::time_point> until = speaker_->next_due_step();
@@ -329,6 +340,7 @@ class Posix final : public PosixPlatform,
   }
   std::optional<CursorReport> take_back() override {
     take_over();
+    teletype_ = true;
     // A terminal revoked while the child ran (vhangup, or made the controlling terminal of
     // another session) can't be taken again: a hang-up, as in every other state. Left so,
     // the next wait would watch the signal pipe alone, for good.
@@ -388,9 +400,21 @@ class Posix final : public PosixPlatform,
   }
 
  private:
+  // The menu's own folder: where the team programs stand.
+  static std::string program_folder() {
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+  }
+
   char** environ_block() {
+    child_entries_ = with_folder_on_path(environment_.entries(), program_folder());
     environ_pointers_.clear();
-    for (const std::string& entry : environment_.entries()) {
+    for (const std::string& entry : child_entries_) {
       environ_pointers_.push_back(const_cast<char*>(entry.c_str()));
     }
     environ_pointers_.push_back(nullptr);
@@ -426,7 +450,8 @@ class Posix final : public PosixPlatform,
       decode(session_.read_available());
     }
     draining_ = false;
-    session_.give_back(renderer_.release(video_, !for_child));
+    // Text written as a teletype stays where it stands: the renderer drew nothing to undo.
+    session_.give_back(teletype_ ? std::string() : renderer_.release(video_, !for_child));
   }
 
   void act_on_signals() {
@@ -435,7 +460,10 @@ class Posix final : public PosixPlatform,
     if (signals.stop) stop_until_continued();
     // SIGINT sent to the process is the Break key.
     if (signals.interrupt) took_input_ = true;
-    if (signals.interrupt) deliver(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
+    if (signals.interrupt) {
+      keys_.arrive(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
+      keys_.deliver();
+    }
   }
 
   // Gives the terminal back for the time the process is stopped, and redraws on continue.
@@ -460,10 +488,11 @@ class Posix final : public PosixPlatform,
     dispatch();
   }
 
+  // The terminal's answers are taken at once; the keys go to the keyboard buffer in turn.
   void dispatch() {
     for (const Decoded& item : decoded_) {
       if (const auto* key = std::get_if<KeyEvent>(&item)) {
-        deliver(*key);
+        keys_.arrive(*key);
       } else if (const auto* report = std::get_if<CursorReport>(&item)) {
         cursor_report_ = *report;
       } else if (std::holds_alternative<DeviceAttributesReport>(item)) {
@@ -476,12 +505,7 @@ class Posix final : public PosixPlatform,
         }
       }
     }
-  }
-
-  void deliver(const KeyEvent& event) {
-    if (hook_ != nullptr && hook_->consume(event)) return;
-    if (event.release || !event.buffered) return;
-    if (buffer_.size() < kTypeAhead) buffer_.push_back(*event.buffered);
+    keys_.deliver();
   }
 
   PosixEnvironment environment_;
@@ -494,8 +518,7 @@ class Posix final : public PosixPlatform,
   Renderer renderer_;
   KeyDecoder decoder_;
   std::vector<Decoded> decoded_;
-  std::deque<PcKey> buffer_;
-  KeyHook* hook_ = nullptr;
+  KeyBuffer keys_{kTypeAhead};
   Clock::time_point last_byte_{};
   std::optional<CursorReport> cursor_report_;
   int hang_up_signal_ = 0;
@@ -504,6 +527,8 @@ class Posix final : public PosixPlatform,
   int answers_due_ = 0;  // device attributes asked for and not yet answered
   Clock::time_point last_query_{};
   bool draining_ = false;
+  bool teletype_ = true;
+  std::vector<std::string> child_entries_;
   std::vector<char*> environ_pointers_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/platform/terminal_caps.h"
@@ -88,5 +89,9 @@ class Renderer {
   int printed_row_ = 0;
   int printed_column_ = 1;
 };
+
+// The bytes that write `text` at the terminal's cursor as a teletype would: carriage return,
+// line feed and backspace act, every other code shows its code page 437 glyph.
+std::string teletype_text(std::string_view text);
 
 }  // namespace gd::platform

@@ -42,8 +42,8 @@ Screen::Screen(platform::Display& display, platform::Streams& streams,
 void Screen::start() {
   geometry_ = adopt_geometry(display_.size());
   if (video_.geometry() != geometry_) video_.set_mode(geometry_);
-  // The first screen step clears the screen, so where the shell left the cursor leaves no
-  // trace; the console starts at the top as it does after setting a mode.
+  // Until the first clear, text is written at the terminal's own cursor (see write_teletype);
+  // the console's cursor starts at the top as it does after setting a mode.
   row_ = 1;
   column_ = 1;
   output_redirected_ = !streams_.stdout_is_console();
@@ -52,6 +52,7 @@ void Screen::start() {
 }
 
 void Screen::clear_screen() {
+  display_.end_teletype();
   blank_window_and_last_row();
   row_ = 1;
   column_ = 1;
@@ -223,10 +224,17 @@ void Screen::write_teletype(std::string_view bytes) {
     streams_.write_stdout(bytes);
     return;
   }
+  // Before the first clear the terminal shows what it showed before the program (or what a
+  // child left): the text goes there, at the terminal's own cursor.
+  const bool at_terminal_cursor = display_.teletype();
+  std::string passed;
   for (char c : bytes) {
     const auto code = static_cast<std::uint8_t>(c);
     switch (code) {
-      case 7: ring_bell(); break;
+      case 7:
+        if (at_terminal_cursor) display_.write_teletype(std::exchange(passed, {}));
+        ring_bell();
+        continue;
       case 8: column_ = std::max(1, std::min(column_, geometry_.columns) - 1); break;
       case 10: teletype_line_feed(); break;
       case 13: column_ = 1; break;
@@ -238,7 +246,9 @@ void Screen::write_teletype(std::string_view bytes) {
         video_.put(row_, column_, Cell{code, kNormalAttribute});
         ++column_;
     }
+    if (at_terminal_cursor) passed.push_back(c);
   }
+  if (at_terminal_cursor) display_.write_teletype(passed);
   sync_cursor();
 }
 

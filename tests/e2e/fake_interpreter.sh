@@ -5,14 +5,14 @@
 #   FAKE_ARGS_FILE   its arguments, one a line
 #   FAKE_STTY_FILE   `stty -g` of its standard input, the terminal
 #   FAKE_WAIT=1      after "READY", reads one line before it ends (a Ctrl+C ends it there)
-#   FAKE_AFTER_FILE  created once that line has been read
+#   FAKE_AFTER_FILE  holds that line once it has been read
 printf '%s\n' "$@" > "$FAKE_ARGS_FILE"
 stty -g > "$FAKE_STTY_FILE"
 printf 'CHILD WAS HERE'
 if [ "$FAKE_WAIT" = 1 ]; then
   printf ' READY'
   read -r line
-  : > "$FAKE_AFTER_FILE"
+  printf '%s' "$line" > "$FAKE_AFTER_FILE"
 fi
 printf ' DONE'
 exit 3

@@ -4,6 +4,7 @@
 #include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,9 +89,10 @@ protected:
     }
 
     // Starts the program with `entries` added to a plain environment.
-    void start(const std::vector<std::string>& entries) {
+    void start(const std::vector<std::string>& entries, const std::string& stdin_file = {}) {
         const char* path = std::getenv("PATH");
         Options options;
+        options.stdin_file = stdin_file;
         options.env = {
             std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
             "TERM=xterm-256color",
@@ -209,11 +211,53 @@ TEST_F(HandoverE2E, ChildGetsSlashCTheNameAndTheTerminalAsFoundThenTheMenuComesB
     end_with_27();
 }
 
+// A pipe is read a byte at a time: the team program finds its line in the pipe, and the menu
+// the bytes after it.
+TEST_F(HandoverE2E, PipedInputIsSharedWithTheTeamProgram) {
+    const fs::path fifo = dir_ / "input";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Held open for writing until the end, so that the pipe's bytes stay until they are read.
+    const int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string_view input = "k1\rhello\n27\r";
+    ASSERT_EQ(::write(writer, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    start({comspec(), "FAKE_WAIT=1"}, fifo.string());
+    EXPECT_EQ(term().wait_exit(kTimeout), std::optional<int>(0)) << term().dump();
+    ::close(writer);
+    EXPECT_EQ(read_file(args_file()), "/C\nALE-BAL\n");
+    EXPECT_EQ(read_file(after_file()), "hello");
+    EXPECT_FALSE(row_shows("Redo from start")) << term().dump();
+}
+
 TEST_F(HandoverE2E, ComspecNamingNoFileEndsWithTheIllegalFunctionCallReport) {
     start({"COMSPEC=" + (dir_ / "missing" / "command.com").string()});
     ASSERT_NO_FATAL_FAILURE(reach_menu());
     ASSERT_NO_FATAL_FAILURE(choose("1"));
     expect_report_and_exit_zero();
+}
+
+// Each team's hand-over fails at a place of its own, the same in every run.
+TEST_F(HandoverE2E, AMissingInterpreterReportsThePlaceOfTheTeamsHandOver) {
+    const auto place_for = [&](const std::string& team) {
+        start({"COMSPEC=" + (dir_ / "missing" / "command.com").string()});
+        reach_menu();
+        choose(team);
+        EXPECT_TRUE(term().wait_for([&] { return row_shows("Hit any key to return to system"); },
+                                    kTimeout))
+            << term().dump();
+        std::string text;
+        for (const std::string& row : screen()) text += row;
+        const auto at = text.find(kIllegalFunctionCall);
+        EXPECT_EQ(term().press_until_exit("k", kTimeout), std::optional<int>(0));
+        term_.reset();
+        return at == std::string::npos ? std::string() : text.substr(at + kIllegalFunctionCall.size(), 9);
+    };
+    const std::string first = place_for("1");
+    ASSERT_EQ(first.size(), 9u);
+    EXPECT_EQ(place_for("1"), first);
+    const std::string second = place_for("2");
+    EXPECT_EQ(second.size(), 9u);
+    EXPECT_NE(second, first);
 }
 
 TEST_F(HandoverE2E, CtrlCEndsTheChildAndNotTheMenu) {
@@ -231,7 +275,7 @@ TEST_F(HandoverE2E, CtrlCEndsTheChildAndNotTheMenu) {
 // Whatever the interpreter entries hold, the interpreter starts with exactly its arguments or
 // the run ends with error 5's report; no value is ever read by a shell.
 TEST_F(HandoverE2E, InterpreterEntriesOfAnyValue) {
-    enum class Outcome { started, report, menu_back };
+    enum class Outcome { started, report, team_program };
     struct Case {
         const char* what;
         std::vector<std::string> entries;
@@ -262,8 +306,8 @@ TEST_F(HandoverE2E, InterpreterEntriesOfAnyValue) {
         {"SHELL without COMSPEC", {"SHELL=" + interpreter_.string()}, Outcome::started,
          "-c\nALE-BAL\n"},
         {"empty SHELL", {"SHELL="}, Outcome::report, ""},
-        // /bin/sh finds no ALE-BAL: its own business, the menu goes on.
-        {"neither", {}, Outcome::menu_back, ""},
+        // /bin/sh finds the ALE-BAL beside the menu, which Esc ends.
+        {"neither", {}, Outcome::team_program, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,6 +319,11 @@ TEST_F(HandoverE2E, InterpreterEntriesOfAnyValue) {
             expect_report_and_exit_zero();
             EXPECT_FALSE(fs::exists(args_file()));
         } else {
+            if (c.outcome == Outcome::team_program) {
+                ASSERT_TRUE(term().wait_for([&] { return row_shows("1991 Schedule"); }, kTimeout))
+                    << term().dump();
+                term().send("\x1b");
+            }
             ASSERT_NO_FATAL_FAILURE(expect_menu_back());
             if (c.outcome == Outcome::started) {
                 EXPECT_EQ(read_file(args_file()), c.arguments);

@@ -151,6 +151,56 @@ TEST_F(TeamsE2E, MenuChoiceOneShowsTheOriolesAndEscBringsTheMenuBack) {
   EXPECT_EQ(term->termios_now(), term->initial_termios());
 }
 
+// The team programs stand beside the menu, and the menu's folder is on the child's path after
+// the user's: a search path without them, empty or unset still finds them, and a program of
+// the same name on the user's path comes first.
+TEST_F(TeamsE2E, TheTeamProgramsBesideTheMenuAreFoundAfterTheUsersPath) {
+  const std::string menu = env_or_empty("GAMEDAYS_BINARY");
+  if (menu.empty() || access(menu.c_str(), X_OK) != 0) GTEST_SKIP() << "no menu program";
+  if (std::filesystem::path(menu).parent_path() != std::filesystem::path(teams_dir_)) {
+    GTEST_SKIP() << "the team programs are not beside the menu";
+  }
+  const std::string own = out_file("own");
+  std::filesystem::create_directories(own);
+  {
+    std::ofstream script(own + "/ALE-BAL");
+    script << "#!/bin/sh\nprintf 'THE USER OWN ALE-BAL'\nread -r line\n";
+  }
+  std::filesystem::permissions(own + "/ALE-BAL", std::filesystem::perms::owner_all);
+  struct Case {
+    const char* name;
+    std::optional<std::string> path;
+    bool users_own;
+  };
+  const Case cases[] = {
+      {"a path without the menu's folder", "/usr/bin:/bin", false},
+      {"an empty path", "", false},
+      {"no path", std::nullopt, false},
+      {"a program of that name on the path", own + ":/usr/bin:/bin", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options o;
+    o.env = {"TERM=xterm-256color", "HOME=/tmp", "SHELL=/bin/sh"};
+    if (c.path) o.env.push_back("PATH=" + *c.path);
+    auto term = start(menu, o);
+    ASSERT_TRUE(term->wait_for_text(23, "Press any key to start.", kTimeout)) << term->dump();
+    term->send("x");
+    ASSERT_TRUE(term->wait_for_text(24, kPrompt, kTimeout)) << term->dump();
+    term->send("1\r");
+    if (c.users_own) {
+      ASSERT_TRUE(term->wait_for_text(24, "THE USER OWN ALE-BAL", kTimeout)) << term->dump();
+      term->send("\r");
+    } else {
+      ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+      term->send("\x1b");
+    }
+    ASSERT_TRUE(term->wait_for_text(24, kPrompt, kTimeout)) << term->dump();
+    term->send("27\r");
+    EXPECT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+  }
+}
+
 TEST_F(TeamsE2E, OnItsOwnItTurnsPagesAndLeavesTheTerminalAsFound) {
   auto term = start(team_program("ALE-BAL"), options());
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();

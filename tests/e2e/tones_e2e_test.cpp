@@ -267,5 +267,30 @@ TEST_F(TonesE2E, TheAudioStackNeverWritesToTheTerminalAndTimingHolds) {
   }
 }
 
+// With the default sound settings the first tone of a run costs no more than a later one: the
+// audio device is not opened on the flow's path. Median of fresh runs, each measuring the
+// first wrong entry's texts and the next one's from Enter on.
+TEST_F(TonesE2E, TheFirstWrongEntryIsNoLaterThanTheNext) {
+  constexpr int kRuns = 5;
+  std::vector<double> extra_ms;
+  for (int run = 0; run < kRuns; ++run) {
+    start({});
+    reach_prompt();
+    const WrongEntryTimes first = enter_wrong_number_and_ring();
+    term().clear_output_log();
+    const WrongEntryTimes next = enter_wrong_number_and_ring();
+    extra_ms.push_back(std::chrono::duration<double, std::milli>(first.screen_shown -
+                                                                 next.screen_shown).count());
+    end_with_27();
+  }
+  std::sort(extra_ms.begin(), extra_ms.end());
+  const double median = extra_ms[kRuns / 2];
+  RecordProperty("first_minus_next_ms_median", std::to_string(median));
+  std::printf("first wrong entry minus the next, ms:");
+  for (double ms : extra_ms) std::printf(" %.1f", ms);
+  std::printf("; median %.1f\n", median);
+  EXPECT_LE(median, 30.0);
+}
+
 }  // namespace
 }  // namespace gd::e2e

@@ -1,6 +1,7 @@
 #include "tests/support/fake_platform.h"
 
 #include <csignal>
+#include <span>
 
 namespace gd::test {
 
@@ -21,6 +22,17 @@ std::vector<KeyEvent> typed(std::string_view text) {
   return keys;
 }
 
+std::vector<KeyEvent> decoded_keys(std::string_view bytes) {
+  platform::KeyDecoder decoder;
+  std::vector<platform::Decoded> out;
+  decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), out);
+  std::vector<KeyEvent> keys;
+  for (const auto& item : out) {
+    if (const auto* event = std::get_if<KeyEvent>(&item)) keys.push_back(*event);
+  }
+  return keys;
+}
+
 FakePlatform::FakePlatform() : video_(platform::Geometry{80, 25}) {}
 
 platform::Platform FakePlatform::services() {
@@ -34,30 +46,19 @@ void FakePlatform::type_ahead(std::string_view text) {
 }
 
 void FakePlatform::pump() {
-  std::vector<KeyEvent> arrived;
-  arrived.swap(arrived_);
-  for (const KeyEvent& event : arrived) deliver(event);
+  for (const KeyEvent& event : arrived_) keys_.arrive(event);
+  arrived_.clear();
+  keys_.deliver();
 }
 
-void FakePlatform::deliver(const KeyEvent& event) {
-  if (hook_ != nullptr && hook_->consume(event)) return;
-  if (!event.release && event.buffered) buffer_.push_back(*event.buffered);
-}
+std::optional<PcKey> FakePlatform::peek_key() { return keys_.peek(); }
 
-std::optional<PcKey> FakePlatform::peek_key() {
-  if (buffer_.empty()) return std::nullopt;
-  return buffer_.front();
-}
-
-std::optional<PcKey> FakePlatform::take_key() {
-  if (buffer_.empty()) return std::nullopt;
-  const PcKey key = buffer_.front();
-  buffer_.pop_front();
-  return key;
-}
+std::optional<PcKey> FakePlatform::take_key() { return keys_.take(); }
 
 void FakePlatform::wait() {
   ++presents;
+  // As on a terminal: keys of a burst held back behind an interruption key need no wait.
+  if (keys_.can_deliver()) return;
   if (speaker.running()) {
     speaker.step();
   } else if (!batches_.empty()) {
@@ -96,6 +97,7 @@ void FakePlatform::give_back(bool for_child) {
 
 std::optional<platform::CursorReport> FakePlatform::take_back() {
   calls.push_back("take_back");
+  teletype_mode = true;
   return cursor_after_child;
 }
 

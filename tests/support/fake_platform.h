@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "console/platform/key_buffer.h"
 #include "console/platform/platform.h"
 #include "tests/support/fake_speaker.h"
 
@@ -22,6 +23,8 @@ platform::KeyEvent press(std::uint8_t character, std::uint8_t scan = 0);
 platform::KeyEvent extended(std::uint8_t scan);
 // The keys a text is typed with.
 std::vector<platform::KeyEvent> typed(std::string_view text);
+// The keys that the bytes a terminal sends in one read decode to, through the key decoder.
+std::vector<platform::KeyEvent> decoded_keys(std::string_view bytes);
 
 class FakePlatform final : public platform::Display,
                            public platform::Keyboard,
@@ -45,13 +48,16 @@ class FakePlatform final : public platform::Display,
   platform::VideoMemory& video() override { return video_; }
   std::optional<platform::Geometry> size() const override { return terminal_size; }
   void present() override { ++presents; }
+  bool teletype() const override { return teletype_mode; }
+  void write_teletype(std::string_view bytes) override { teletype_bytes += bytes; }
+  void end_teletype() override { teletype_mode = false; }
 
   // Keyboard
-  void set_hook(platform::KeyHook* hook) override { hook_ = hook; }
+  void set_hook(platform::KeyHook* hook) override { keys_.set_hook(hook); }
   void pump() override;
   std::optional<platform::PcKey> peek_key() override;
   std::optional<platform::PcKey> take_key() override;
-  void discard_keys() override { buffer_.clear(); }
+  void discard_keys() override { keys_.discard(); }
   void wait() override;
   int termination_signal() const override { return termination; }
 
@@ -84,6 +90,9 @@ class FakePlatform final : public platform::Display,
   std::string stdin_bytes;
   std::string stdout_bytes;
   std::string printer_bytes;
+  // Teletype mode, and what was written in it at the terminal's cursor.
+  bool teletype_mode = true;
+  std::string teletype_bytes;
   int printer_errno = 0;
   std::vector<std::string> environment;
   int termination = 0;
@@ -109,13 +118,10 @@ class FakePlatform final : public platform::Display,
   FakeWaker waker;
 
  private:
-  void deliver(const platform::KeyEvent& event);
-
   platform::VideoMemory video_;
-  platform::KeyHook* hook_ = nullptr;
   std::deque<std::vector<platform::KeyEvent>> batches_;
   std::vector<platform::KeyEvent> arrived_;  // the batch the last wait let through
-  std::deque<platform::PcKey> buffer_;
+  platform::KeyBuffer keys_{65536};
   std::size_t stdin_next_ = 0;
 };
 

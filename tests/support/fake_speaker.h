@@ -32,6 +32,7 @@ class FakeSpeaker final : public platform::Speaker {
   }
   void set_divisor(std::uint16_t divisor) override { divisors.push_back({step_count, divisor}); }
   void close() override { ++closes; }
+  void open_ahead() override { ++opened_ahead; }
 
   // One step of virtual time. The first step after a start is step 1 of that run when the
   // test counts from the start.
@@ -46,6 +47,7 @@ class FakeSpeaker final : public platform::Speaker {
   std::vector<int> stop_steps;  // the steps at which a running speaker was stopped
   int starts = 0;
   int closes = 0;
+  int opened_ahead = 0;
 
  private:
   platform::StepHandler* current_handler = nullptr;

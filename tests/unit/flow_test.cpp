@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,41 @@ TEST(Flow, RedirectedInputEndsTheProgramAtItsEnd) {
   EXPECT_EQ(second.start(), 0);
   // The entry found the input at its end: the report names it.
   EXPECT_TRUE(screen_shows(one_byte, "Input past end of file in line No line number in module GA"));
+}
+
+// The failing place the report ends with, when the hand-over of `team` fails with the
+// process runner's `result`; standard output is redirected, so the report is its last line.
+std::string place_reported(int team, int result, std::string_view message) {
+  FakePlatform fake;
+  fake.stdout_console = false;
+  fake.run_result = result;
+  fake.then_type("x");
+  fake.then_type(std::to_string(team) + "\r");
+  ProgramRun run(fake);
+  EXPECT_EQ(run.start(), 0);
+  EXPECT_FALSE(fake.script_used_up);
+  const std::string lead = std::string(message) + " in line No line number in module GAMEDAYS at address ";
+  const std::size_t at = fake.stdout_bytes.rfind(lead);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no report: " << fake.stdout_bytes;
+    return {};
+  }
+  return fake.stdout_bytes.substr(at + lead.size());
+}
+
+// Each team's hand-over is a step of its own: the same place for every error it raises and
+// in every run, another place for every other team.
+TEST(Flow, EveryTeamsHandOverIsAFailingPlaceOfItsOwn) {
+  std::set<std::string> places;
+  for (int team = 1; team <= 26; ++team) {
+    SCOPED_TRACE(team);
+    const std::string place = place_reported(team, 2, "Illegal function call");
+    ASSERT_EQ(place.size(), 11u);  // XXXX:XXXX and the line end
+    EXPECT_EQ(place_reported(team, 8, "Out of memory"), place);
+    EXPECT_EQ(place_reported(team, 2, "Illegal function call"), place);
+    places.insert(place);
+  }
+  EXPECT_EQ(places.size(), 26u);
 }
 
 }  // namespace

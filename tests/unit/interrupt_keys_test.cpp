@@ -17,6 +17,7 @@ using lifecycle::InterruptKeys;
 using platform::KeyEvent;
 using platform::KeyId;
 using platform::PcKey;
+using test::decoded_keys;
 
 KeyEvent key(KeyId id, bool ctrl = false, bool alt = false, bool release = false) {
   KeyEvent event;
@@ -290,17 +291,6 @@ TEST(LegacyBytes, ControlBytesStandForTheInterruptionKeys) {
     EXPECT_FALSE(event->release);
     EXPECT_EQ(event->buffered, c.buffered);
   }
-}
-
-std::vector<KeyEvent> decoded_keys(std::string_view bytes) {
-  platform::KeyDecoder decoder;
-  std::vector<platform::Decoded> out;
-  decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), out);
-  std::vector<KeyEvent> keys;
-  for (const auto& item : out) {
-    if (const auto* event = std::get_if<KeyEvent>(&item)) keys.push_back(*event);
-  }
-  return keys;
 }
 
 TEST(LegacyBytes, CtrlCaretAtTheIntroSwitchesPrintEchoAndEndsTheWait) {

@@ -206,6 +206,27 @@ TEST(Renderer, NothingChangedSendsNothingButTheCursor) {
   EXPECT_EQ(renderer.frame(video, {80, 25}), "");
 }
 
+// Text at the terminal's cursor: the line-end codes and backspace act; every other code,
+// escape included, shows its glyph, so no text can send the terminal a command.
+TEST(Renderer, TeletypeTextActsOnLineEndsAndShowsEveryOtherCodeAsItsGlyph) {
+  struct Case {
+    std::string_view text;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {"Emulated\r\n", "Emulated\r\n"},
+      {"ab\bc", "ab\bc"},
+      {"\x1b[2J", "\u2190[2J"},
+      {"\x01\x7f", "\u263a\u2302"},
+      {"\x82t\xe9", "\u00e9t\u0398"},
+      {"\t", "\u25cb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(platform::teletype_text(c.text), c.bytes);
+  }
+}
+
 TEST(Renderer, CodePage437IsShownAsItsGlyphs) {
   VideoMemory video;
   for (int code = 0; code < 256; ++code) {

@@ -88,20 +88,59 @@ TEST(Reports, TheFailingPlaceIsFourHexDigitsAColonAndFourMore) {
   EXPECT_NE(report_of(5, {0x000A, 0xB00C}).find("000A:B00C"), std::string::npos);
 }
 
-FailingPlace place_of_step(int which) {
+// Two steps, each of which can raise two errors from different lines; `row` is the row of a
+// table the steps are run for.
+std::optional<FailingPlace> place_of_step(int which, ErrorCode code, unsigned row = 0) {
+  const auto raise = [code] {
+    if (code == error::kIllegalFunctionCall) raise_error(code);
+    raise_error(code);
+  };
   try {
-    if (which == 0) raise_error(5);
-    raise_error(5);
+    if (which == 0) at_failing_place(failing_place_of(__FILE__, __LINE__, row), raise);
+    at_failing_place(failing_place_of(__FILE__, __LINE__, row), raise);
   } catch (const Ending& ending) {
     return ending.place;
   }
   return {};
 }
 
-TEST(Reports, TheSameFailingStepGivesTheSamePlaceAndAnotherStepAnother) {
-  EXPECT_EQ(place_of_step(0), place_of_step(0));
-  EXPECT_EQ(place_of_step(1), place_of_step(1));
-  EXPECT_NE(place_of_step(0), place_of_step(1));
+TEST(Reports, EveryErrorOfAStepReportsTheStepsPlaceAndAnotherStepAnother) {
+  const auto first = place_of_step(0, error::kIllegalFunctionCall);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(place_of_step(0, error::kOutOfMemory), first);
+  EXPECT_EQ(place_of_step(1, error::kIllegalFunctionCall), place_of_step(1, error::kOutOfMemory));
+  EXPECT_NE(place_of_step(1, error::kIllegalFunctionCall), first);
+  EXPECT_NE(place_of_step(0, error::kIllegalFunctionCall, 1), first);
+}
+
+TEST(Reports, TheInnermostStepGivesThePlaceAndMemoryRunningOutIsOutOfMemory) {
+  const FailingPlace outer = failing_place_of("a.cpp", 10);
+  const FailingPlace inner = failing_place_of("a.cpp", 20);
+  try {
+    at_failing_place(outer, [&] { at_failing_place(inner, [] { raise_error(5); }); });
+    ADD_FAILURE() << "no ending";
+  } catch (const Ending& ending) {
+    EXPECT_EQ(ending.place, inner);
+  }
+  try {
+    at_failing_place(outer, [] { throw std::bad_alloc(); });
+    ADD_FAILURE() << "no ending";
+  } catch (const Ending& ending) {
+    EXPECT_EQ(ending.code, error::kOutOfMemory);
+    EXPECT_EQ(ending.place, outer);
+  }
+  // Endings that are no errors have no place.
+  try {
+    at_failing_place(outer, [] { end_program(); });
+  } catch (const Ending& ending) {
+    EXPECT_FALSE(ending.place.has_value());
+  }
+}
+
+// The place does not depend on where the source tree was built.
+TEST(Reports, ThePlaceComesFromTheFileNameNotItsFolder) {
+  EXPECT_EQ(failing_place_of("/a/app/flow.cpp", 7), failing_place_of("/b/c/app/flow.cpp", 7));
+  EXPECT_NE(failing_place_of("/a/flow.cpp", 7), failing_place_of("/a/menu.cpp", 7));
 }
 
 TEST(Messages, TheTableHoldsEveryTextAndUnknownNumbersAreUnprintable) {

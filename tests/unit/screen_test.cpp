@@ -265,6 +265,29 @@ TEST_F(ScreenTest, TeletypeScrollsTheWholeScreenFromTheLastRow) {
   EXPECT_EQ(screen.column(), 5);
 }
 
+// Until the first clear the terminal keeps what it shows: a teletype text goes to the
+// terminal's own cursor, the bell rings between its parts; after the clear it is drawn.
+TEST_F(ScreenTest, TeletypeTextBeforeTheFirstClearGoesToTheTerminalsCursor) {
+  start();
+  screen.write_teletype("Emulated\r\n");
+  screen.write_teletype("a\ab");
+  EXPECT_EQ(fake.teletype_bytes, "Emulated\r\nab");
+  EXPECT_EQ(fake.bells, 1);
+  screen.clear_screen();
+  EXPECT_FALSE(fake.teletype_mode);
+  screen.write_teletype("drawn");
+  EXPECT_EQ(fake.teletype_bytes, "Emulated\r\nab");
+  EXPECT_EQ(fake.trimmed_row(1), "drawn");
+
+  FakePlatform redirected;
+  redirected.stdout_console = false;
+  screen::Screen other(redirected, redirected, [] {});
+  other.start();
+  other.write_teletype("to the file\r\n");
+  EXPECT_EQ(redirected.stdout_bytes, "to the file\r\n");
+  EXPECT_EQ(redirected.teletype_bytes, "");
+}
+
 TEST_F(ScreenTest, FortyColumnScreenWrapsLongLines) {
   fake.terminal_size = Geometry{40, 25};
   start();
