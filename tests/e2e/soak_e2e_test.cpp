@@ -575,7 +575,16 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
     std::string program = menu_;
     if (!attack.shell.empty()) {
       std::string line = attack.shell;
-      line.replace(line.find("{menu}"), 6, "'" + menu_ + "'");
+      // A build tree may stand where nobody can reach it (a clone in a private temporary
+      // folder): the runs as nobody start a copy in the attack's own folder.
+      std::string menu = menu_;
+      if (line.starts_with(nobody)) {
+        menu = (dir / "gamedays").string();
+        fs::copy_file(menu_, menu, fs::copy_options::overwrite_existing);
+        fs::permissions(menu, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+      }
+      line.replace(line.find("{menu}"), 6, "'" + menu + "'");
       program = "/bin/bash";
       options.args = {"-c", line};
     }
