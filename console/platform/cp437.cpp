@@ -87,12 +87,12 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
-std::string glyphs_for_terminal(std::string_view bytes) {
+std::string glyphs_for_terminal(std::string_view bytes, std::string_view kept) {
   std::string out;
   out.reserve(bytes.size());
   for (const char c : bytes) {
     const auto code = static_cast<std::uint8_t>(c);
-    if (code == '\t' || code == '\n' || code == '\r') {
+    if (code < 0x20 && kept.find(c) != std::string_view::npos) {
       out.push_back(c);
     } else {
       append_utf8(out, unicode_of_cp437(code));

@@ -19,9 +19,10 @@ std::optional<std::uint8_t> cp437_of_unicode(char32_t unicode);
 // Appends `code` (below U+10000) in UTF-8.
 void append_utf8(std::string& out, char32_t code);
 
-// Bytes of unknown origin as a terminal should show them: tab, line feed and carriage return
-// as they are, every other code as the UTF-8 of its glyph, as the screen shows it. No byte
-// reaches the terminal as a control character or part of an escape sequence.
-std::string glyphs_for_terminal(std::string_view bytes);
+// Bytes of unknown origin as a terminal should show them: the controls in `kept` (by default
+// tab, line feed and carriage return) as they are, every other code as the UTF-8 of its
+// glyph, as the screen shows it. No other byte reaches the terminal as a control character
+// or part of an escape sequence.
+std::string glyphs_for_terminal(std::string_view bytes, std::string_view kept = "\t\n\r");
 
 }  // namespace gd::platform

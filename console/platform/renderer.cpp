@@ -541,18 +541,6 @@ void Renderer::print_cells(const VideoMemory& video, int row, int from, int to, 
   }
 }
 
-std::string teletype_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto code = static_cast<std::uint8_t>(c);
-    if (code == '\r' || code == '\n' || code == '\b') {
-      out.push_back(c);
-    } else {
-      append_utf8(out, unicode_of_cp437(code));
-    }
-  }
-  return out;
-}
+std::string teletype_text(std::string_view text) { return glyphs_for_terminal(text, "\r\n\b"); }
 
 }  // namespace gd::platform
