@@ -47,10 +47,14 @@ class Speaker {
   // What went wrong with the speaker's output that the user should hear of once the program
   // has ended (a WAV capture that could not be written); empty when nothing did.
   virtual std::string note_for_the_end() const { return {}; }
-  // Begins taking the audio device in the background, so that the first start does not wait
-  // for it; a start that comes before the device is ready runs on a silent clock with the
-  // same timing.
+  // Asks for the audio device to be taken in the background at the program's next idle
+  // moment, so that the first start does not wait for it; a start that comes before the
+  // device is ready runs on a silent clock with the same timing.
   virtual void open_ahead() {}
+  // The program is about to block with nothing to do: the moment for what `open_ahead` asked.
+  // A run that never waits (its input redirected from a file, say) never pays for it, neither
+  // at start nor at its end, which would wait for an opening still under way.
+  virtual void idle() {}
 };
 
 // The speaker of this process: the file named by GAMEDAYS_AUDIO_FILE, else the audio device,

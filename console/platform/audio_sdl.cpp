@@ -22,6 +22,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "console/platform/audio_internal.h"
 
@@ -196,6 +197,7 @@ class SdlSpeaker final : public Speaker {
     device = 0;
     device_failed = false;
     device_lost = false;
+    open_wanted = false;
     streaming = false;
     unpaused = false;
     callback_thread = std::thread::id{};
@@ -203,6 +205,12 @@ class SdlSpeaker final : public Speaker {
 
   void open_ahead() override {
     const std::lock_guard hold(switching);
+    open_wanted = true;
+  }
+
+  void idle() override {
+    const std::lock_guard hold(switching);
+    if (!std::exchange(open_wanted, false)) return;
     if (opener.joinable() || device != 0 || device_failed) return;
     opener_done = false;
     try {
@@ -359,6 +367,7 @@ class SdlSpeaker final : public Speaker {
   // The opener writes the device's state; the flow reads it once the opener is joined.
   std::thread opener;
   std::atomic<bool> opener_done{false};
+  bool open_wanted = false;  // asked for ahead, not yet begun
   SDL_AudioDeviceID device = 0;
   bool device_failed = false;
   bool unpaused = false;  // paused from the open until the first start
