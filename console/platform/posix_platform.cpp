@@ -228,7 +228,9 @@ class Posix final : public PosixPlatform,
  public:
   Posix(char** environment_block, KeySource keys)
       : environment_(environment_block),
-        capabilities_(capabilities_for(environment_.value_of("TERM="))),
+        // Without a terminal nothing is drawn or decoded: its description need not be read.
+        capabilities_(session_.is_open() ? capabilities_for(environment_.value_of("TERM="))
+                                         : xterm_capabilities()),
         streams_(session_, pipe_, environment_.value_of(kPrinterEntry), [this] { present(); }),
         speaker_(make_speaker(environment_)),
         renderer_(capabilities_),
@@ -353,14 +355,8 @@ class Posix final : public PosixPlatform,
     if (!session_.is_taken() || renderer_.line_terminal()) return std::nullopt;
     cursor_report_.reset();
     ask(kCursorQuery);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReportTimeoutMs);
-    while (!cursor_report_ && !session_.hung_up()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) break;
-      pollfd in{session_.fd(), POLLIN, 0};
-      ::poll(&in, 1, static_cast<int>(left.count()));
-      decode(session_.read_available());
-    }
+    read_terminal_until(Clock::now() + std::chrono::milliseconds(kCursorReportTimeoutMs),
+                        [this] { return cursor_report_.has_value(); });
     return cursor_report_;
   }
 
@@ -412,9 +408,10 @@ class Posix final : public PosixPlatform,
     return slash == 0 ? std::string("/") : path.substr(0, slash);
   }
 
+  // The environment is the one the process started with, so the child's is made once.
   char** environ_block() {
+    if (!environ_pointers_.empty()) return environ_pointers_.data();
     child_entries_ = with_folder_on_path(environment_.entries(), program_folder());
-    environ_pointers_.clear();
     for (const std::string& entry : child_entries_) {
       environ_pointers_.push_back(const_cast<char*>(entry.c_str()));
     }
@@ -442,17 +439,23 @@ class Posix final : public PosixPlatform,
   // Keys that come with them go where keys go.
   void hand_back(bool for_child) {
     draining_ = true;
-    const auto deadline = last_query_ + kAnswerWait;
-    while (answers_due_ > 0 && !session_.hung_up()) {
+    read_terminal_until(last_query_ + kAnswerWait, [this] { return answers_due_ == 0; });
+    draining_ = false;
+    // Text written as a teletype stays where it stands: the renderer drew nothing to undo.
+    session_.give_back(teletype_ ? std::string() : renderer_.release(video_, !for_child));
+  }
+
+  // Takes in what the terminal sends until `done` holds, the terminal hangs up or `deadline`
+  // passes.
+  template <class Done>
+  void read_terminal_until(Clock::time_point deadline, Done done) {
+    while (!done() && !session_.hung_up()) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) break;
       pollfd in{session_.fd(), POLLIN, 0};
       ::poll(&in, 1, static_cast<int>(left.count()));
       decode(session_.read_available());
     }
-    draining_ = false;
-    // Text written as a teletype stays where it stands: the renderer drew nothing to undo.
-    session_.give_back(teletype_ ? std::string() : renderer_.release(video_, !for_child));
   }
 
   void act_on_signals() {
@@ -510,8 +513,8 @@ class Posix final : public PosixPlatform,
   }
 
   PosixEnvironment environment_;
-  TerminalCapabilities capabilities_;
   TerminalSession session_;
+  TerminalCapabilities capabilities_;
   SelfPipe pipe_;
   PosixStreams streams_;
   std::unique_ptr<Speaker> speaker_;
