@@ -144,8 +144,8 @@ std::unique_ptr<Speaker> make_silent_speaker(StepPeriod step_period = kStepPerio
                                              ClockServices services = {});
 // The speaker's output into a WAV file, rendered in real time on a thread (see audio_wav.cpp).
 std::unique_ptr<Speaker> make_wav_speaker(const std::string& path, ClockServices services = {});
-// The audio device through SDL, opened at the first start; the silent clock when there is no
-// device or it goes away.
+// The audio device through SDL, opened ahead in the background or else at the first start;
+// the silent clock when there is no device or it goes away.
 std::unique_ptr<Speaker> make_sdl_speaker();
 
 }  // namespace gd::platform

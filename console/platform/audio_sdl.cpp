@@ -3,14 +3,15 @@
 // exact sample where each step begins, so tones are exact in samples and follow each other
 // without a gap.
 //
-// The device is opened on a thread of its own when the menu asks for it ahead (at start-up and
-// after a child), and given back by close(): with no sound server the audio stack's probing
-// alone takes 100 ms, which must not delay a tone. It stays paused, costing nothing, until the
-// first start. SDL itself is loaded then too: linked in, its library and the dozens it pulls
-// along would be loaded at every start of a team program as well. No word of the audio stack
-// reaches the terminal: SDL's log goes nowhere, standard error is pointed at /dev/null while
-// the audio libraries set themselves up, and SDL installs no signal handlers. When no device opens, or the device stops calling
-// back while a tone sounds, the silent clock takes over the steps.
+// The device is opened on a thread of its own at the program's first idle wait after the menu
+// asks for it ahead (at start-up and after a child), and given back by close(): with no sound
+// server the audio stack's probing alone takes 100 ms, which must not delay a tone, nor the
+// end of a run that never waits. It stays paused, costing nothing, until the first start. SDL
+// itself is loaded then too: linked in, its library and the dozens it pulls along would be
+// loaded at every start of a team program as well. No word of the audio stack reaches the
+// terminal: SDL's log goes nowhere, standard error is pointed at /dev/null while the audio
+// libraries set themselves up, and SDL installs no signal handlers. When no device opens, or
+// the device stops calling back while a tone sounds, the silent clock takes over the steps.
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -52,7 +52,7 @@ class SilentSpeaker final : public Speaker {
 
   void stop() override {
     // Only a clock the flow runs has a handler here, and only the flow stops that one.
-    if (flow_handler != nullptr) flow_handler = nullptr;
+    flow_handler = nullptr;
     {
       const std::lock_guard hold(lock);
       stop_asked = true;
