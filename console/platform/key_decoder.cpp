@@ -756,7 +756,10 @@ constexpr std::array<TerminalKeyName, 24> kTerminalKeys{{
 
 void emit_terminal_key(TerminalKey key, std::vector<Decoded>& out) {
   for (const TerminalKeyName& entry : kTerminalKeys) {
-    if (entry.key == key) emit_named(entry.name, {entry.mods}, out);
+    if (entry.key == key) {
+      emit_named(entry.name, {entry.mods}, out);
+      return;
+    }
   }
 }
 

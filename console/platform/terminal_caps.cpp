@@ -18,27 +18,6 @@
 namespace gd::platform {
 namespace {
 
-// The xterm table, in terminfo's syntax.
-TerminalCapabilities xterm_table() {
-  TerminalCapabilities caps;
-  caps.cursor_address = "\x1b[%i%p1%d;%p2%dH";
-  caps.column_right = "\x1b[%p1%dC";
-  caps.scroll_region = "\x1b[%i%p1%d;%p2%dr";
-  caps.scroll_forward = "\n";
-  caps.clear_screen = "\x1b[H\x1b[2J";
-  caps.erase_line = "\x1b[K";
-  caps.normal_rendition = "\x1b[0m";
-  caps.foreground = "\x1b[3%p1%dm";
-  caps.background = "\x1b[4%p1%dm";
-  caps.bold = "\x1b[1m";
-  caps.blink = "\x1b[5m";
-  caps.hide_cursor = "\x1b[?25l";
-  caps.show_cursor = "\x1b[?25h";
-  caps.cursor_style = "\x1b[%p1%d q";
-  caps.cursor_style_reset = "\x1b[0 q";
-  return caps;
-}
-
 struct KeyCapability {
   const char* name;
   TerminalKey key;
@@ -94,13 +73,32 @@ TerminalCapabilities from_loaded_entry(const std::string& term) {
 
 }  // namespace
 
-TerminalCapabilities xterm_capabilities() { return xterm_table(); }
+// In terminfo's syntax, as the loaded entries are.
+TerminalCapabilities xterm_capabilities() {
+  TerminalCapabilities caps;
+  caps.cursor_address = "\x1b[%i%p1%d;%p2%dH";
+  caps.column_right = "\x1b[%p1%dC";
+  caps.scroll_region = "\x1b[%i%p1%d;%p2%dr";
+  caps.scroll_forward = "\n";
+  caps.clear_screen = "\x1b[H\x1b[2J";
+  caps.erase_line = "\x1b[K";
+  caps.normal_rendition = "\x1b[0m";
+  caps.foreground = "\x1b[3%p1%dm";
+  caps.background = "\x1b[4%p1%dm";
+  caps.bold = "\x1b[1m";
+  caps.blink = "\x1b[5m";
+  caps.hide_cursor = "\x1b[?25l";
+  caps.show_cursor = "\x1b[?25h";
+  caps.cursor_style = "\x1b[%p1%d q";
+  caps.cursor_style_reset = "\x1b[0 q";
+  return caps;
+}
 
 TerminalCapabilities capabilities_for(const std::string& term) {
-  if (term.empty()) return xterm_table();
+  if (term.empty()) return xterm_capabilities();
   int status = 0;
   // Descriptor -1: only the description is wanted, not the terminal's size or modes.
-  if (setupterm(term.c_str(), -1, &status) != OK || status != 1) return xterm_table();
+  if (setupterm(term.c_str(), -1, &status) != OK || status != 1) return xterm_capabilities();
   TerminalCapabilities caps = from_loaded_entry(term);
   del_curterm(cur_term);
   return caps;
