@@ -79,8 +79,11 @@ class Presenter {
   }
 
   void present(const VideoMemory& video) {
-    const std::vector<platform::Cell> cells(video.cells().begin(), video.cells().end());
-    if (shown_ && cells == cells_ && video.cursor == cursor_ && video.geometry() == geometry_) return;
+    const std::span<const platform::Cell> cells = video.cells();
+    if (shown_ && std::equal(cells.begin(), cells.end(), cells_.begin(), cells_.end()) &&
+        video.cursor == cursor_ && video.geometry() == geometry_) {
+      return;
+    }
     const Geometry screen = video.geometry();
     const int width = screen.columns * platform::kCellPixelsWide;
     const int height = screen.rows * platform::kCellPixelsHigh;
@@ -90,7 +93,7 @@ class Presenter {
     const platform::HardwareCursor& cursor = video.cursor;
     gd_js_present(pixels_.data(), width, height, text.c_str(), cursor.row, cursor.column,
                   cursor.visible ? 1 : 0, cursor.shape.first, cursor.shape.last);
-    cells_ = cells;
+    cells_.assign(cells.begin(), cells.end());
     cursor_ = cursor;
     geometry_ = screen;
     shown_ = true;
