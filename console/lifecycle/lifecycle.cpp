@@ -2,9 +2,7 @@
 
 #include <sys/resource.h>
 
-#include <new>
 #include <string>
-#include <system_error>
 
 #include "console/platform/audio.h"
 
@@ -166,7 +164,7 @@ class HostStartUp final : public StartUpServices {
   // The stack is the process's own mapping, apart from the data: there is always room.
   bool room_above_stack() const override { return true; }
   // The heap has no records the system could report damaged; running out of it shows as
-  // std::bad_alloc, which the ending turns into "Out of memory".
+  // std::bad_alloc, which the failing step turns into "Out of memory".
   Memory take_back_memory() override { return Memory::taken; }
   // The tone queue is fixed storage inside the tone player.
   bool take_tone_storage() override { return true; }
@@ -302,7 +300,7 @@ int shut_down(Console& console, const Ending& ending, const Progress& progress) 
 Ending run_until_ending(Console& console, StartUpServices& machine, Progress& progress,
                         const std::function<void(Console&)>& flow) {
   // Start-up is a place of its own, and so is the flow outside its steps; memory that runs
-  // out anywhere is the program's "Out of memory".
+  // out anywhere is the program's "Out of memory", any other exception its "Internal error".
   try {
     at_failing_place(failing_place_of(), [&] { start_up(console, machine, progress); });
     at_failing_place(failing_place_of(), [&] { flow(console); });
