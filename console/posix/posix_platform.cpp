@@ -465,7 +465,7 @@ class Posix final : public PosixPlatform,
     // SIGINT sent to the process is the Break key.
     if (signals.interrupt) took_input_ = true;
     if (signals.interrupt) {
-      keys_.arrive(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
+      keys_.arrive(KeyEvent{.id = KeyId::scroll_lock, .ctrl = true});
       keys_.deliver();
     }
   }
