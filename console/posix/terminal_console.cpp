@@ -200,7 +200,7 @@ void TerminalConsole::act_on_signals() {
   // SIGINT sent to the process is the Break key.
   if (signals.interrupt) took_input_ = true;
   if (signals.interrupt) {
-    keys_.arrive(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
+    keys_.arrive(KeyEvent{.id = KeyId::scroll_lock, .ctrl = true});
     keys_.deliver();
   }
 }

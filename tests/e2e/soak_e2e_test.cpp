@@ -74,7 +74,7 @@ const std::vector<std::string> kFragments = {
     "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30u",
     "\xc0\x80", "\xed\xa0\x80", "\xf5\x80\x80\x80", "\x80", "\xbf\xbf", "\xe2\x82", "\xf0\x9f",
     "\xff\xfe", "\xc3\xa9", "\xe2\x94\x80", "\xf0\x9f\x98\x80",
-    "\r", "\t", "\x7f", "\x08", "\x03", "\x00", "\x1c", "\x1d", "\x1e", "\x14",
+    "\r", "\t", "\x7f", "\x08", "\x03", std::string(1, '\0'), "\x1c", "\x1d", "\x1e", "\x14",
     "27", "26.5", "0", "1e38", "-", ".", "&", "%", "1d", "99999999999999999999999",
 };
 
@@ -443,7 +443,7 @@ std::optional<int> wrong_entry_then_end(TerminalHarness& term) {
 }
 
 // The print echo switched on at the intro ends the program with the report `text`.
-std::function<std::optional<int>(TerminalHarness&)> print_echo_reports(std::string text) {
+std::function<std::optional<int>(TerminalHarness&)> print_echo_reports(const std::string& text) {
   return [text](TerminalHarness& term) {
     EXPECT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
     term.send("\x1e");

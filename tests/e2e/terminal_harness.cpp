@@ -292,6 +292,7 @@ TerminalHarness::TerminalHarness(const std::string& program, Options options)
     for (auto& a : options.args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 

@@ -21,6 +21,8 @@ namespace gd::test {
 // Key presses as a PC keyboard gives them.
 platform::KeyEvent press(std::uint8_t character, std::uint8_t scan = 0);
 platform::KeyEvent extended(std::uint8_t scan);
+// The Break key (Ctrl+Scroll Lock, Ctrl+Break): no key code, it never enters the buffer.
+platform::KeyEvent break_key();
 // The keys a text is typed with.
 std::vector<platform::KeyEvent> typed(std::string_view text);
 // The keys that the bytes a terminal sends in one read decode to, through the key decoder.
