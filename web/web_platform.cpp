@@ -260,9 +260,9 @@ class WebStreams final : public platform::Streams {
   std::optional<std::uint8_t> read_stdin() override { return std::nullopt; }
   // The console takes all output itself; nothing comes here.
   void write_stdout(std::string_view) override {}
-  int write_printer(std::string_view bytes) override {
+  platform::DeviceFailure write_printer(std::string_view bytes) override {
     gd_js_print(platform::printer_text(bytes).c_str());
-    return 0;
+    return platform::DeviceFailure::none;
   }
   void ring_bell() override { gd_js_bell(); }
 };

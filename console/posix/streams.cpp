@@ -25,6 +25,44 @@ bool can_go_back(int fd) { return lseek(fd, 0, SEEK_CUR) >= 0; }
 
 }  // namespace
 
+//   EBUSY, ETXTBSY, ENOLCK (sharing or lock violation), EACCES, EPERM  -> refused
+//   EROFS (write-protected)                                            -> refused
+//   ENOENT, ENXIO, ENODEV (a unit that does not exist)                 -> no_such_unit
+//   ENOSPC, EDQUOT (the medium is used up: out of paper)               -> out_of_paper
+//   EIO, EPIPE                                                         -> write_fault
+//   ENOMEDIUM (a disk is not ready)                                    -> not_ready
+//   EMEDIUMTYPE (a medium the drive does not recognise)                -> unknown_medium
+//   EAGAIN, ETIMEDOUT (another device not ready)                       -> timed_out
+//   anything else                                                      -> other
+// The sharing rule holds from DOS 3 on; this platform stands for a later version.
+DeviceFailure device_failure_of(int errno_value) {
+  switch (errno_value) {
+    case 0: return DeviceFailure::none;
+    case EBUSY:
+    case ETXTBSY:
+    case ENOLCK:
+    case EACCES:
+    case EPERM:
+    case EROFS: return DeviceFailure::refused;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV: return DeviceFailure::no_such_unit;
+    case ENOSPC:
+    case EDQUOT: return DeviceFailure::out_of_paper;
+    case EIO:
+    case EPIPE: return DeviceFailure::write_fault;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM: return DeviceFailure::not_ready;
+#endif
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE: return DeviceFailure::unknown_medium;
+#endif
+    case EAGAIN:
+    case ETIMEDOUT: return DeviceFailure::timed_out;
+    default: return DeviceFailure::other;
+  }
+}
+
 PosixStreams::PosixStreams(TerminalSession& session, const SelfPipe& signals,
                            const std::string& printer_path, std::function<void()> before_blocking)
     : session_(session),
@@ -69,12 +107,12 @@ void PosixStreams::flush_stdout() {
 }
 
 // A write that a terminating signal cut short is no printer failure: the program ends.
-int PosixStreams::write_printer(std::string_view bytes) {
+DeviceFailure PosixStreams::write_printer(std::string_view bytes) {
   if (printer_fd_ < 0) {
-    if (const int failure = open_printer(); failure != 0) return failure;
+    if (const int failure = open_printer(); failure != 0) return device_failure_of(failure);
   }
   const WriteResult result = write_waiting(printer_fd_, bytes, &signals_);
-  return result.end == WriteResult::End::failed ? result.error : 0;
+  return device_failure_of(result.end == WriteResult::End::failed ? result.error : 0);
 }
 
 void PosixStreams::ring_bell() {

@@ -314,7 +314,8 @@ void Screen::print(std::string_view bytes) {
     out.push_back(c);
     if (c == '\r') out.push_back('\n');
   }
-  if (const int failure = streams_.write_printer(out); failure != 0) {
+  if (const platform::DeviceFailure failure = streams_.write_printer(out);
+      failure != platform::DeviceFailure::none) {
     raise_error(error_of_device_failure(failure));
   }
 }
