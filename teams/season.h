@@ -17,12 +17,12 @@ namespace gd::teams {
 // The Databank asks for its attribution and licence wherever its data goes; the season
 // page carries the short form, the plain text and the documents the whole.
 inline constexpr std::string_view kDatabankNotice =
-    "Season totals, managers, All-Stars, awards and postseason: the Baseball Databank,\n"
-    "compiled by the Chadwick Baseball Bureau and based in part on the Lahman Baseball\n"
-    "Database, Copyright (C) 1996-2015 by Sean Lahman. Licensed under the Creative Commons\n"
-    "Attribution-ShareAlike 3.0 Unported License\n"
-    "(http://creativecommons.org/licenses/by-sa/3.0/); what is made from it is shared\n"
-    "under the same licence.\n";
+    "Season totals, managers, All-Stars, awards and postseason: the Baseball\n"
+    "Databank, compiled by the Chadwick Baseball Bureau and based in part on the\n"
+    "Lahman Baseball Database, Copyright (C) 1996-2015 by Sean Lahman. Licensed\n"
+    "under the Creative Commons Attribution-ShareAlike 3.0 Unported License\n"
+    "(http://creativecommons.org/licenses/by-sa/3.0/); what is made from it is\n"
+    "shared under the same licence.\n";
 inline constexpr std::string_view kDatabankShortNotice =
     "Season data: Baseball Databank, CC BY-SA 3.0";
 
