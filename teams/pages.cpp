@@ -548,7 +548,9 @@ Schedule::Schedule(const Team& team, Layout layout) : team_(&team), layout_(layo
   lines_.push_back({Kind::season_heading, indented(margins.heading_indent, kSeasonHeading), kSeasonHeading});
   season_top_ = lines_.size() - 1;
   for (std::string& text : season_summary(team, margins.right_edge - margins.game_indent - 1)) {
-    lines_.push_back({Kind::season, text.empty() ? text : indented(margins.game_indent, text), kSeasonHeading});
+    const bool blank = text.empty();
+    lines_.push_back({blank ? Kind::blank : Kind::season, blank ? text : indented(margins.game_indent, text),
+                      kSeasonHeading});
   }
   for (std::size_t top = 0; top < lines_.size();) {
     if (lines_[top].kind == Kind::blank) {
