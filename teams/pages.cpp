@@ -37,9 +37,10 @@ namespace {
 //          at home" or "Moved, played away"; "Not played".
 //
 // On 40 columns: 1-9 the date ("Mon   4/8"), 11-12 vs or at, 14-16 the opponent's
-// abbreviation, 18 D or N, from 20 the result, 33-38 the record, 39 the doubleheader game and
-// 40 '*' for a make-up or a moved game; or the note: "Ppd to 7/5 (1)", " home" or " away" when
-// the park changed too, "Moved, at home", "Moved, away", "Not played".
+// abbreviation, 18 D or N, from 20 the result and the record, which ends at 38, and at 40 the
+// doubleheader game (1, 2) or '*' for a make-up or a moved game; or the note: "Ppd to 7/5
+// (1)", with " home" or " away" when the park changed too, "Moved, at home", "Moved, away",
+// "Not played".
 struct Margins {
   std::size_t header_indent;
   std::size_t heading_indent;
@@ -55,7 +56,7 @@ constexpr std::size_t kTimeWidth = 5;       // "Night"
 constexpr std::size_t kResultWidth = 12;    // "W 10-11 (10)"
 constexpr std::size_t kRecordWidth = 6;     // "57-105"
 constexpr std::size_t kNarrowDateWidth = 5;  // "10/31"
-constexpr std::size_t kNarrowRecordWidth = 7;
+constexpr std::size_t kNarrowOutcomeWidth = 19;  // "L 10-11 (10) 57-105"
 constexpr std::size_t kSummaryLabelWidth = 12;  // "Postseason" and two blanks
 constexpr std::size_t kNarrowSummaryLabelWidth = 11;
 // A month starts below another only with its heading and at least one game, after a blank.
@@ -249,10 +250,9 @@ std::string wide_marks(const Result& result) {
   return marks;
 }
 
-std::string narrow_marks(const Result& result) {
-  std::string marks(1, result.game_of_day != 0 ? static_cast<char>('0' + result.game_of_day) : ' ');
-  marks += result.as_scheduled() ? ' ' : '*';
-  return marks;
+char narrow_mark(const Result& result) {
+  if (!result.as_scheduled()) return '*';
+  return result.game_of_day != 0 ? static_cast<char>('0' + result.game_of_day) : ' ';
 }
 
 // What became of a scheduled game that was not played on its date at its park.
@@ -443,11 +443,14 @@ std::string season_line_text(const SeasonLine& line, bool narrow) {
     return text + note_text(*line.scheduled, line.result, narrow);
   }
   const Result& r = *line.result;
-  text += padded(result_text(r), kResultWidth);
   if (narrow) {
-    text += right_aligned(record_text(r.wins, r.losses), kNarrowRecordWidth);
-    text += narrow_marks(r);
+    // The result and the record share 19 columns, at least a blank between them.
+    const std::string result = result_text(r), record = record_text(r.wins, r.losses);
+    text += result + blanks(std::max<std::size_t>(1, kNarrowOutcomeWidth - result.size() - record.size())) + record;
+    text += ' ';
+    text += narrow_mark(r);
   } else {
+    text += padded(result_text(r), kResultWidth);
     text += ' ' + right_aligned(record_text(r.wins, r.losses), kRecordWidth);
     const std::string marks = wide_marks(r);
     if (!marks.empty()) text += "  " + marks;

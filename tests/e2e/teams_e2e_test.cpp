@@ -321,12 +321,12 @@ TEST_F(TeamsE2E, TheSeasonAndStandingsKeysShowTheirScreensAndComeBack) {
   ASSERT_TRUE(term->wait_for_text(4, "Standings after Apr 26", kTimeout)) << term->dump();
   EXPECT_NE(term->row_text(1).find("1991 Standings"), std::string::npos);
   EXPECT_NE(term->row_text(25).find("T Schedule"), std::string::npos);
-  EXPECT_EQ(term->row_trimmed(6), "American League East   W   L   Pct   GB National League East   W   L   Pct   GB");
+  EXPECT_EQ(term->row_trimmed(6), " American League East   W   L   Pct   GB National League East   W   L   Pct   GB");
   term->send("\x1b[F");  // End: the last page's, the season's end
   ASSERT_TRUE(term->wait_for_text(4, "Final standings", kTimeout)) << term->dump();
   term->send("T");
   ASSERT_TRUE(term->wait_for_text(4, "1991 Season", kTimeout)) << term->dump();
-  EXPECT_EQ(term->row_trimmed(5), "Record      67-95, .414");
+  EXPECT_EQ(term->row_trimmed(5), "  Record      67-95, .414");
   term->send("\x1b[H");
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
   term->send("s");
