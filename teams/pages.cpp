@@ -499,7 +499,15 @@ std::vector<std::string> season_summary(const Team& team, std::size_t width) {
   }
   if (first_series) item("Postseason", "none");
   lines.emplace_back();
-  for (std::string& line : wrapped(kDatabankShortNotice, width)) lines.push_back(std::move(line));
+  // One line where it fits; else cut after the name, so that the licence's name stays whole.
+  const std::string_view notice = kDatabankShortNotice;
+  const std::size_t cut = notice.find(", ");
+  if (notice.size() <= width || cut == std::string_view::npos) {
+    lines.emplace_back(notice);
+  } else {
+    lines.emplace_back(notice.substr(0, cut + 1));
+    lines.emplace_back(notice.substr(cut + 2));
+  }
   return lines;
 }
 
@@ -550,7 +558,8 @@ Schedule::Schedule(const Team& team, Layout layout) : team_(&team), layout_(layo
   lines_.push_back({Kind::blank, "", kSeasonHeading});
   lines_.push_back({Kind::season_heading, indented(margins.heading_indent, kSeasonHeading), kSeasonHeading});
   season_top_ = lines_.size() - 1;
-  for (std::string& text : season_summary(team, margins.right_edge - margins.game_indent - 1)) {
+  // On 80 columns the last column stays free, as on the schedule's lines.
+  for (std::string& text : season_summary(team, margins.right_edge - margins.game_indent - (narrow ? 0 : 1))) {
     const bool blank = text.empty();
     lines_.push_back({blank ? Kind::blank : Kind::season, blank ? text : indented(margins.game_indent, text),
                       kSeasonHeading});
