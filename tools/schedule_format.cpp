@@ -256,15 +256,19 @@ std::string data_file_header() {
       "#   T         D for a day game, N for a night game\n"
       "# Retrosheet's notice:\n"
       "#\n";
-  std::string_view notice = teams::kRetrosheetNotice;
-  while (!notice.empty()) {
-    const std::size_t end = notice.find('\n');
-    header += '#';
-    header += notice.substr(0, end);
-    header += '\n';
-    notice.remove_prefix(end == std::string_view::npos ? notice.size() : end + 1);
+  return header + comment_lines(teams::kRetrosheetNotice, "#");
+}
+
+std::string comment_lines(std::string_view text, std::string_view prefix) {
+  std::string lines;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    lines += prefix;
+    lines += text.substr(0, end);
+    lines += '\n';
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
-  return header;
+  return lines;
 }
 
 }  // namespace gd::tools

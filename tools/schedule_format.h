@@ -82,6 +82,9 @@ bool is_comment_line(std::string_view line);
 // The data file's line for `game`, without a line end.
 std::string format_data_line(const ScheduledGame& game);
 
+// Each line of `text` as a comment line: `prefix` ("#" or "# ") before it, '\n' after.
+std::string comment_lines(std::string_view text, std::string_view prefix);
+
 // The comment block that opens the data file: the format and Retrosheet's notice.
 // Every line ends with '\n' and is a comment line.
 std::string data_file_header();

@@ -28,18 +28,6 @@ constexpr std::string_view kHeader =
     "#   W|team|person|award\n"
     "#   P|round|winner|wins|loser|losses\n";
 
-std::string comment_lines(std::string_view text) {
-  std::string lines;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size());
-    lines += "# ";
-    lines += text.substr(0, end);
-    lines += '\n';
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-  return lines;
-}
-
 std::string format_played(const PlayedGame& g) {
   char text[80];
   char attendance[16] = "------";
@@ -219,16 +207,9 @@ std::string schedule_key(int month, int day, std::string_view home, std::string_
 std::string format_season_file(const SeasonData& data) {
   std::string text(kHeader);
   text += "#\n# Retrosheet's notice:\n#\n";
-  std::string_view notice = teams::kRetrosheetNotice;
-  while (!notice.empty()) {
-    const std::size_t end = notice.find('\n');
-    text += '#';
-    text += notice.substr(0, end);
-    text += '\n';
-    notice.remove_prefix(end == std::string_view::npos ? notice.size() : end + 1);
-  }
+  text += comment_lines(teams::kRetrosheetNotice, "#");
   text += "#\n";
-  text += comment_lines(teams::kDatabankNotice);
+  text += comment_lines(teams::kDatabankNotice, "# ");
   for (const PlayedGame& g : data.played) text += format_played(g) + '\n';
   for (const UnplayedGame& g : data.unplayed) {
     text += "N " + schedule_key(g.month, g.day, g.home, g.visitor) + '\n';
