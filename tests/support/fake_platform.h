@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/platform/key_buffer.h"
+#include "console/pc/key_buffer.h"
 #include "console/platform/platform.h"
 #include "tests/support/fake_speaker.h"
 
@@ -77,6 +77,7 @@ class FakePlatform final : public platform::Display,
   std::optional<platform::CursorReport> take_back() override;
 
   // Processes
+  platform::CommandInterpreter own_interpreter() const override { return own_interpreter_is; }
   int run(const std::string& program, const std::vector<std::string>& arguments) override;
 
   // What the screen shows, row by row (1-based).
@@ -105,6 +106,8 @@ class FakePlatform final : public platform::Display,
   };
   std::vector<Run> runs;
   int run_result = 0;
+  // The system's own interpreter, where the environment names none.
+  platform::CommandInterpreter own_interpreter_is{"/bin/sh", "-c"};
   std::function<void(FakePlatform&)> during_run;
   std::optional<platform::CursorReport> cursor_after_child;
 
