@@ -170,8 +170,10 @@ const TeamSeason& season_of(const Team& team) {
 std::span<const Series> postseason() { return kSeries; }
 
 Date last_game_date() {
-  const SourceResult& last = kSourceResults[std::size(kSourceResults) - 1];
-  return {last.month, last.day};
+  // Taken during compilation, so that the rows as the data file gives them need not be kept.
+  constexpr Date kLast{kSourceResults[std::size(kSourceResults) - 1].month,
+                       kSourceResults[std::size(kSourceResults) - 1].day};
+  return kLast;
 }
 
 std::vector<Standing> standings_after(std::string_view league, std::string_view division, int month, int day) {
