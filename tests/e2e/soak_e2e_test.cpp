@@ -454,6 +454,17 @@ std::function<std::optional<int>(TerminalHarness&)> print_echo_reports(const std
   };
 }
 
+// The machine refuses the program's set-up: it ends at once, with no screen and no key
+// waited for, in the report `text`.
+std::function<std::optional<int>(TerminalHarness&)> set_up_reports(std::string text) {
+  return [text](TerminalHarness& term) {
+    const std::optional<int> code = term.wait_exit(kTimeout);
+    EXPECT_TRUE(shows(term, text)) << term.dump();
+    EXPECT_FALSE(shows(term, kIntroLast)) << term.dump();
+    return code;
+  };
+}
+
 // The program's own terminal (its standard input), opened beside the harness.
 int open_terminal_of(pid_t pid) {
   const fs::path tty = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/0");
@@ -483,6 +494,15 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
   const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0:log_path=" + (dir / "san").string();
   int printer_reader = -1;
   const Attack attacks[] = {
+      {"four descriptors: no wake-up pipe after the terminal", {no_leak_check}, {},
+       "ulimit -n 4; exec {menu}", false, set_up_reports("Out of memory")},
+      {"five descriptors: one short of the wake-up pipe", {no_leak_check}, {}, "ulimit -n 5; exec {menu}",
+       false, set_up_reports("Out of memory")},
+      {"a terminal that refuses raw mode",
+       {"LD_PRELOAD=" GAMEDAYS_REFUSE_RAW_MODE,
+        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:log_path=" + (dir / "san").string()},
+       {}, "", false,
+       set_up_reports("Internal error in line No line number in module GAMEDAYS at address")},
       {"no thread to be had, tones on the silent clock", {no_leak_check}, {"GAMEDAYS_AUDIO_FILE"},
        nobody + "bash -c 'ulimit -u 1; exec {menu}'", true, wrong_entry_then_end},
       {"no thread to be had, with a WAV capture", {no_leak_check}, {},
