@@ -1,7 +1,7 @@
 // What the number entry costs the real program: the time from a key byte written to the
 // terminal until its echo comes back, the CPU the editor uses while it waits, and the time
-// and memory for long redirected input of rejected lines. Benchmarks, not tests: they report
-// figures as counters and assert nothing.
+// and memory for long redirected input of rejected lines, beside `cat` of the same output.
+// Benchmarks, not tests: they report figures as counters and assert nothing.
 //
 // usage: gamedays_bench_entry [benchmark flags]   (the program: $GAMEDAYS_BINARY, else the
 // build's own)
@@ -141,32 +141,77 @@ std::string input_of_rejected_lines(std::size_t size) {
   return path;
 }
 
+struct Run {
+  double wall_ms = 0;
+  double cpu_ms = 0;  // user + system
+  long max_rss_kb = 0;
+  bool ok = false;
+};
+
+// Runs `argv` with standard input from `in` and standard output to `out`, and waits for it.
+Run run_redirected(const std::vector<std::string>& argv, const std::string& in, const std::string& out) {
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in_fd = open(in.c_str(), O_RDONLY);
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in_fd < 0 || out_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  Run run;
+  run.ok = child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  run.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  run.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
+  run.max_rss_kb = usage.ru_maxrss;
+  return run;
+}
+
+constexpr int kRedirectedRounds = 15;
+
+// The program's output for rejected lines, beside `cat` copying that very output: both to
+// /dev/null, in interleaved rounds, medians.
 void BM_RedirectedRejectedLines(benchmark::State& state) {
   const std::string input = input_of_rejected_lines(static_cast<std::size_t>(state.range(0)));
-  rusage usage{};
+  const std::string output = input + ".out";
+  std::vector<double> wall, cpu, cat_wall, cat_cpu;
+  long max_rss_kb = 0;
   for (auto _ : state) {
-    const pid_t child = fork();
-    if (child == 0) {
-      const int in = open(input.c_str(), O_RDONLY);
-      const int out = open("/dev/null", O_WRONLY);
-      if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(126);
-      const std::string binary = program();
-      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    if (!run_redirected({program()}, input, output).ok) {
       state.SkipWithError("the program did not end with exit code 0");
       return;
     }
+    for (int round = 0; round < kRedirectedRounds; ++round) {
+      const Run menu = run_redirected({program()}, input, "/dev/null");
+      const Run cat = run_redirected({"cat", output}, "/dev/null", "/dev/null");
+      if (!menu.ok || !cat.ok) {
+        state.SkipWithError("a run did not end with exit code 0");
+        return;
+      }
+      wall.push_back(menu.wall_ms);
+      cpu.push_back(menu.cpu_ms);
+      cat_wall.push_back(cat.wall_ms);
+      cat_cpu.push_back(cat.cpu_ms);
+      max_rss_kb = std::max(max_rss_kb, menu.max_rss_kb);
+    }
   }
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  state.counters["user_s"] = seconds(usage.ru_utime);
-  state.counters["sys_s"] = seconds(usage.ru_stime);
-  state.counters["max_rss_kb"] = static_cast<double>(usage.ru_maxrss);
-  state.SetBytesProcessed(state.range(0) * state.iterations());
+  std::ifstream written(output, std::ios::binary | std::ios::ate);
+  state.counters["output_MB"] = static_cast<double>(written.tellg()) / 1e6;
+  state.counters["wall_ms"] = percentile(wall, 0.5);
+  state.counters["cat_wall_ms"] = percentile(cat_wall, 0.5);
+  state.counters["x_cat_wall"] = percentile(wall, 0.5) / percentile(cat_wall, 0.5);
+  state.counters["cpu_ms"] = percentile(cpu, 0.5);
+  state.counters["cat_cpu_ms"] = percentile(cat_cpu, 0.5);
+  state.counters["max_rss_kb"] = static_cast<double>(max_rss_kb);
   std::remove(input.c_str());
+  std::remove(output.c_str());
 }
 BENCHMARK(BM_RedirectedRejectedLines)
     ->Arg(1'000'000)
