@@ -8,6 +8,7 @@
 #include "tests/e2e/terminal_harness.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +41,9 @@ using gd::e2e::Options;
 using gd::e2e::TerminalHarness;
 
 constexpr int kEchoKeys = 500;
+// Start-up leaves work for the first idle wait (the sound device is looked for then): the
+// keys are counted and timed once it is done.
+constexpr auto kSettle = 1s;
 constexpr auto kIdleTime = 5s;
 constexpr int kEntryColumn = 67;
 constexpr char kEchoed = 'x';  // a byte that no escape sequence of the renderer contains
@@ -69,22 +77,49 @@ double percentile(std::vector<double> samples, double fraction) {
   return samples[index];
 }
 
-// Each key: 'x' written, timed until the byte comes back; then Backspace, untimed, so that
-// every timed key is echoed on the same cell with the same redraw.
+#ifndef GAMEDAYS_RAW_ECHO
+#define GAMEDAYS_RAW_ECHO ""
+#endif
+
+// The floor: a raw-mode echo of each byte, started in a terminal of its own.
+std::unique_ptr<TerminalHarness> raw_echo() {
+  Options options;
+  options.env = {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "HOME=/tmp"};
+  return std::make_unique<TerminalHarness>(GAMEDAYS_RAW_ECHO, options);
+}
+
+// Writes `key` and waits until `echoed` comes back; the time it took, or none.
+std::optional<double> echo_micros(TerminalHarness& term, char key, char echoed) {
+  term.clear_output_log();
+  const auto sent = Clock::now();
+  term.send(std::string(1, key));
+  if (!term.wait_for([&] { return term.output().find(echoed) != std::string::npos; }, 2s)) {
+    return std::nullopt;
+  }
+  return std::chrono::duration<double, std::micro>(Clock::now() - sent).count();
+}
+
+// Each key: 'x' written to the menu's prompt, timed until the byte comes back; then
+// Backspace, untimed, so that every timed key is echoed on the same cell with the same
+// redraw. Beside it, in turn, the same byte to the raw echo.
 void BM_KeystrokeEcho(benchmark::State& state) {
   auto term = at_prompt();
+  auto floor = raw_echo();
+  term->drain(kSettle, kSettle);
   std::vector<double> micros;
+  std::vector<double> floor_micros;
   for (auto _ : state) {
     micros.clear();
+    floor_micros.clear();
     for (int key = 0; key < kEchoKeys; ++key) {
-      term->clear_output_log();
-      const auto sent = Clock::now();
-      term->send(std::string(1, kEchoed));
-      if (!term->wait_for([&] { return term->output().find(kEchoed) != std::string::npos; }, 2s)) {
+      const auto echo = echo_micros(*term, kEchoed, kEchoed);
+      const auto floor_echo = echo_micros(*floor, kEchoed, kEchoed);
+      if (!echo || !floor_echo) {
         state.SkipWithError("no echo");
         return;
       }
-      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+      micros.push_back(*echo);
+      floor_micros.push_back(*floor_echo);
       term->send("\x7f");
       if (!term->wait_for([&] { return term->cursor().col == kEntryColumn; }, 2s)) {
         state.SkipWithError("no Backspace");
@@ -94,9 +129,96 @@ void BM_KeystrokeEcho(benchmark::State& state) {
   }
   state.counters["median_us"] = percentile(micros, 0.5);
   state.counters["p99_us"] = percentile(micros, 0.99);
+  state.counters["raw_echo_median_us"] = percentile(floor_micros, 0.5);
+  state.counters["x_raw_echo"] = percentile(micros, 0.5) / percentile(floor_micros, 0.5);
   state.counters["keys"] = static_cast<double>(micros.size());
 }
 BENCHMARK(BM_KeystrokeEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The system calls a process makes while `keys` keys are typed into `term` one at a time,
+// each waited for (`echoed` tells when), counted by strace attached to it meanwhile; the
+// calls that failed beside them. None where strace can't be run.
+struct Calls {
+  double total = 0;
+  double failed = 0;
+};
+
+std::optional<Calls> calls_while_typing(TerminalHarness& term, int keys,
+                                        const std::function<bool(TerminalHarness&, int)>& type) {
+  const std::string summary = "/tmp/gamedays_bench_strace_" + std::to_string(getpid());
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    const std::string pid = std::to_string(term.pid());
+    execlp("strace", "strace", "-f", "-c", "-o", summary.c_str(), "-p", pid.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Attached once the process names its tracer.
+  auto traced = [&] {
+    std::ifstream status("/proc/" + std::to_string(term.pid()) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) == tracer;
+    }
+    return false;
+  };
+  const auto deadline = Clock::now() + 5s;
+  while (!traced() && Clock::now() < deadline) term.drain(5ms, 5ms);
+  bool typed = traced();
+  for (int key = 0; typed && key < keys; ++key) typed = type(term, key);
+  kill(tracer, SIGINT);
+  int status = 0;
+  waitpid(tracer, &status, 0);
+  std::ifstream in(summary);
+  std::string line;
+  std::optional<Calls> calls;
+  // The last line: "100.00  seconds  usecs/call  calls  [errors]  total".
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+    if (words.size() >= 5 && words.back() == "total") {
+      calls = Calls{std::stod(words[3]), words.size() == 6 ? std::stod(words[4]) : 0.0};
+    }
+  }
+  std::remove(summary.c_str());
+  if (!typed || !calls) return std::nullopt;
+  return calls;
+}
+
+constexpr int kCountedKeys = 200;
+
+// At the prompt, once start-up's work is done: 'x' and Backspace in turn, each once it
+// shows; beside it the raw echo.
+void BM_KeystrokeSystemCalls(benchmark::State& state) {
+  auto term = at_prompt();
+  auto floor = raw_echo();
+  term->drain(kSettle, kSettle);
+  std::optional<Calls> menu;
+  std::optional<Calls> echo;
+  for (auto _ : state) {
+    menu = calls_while_typing(*term, kCountedKeys, [](TerminalHarness& t, int key) {
+      if (key % 2 == 1) {
+        t.send("\x7f");
+        return t.wait_for([&] { return t.cursor().col == kEntryColumn; }, 2s);
+      }
+      t.send(std::string(1, kEchoed));
+      return t.wait_for([&] { return t.cursor().col == kEntryColumn + 1; }, 2s);
+    });
+    echo = calls_while_typing(*floor, kCountedKeys, [](TerminalHarness& t, int) {
+      return echo_micros(t, kEchoed, kEchoed).has_value();
+    });
+  }
+  if (!menu || !echo) {
+    state.SkipWithError("strace could not count (is it installed?)");
+    return;
+  }
+  state.counters["calls_per_key"] = menu->total / kCountedKeys;
+  state.counters["failed_per_key"] = menu->failed / kCountedKeys;
+  state.counters["raw_echo_calls_per_key"] = echo->total / kCountedKeys;
+}
+BENCHMARK(BM_KeystrokeSystemCalls)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // utime + stime of a process, in seconds.
 double cpu_seconds(pid_t pid) {
