@@ -13,6 +13,10 @@
 namespace gd::platform {
 namespace {
 
+constexpr std::string_view kShellEntry = "SHELL=";
+constexpr std::string_view kSystemShell = "/bin/sh";
+constexpr std::string_view kShellOption = "-c";
+
 // The menu's own folder: where the team programs stand.
 std::string program_folder() {
   std::string path(4096, '\0');
@@ -25,6 +29,16 @@ std::string program_folder() {
 }
 
 }  // namespace
+
+// Compared exactly, at the start of an entry only: "MYSHELL=" does not count.
+CommandInterpreter PosixProcesses::own_interpreter() const {
+  for (const std::string& entry : environment_.entries()) {
+    if (entry.starts_with(kShellEntry)) {
+      return {entry.substr(kShellEntry.size()), std::string(kShellOption)};
+    }
+  }
+  return {std::string(kSystemShell), std::string(kShellOption)};
+}
 
 int PosixProcesses::run(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;

@@ -1,4 +1,4 @@
-// Starting the command interpreter on POSIX: posix_spawn with the signals as a shell sets
+// Starting the command interpreter on POSIX: the user's shell or sh, posix_spawn with the signals as a shell sets
 // them for a command, and the environment with the menu's own folder on the search path.
 #pragma once
 
@@ -13,6 +13,8 @@ class PosixProcesses final : public Processes {
  public:
   explicit PosixProcesses(const Environment& environment) : environment_(environment) {}
 
+  // The first "SHELL=" entry, else /bin/sh; both run one command with "-c".
+  CommandInterpreter own_interpreter() const override;
   int run(const std::string& program, const std::vector<std::string>& arguments) override;
 
  private:

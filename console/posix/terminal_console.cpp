@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <system_error>
 #include <utility>
 
 namespace gd::platform {
@@ -44,7 +45,11 @@ TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signa
       keys_from_terminal_(keys == KeySource::terminal || streams.stdin_is_console()) {
   session_.watch_signals(pipe_);
   install_signal_handlers(pipe_);
-  take_over();
+  // A terminal that refuses raw mode at the start would leave the program blind: no key
+  // read, nothing drawn. (Later, after a child, a refusal counts as a hang-up.)
+  if (const int refused = take_over(); refused != 0) {
+    throw std::system_error(refused, std::generic_category(), "the terminal's raw mode");
+  }
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -163,16 +168,17 @@ std::optional<CursorReport> TerminalConsole::take_back() {
   return cursor_report_;
 }
 
-void TerminalConsole::take_over() {
-  session_.take();
+int TerminalConsole::take_over() {
+  if (const int refused = session_.take(); refused != 0) return refused;
   // Keys typed ahead of raw mode are in the session already; what comes later, poll tells.
   terminal_ready_ = false;
   last_look_ = Clock::now();
   resized();
-  if (!session_.is_taken()) return;
+  if (!session_.is_taken()) return 0;
   // Keys read from redirected input need no keyboard protocol, and a terminal without
   // cursor addressing is not asked anything.
   if (keys_from_terminal_ && !renderer_.line_terminal()) ask(kKittyQuery);
+  return 0;
 }
 
 void TerminalConsole::ask(std::string_view query) {
@@ -211,7 +217,7 @@ void TerminalConsole::act_on_signals() {
   // SIGINT sent to the process is the Break key.
   if (signals.interrupt) took_input_ = true;
   if (signals.interrupt) {
-    keys_.arrive(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
+    keys_.arrive(KeyEvent{.id = KeyId::scroll_lock, .ctrl = true});
     keys_.deliver();
   }
 }

@@ -25,7 +25,8 @@ namespace gd::platform {
 
 class TerminalConsole final : public Display, public Keyboard, public Waker, public Terminal {
  public:
-  // Installs the signal handlers and takes the terminal over, if there is one.
+  // Installs the signal handlers and takes the terminal over, if there is one; throws
+  // std::system_error when the terminal refuses.
   TerminalConsole(TerminalSession& session, const SelfPipe& signals, PosixStreams& streams,
                   Speaker& speaker, const TerminalCapabilities& capabilities, KeySource keys);
   // Whatever is still taken goes back, also when the program ends by an exception.
@@ -53,7 +54,7 @@ class TerminalConsole final : public Display, public Keyboard, public Waker, pub
  private:
   using Clock = std::chrono::steady_clock;
 
-  void take_over();
+  int take_over();  // 0, or the errno of the terminal's refusal
   void ask(std::string_view query);
   void hand_back(bool for_child);
   template <class Done>

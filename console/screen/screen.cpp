@@ -8,6 +8,9 @@
 #include "console/errors/errors.h"
 
 namespace gd::screen {
+
+using namespace platform::key_codes;
+
 namespace {
 
 using platform::Cell;
@@ -16,6 +19,9 @@ using platform::kNormalAttribute;
 
 constexpr int kFunctionKeyFieldWidth = 8;
 constexpr int kLongestFittedText = 255;
+constexpr int kTabWidth = 8;
+constexpr int kNarrowColumns = 40;
+constexpr Geometry kStandardGeometry{};  // 80 by 25
 
 bool is_usable(Geometry shown) {
   const bool columns_ok = shown.columns == 80 || shown.columns == 40;
@@ -23,31 +29,33 @@ bool is_usable(Geometry shown) {
   return columns_ok && rows_ok;
 }
 
-int next_tab_stop(int column) { return (column - 1) / 8 * 8 + 9; }
+int next_tab_stop(int column) { return (column - 1) / kTabWidth * kTabWidth + kTabWidth + 1; }
 
 // The length of the leading run of bytes that redirected output passes on unchanged, each
 // one column wide: every byte from 14 up (the bytes it acts on are 0 and 9 to 13). Looks at
 // eight bytes at a time, since the whole of a line's text is usually such a run.
 std::size_t plain_run(std::string_view bytes) {
+  constexpr std::uint8_t kFirstPlain = kCarriageReturn + 1;
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
   std::size_t at = 0;
   for (; at + 8 <= bytes.size(); at += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes.data() + at, 8);
-    // Nonzero exactly when some byte of the word is below 14.
-    if (((word - kOnes * 14) & ~word & kHighBits) != 0) break;
+    // Nonzero exactly when some byte of the word is below kFirstPlain.
+    if (((word - kOnes * kFirstPlain) & ~word & kHighBits) != 0) break;
   }
-  while (at < bytes.size() && static_cast<std::uint8_t>(bytes[at]) >= 14) ++at;
+  while (at < bytes.size() && static_cast<std::uint8_t>(bytes[at]) >= kFirstPlain) ++at;
   return at;
 }
 
 }  // namespace
 
 Geometry adopt_geometry(std::optional<Geometry> shown) {
-  if (!shown) return Geometry{80, 25};
+  if (!shown) return kStandardGeometry;
   if (is_usable(*shown)) return *shown;
-  return Geometry{shown->columns == 40 ? 40 : 80, 25};
+  return Geometry{shown->columns == kNarrowColumns ? kNarrowColumns : kStandardGeometry.columns,
+                  kStandardGeometry.rows};
 }
 
 Screen::Screen(platform::Display& display, platform::Streams& streams,
@@ -113,7 +121,8 @@ void Screen::write_char(std::uint8_t code) {
   }
   print(std::string_view(reinterpret_cast<const char*>(&code), 1));
   switch (code) {
-    case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31:
+    case kBell: case kTab: case kLineFeed: case kCursorHome: case kClearScreen:
+    case kCarriageReturn: case kCursorRight: case kCursorLeft: case kCursorUp: case kCursorDown:
       act_on_control(code);
       break;
     default:
@@ -126,13 +135,13 @@ void Screen::act_on_control(std::uint8_t code) {
   const int bottom = window_bottom();
   const bool in_window = row_ <= bottom;
   switch (code) {
-    case 7: ring_bell(); break;
-    case 9: write_tab(); break;
-    case 10:
-    case 13: line_end(); break;
-    case 11: row_ = 1; column_ = 1; break;
-    case 12: clear_screen(); break;
-    case 28:  // right; wraps to the next row, never past the bottom of the window
+    case kBell: ring_bell(); break;
+    case kTab: write_tab(); break;
+    case kLineFeed:
+    case kCarriageReturn: line_end(); break;
+    case kCursorHome: row_ = 1; column_ = 1; break;
+    case kClearScreen: clear_screen(); break;
+    case kCursorRight:  // wraps to the next row, never past the bottom of the window
       if (column_ < geometry_.columns) {
         ++column_;
       } else if (in_window && row_ < bottom) {
@@ -142,7 +151,7 @@ void Screen::act_on_control(std::uint8_t code) {
         column_ = geometry_.columns;
       }
       break;
-    case 29:  // left; wraps to the row above, never above the top of the window
+    case kCursorLeft:  // wraps to the row above, never above the top of the window
       if (column_ > 1) {
         column_ = std::min(column_, geometry_.columns + 1) - 1;
       } else if (in_window && row_ > 1) {
@@ -150,10 +159,10 @@ void Screen::act_on_control(std::uint8_t code) {
         column_ = geometry_.columns;
       }
       break;
-    case 30:
+    case kCursorUp:
       if (in_window && row_ > 1) --row_;
       break;
-    case 31:
+    case kCursorDown:
       if (row_ < bottom) ++row_;
       break;
   }
@@ -173,7 +182,7 @@ void Screen::write_printable(std::uint8_t code) {
 void Screen::write_tab() {
   do {
     write_printable(' ');
-  } while ((column_ - 1) % 8 != 0);
+  } while ((column_ - 1) % kTabWidth != 0);
 }
 
 // The bytes between a 0 (dropped) and a line end (written as CR LF) go to standard output
@@ -190,16 +199,16 @@ void Screen::write_redirected(std::string_view bytes) {
     at += plain;
     if (at == bytes.size()) break;
     switch (static_cast<std::uint8_t>(bytes[at])) {
-      case 0: write_run(at); break;
-      case 10:
-      case 13:
+      case kNul: write_run(at); break;
+      case kLineFeed:
+      case kCarriageReturn:
         write_run(at);
         streams_.write_stdout("\r\n");
         output_column_ = 1;
         break;
-      case 9: output_column_ = next_tab_stop(output_column_); break;
-      case 11:
-      case 12: output_column_ = 1; break;
+      case kTab: output_column_ = next_tab_stop(output_column_); break;
+      case kCursorHome:
+      case kClearScreen: output_column_ = 1; break;
       default: ++output_column_;
     }
   }
@@ -271,13 +280,13 @@ void Screen::write_teletype(std::string_view bytes) {
   for (char c : bytes) {
     const auto code = static_cast<std::uint8_t>(c);
     switch (code) {
-      case 7:
+      case kBell:
         if (at_terminal_cursor) display_.write_teletype(std::exchange(passed, {}));
         ring_bell();
         continue;
-      case 8: column_ = std::max(1, std::min(column_, geometry_.columns) - 1); break;
-      case 10: teletype_line_feed(); break;
-      case 13: column_ = 1; break;
+      case kBackspace: column_ = std::max(1, std::min(column_, geometry_.columns) - 1); break;
+      case kLineFeed: teletype_line_feed(); break;
+      case kCarriageReturn: column_ = 1; break;
       default:
         if (column_ > geometry_.columns) {
           column_ = 1;
