@@ -25,10 +25,11 @@ EM_JS(void, gd_js_present, (const void* pixels, int width, int height, const cha
   Module.gamedays.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
                           UTF8ToString(text), row, column, !!visible, first, last);
 });
-EM_JS(int, gd_js_next_key, (char* code, int size), {
+EM_JS(int, gd_js_next_key, (char* code, char* text, int size), {
   const key = Module.gamedays.nextKey();
   if (!key) return -1;
   stringToUTF8(key.code, code, size);
+  stringToUTF8(key.key, text, size);
   return key.flags;
 });
 EM_ASYNC_JS(void, gd_js_wait, (double timeout_ms), { await Module.gamedays.wait(timeout_ms); });
@@ -66,7 +67,7 @@ constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer a
 constexpr int kLongestKeyCode = 64;
 // The bits of the page's key flags.
 constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4, kCapsBit = 8, kNumBit = 16, kRepeatBit = 32,
-              kReleaseBit = 64;
+              kReleaseBit = 64, kAltGraphBit = 128;
 constexpr std::string_view kComspec = "COMSPEC=COMMAND.COM";
 constexpr std::string_view kOptionOfOneCommand = "/C";
 
@@ -134,11 +135,13 @@ class KeySource {
   const std::vector<platform::Decoded>& take_keys() {
     decoded_.clear();
     char code[kLongestKeyCode];
+    char text[kLongestKeyCode];
     for (;;) {
-      const int flags = gd_js_next_key(code, sizeof code);
+      const int flags = gd_js_next_key(code, text, kLongestKeyCode);
       if (flags < 0) break;
       const platform::BrowserKey key{
           code,
+          text,
           (flags & kShiftBit) != 0,
           (flags & kCtrlBit) != 0,
           (flags & kAltBit) != 0,
@@ -146,7 +149,8 @@ class KeySource {
           (flags & kNumBit) != 0,
           (flags & kReleaseBit) != 0  ? platform::BrowserKey::Type::release
           : (flags & kRepeatBit) != 0 ? platform::BrowserKey::Type::repeat
-                                      : platform::BrowserKey::Type::press};
+                                      : platform::BrowserKey::Type::press,
+          (flags & kAltGraphBit) != 0};
       const std::string sequence = platform::kitty_sequence_of(key);
       decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()),
                     decoded_);

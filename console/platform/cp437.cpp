@@ -87,6 +87,26 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
+std::optional<char32_t> next_utf8(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<std::uint8_t>(text[at]);
+  const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) {
+    ++at;
+    return std::nullopt;
+  }
+  char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[at + i]);
+    if ((byte & 0xC0) != 0x80) {
+      ++at;
+      return std::nullopt;
+    }
+    character = character << 6 | (byte & 0x3F);
+  }
+  at += length;
+  return character;
+}
+
 std::string glyphs_for_terminal(std::string_view bytes, std::string_view kept) {
   std::string out;
   out.reserve(bytes.size());

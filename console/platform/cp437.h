@@ -19,6 +19,10 @@ std::optional<std::uint8_t> cp437_of_unicode(char32_t unicode);
 // Appends `code` (below U+10000) in UTF-8.
 void append_utf8(std::string& out, char32_t code);
 
+// The character of UTF-8 `text` at `at`, and `at` moved past it; none for a malformed byte,
+// which `at` is moved past alone. `at` must lie within `text`.
+std::optional<char32_t> next_utf8(std::string_view text, std::size_t& at);
+
 // Bytes of unknown origin as a terminal should show them: the controls in `kept` (by default
 // tab, line feed and carriage return) as they are, every other code as the UTF-8 of its
 // glyph, as the screen shows it. No other byte reaches the terminal as a control character
