@@ -53,6 +53,7 @@ EM_ASYNC_JS(int, gd_js_font, (void* out, int size), {
   return count;
 });
 EM_JS(void, gd_js_ended, (int code), { Module.gamedays.ended(code); });
+EM_JS(void, gd_js_program, (const char* name), { Module.gamedays.program(UTF8ToString(name)); });
 
 namespace gd::web {
 namespace {
@@ -270,6 +271,15 @@ class WebStreams final : public platform::Streams {
   void ring_bell() override { gd_js_bell(); }
 };
 
+// Tells the page while a team program's pages are shown, for the keys it offers on touch.
+class ShownProgram {
+ public:
+  explicit ShownProgram(const std::string& name) { gd_js_program(name.c_str()); }
+  ~ShownProgram() { gd_js_program(""); }
+  ShownProgram(const ShownProgram&) = delete;
+  ShownProgram& operator=(const ShownProgram&) = delete;
+};
+
 class Web final : public WebPlatform, public platform::Waker, public platform::Processes {
  public:
   Web() : speaker_(audio_), keys_(speaker_), menu_(presenter_, keys_, woken_) {}
@@ -291,7 +301,10 @@ class Web final : public WebPlatform, public platform::Waker, public platform::P
     Session child(presenter_, keys_, woken_);
     presenter_.forget();
     platform::Platform child_platform{child, child, *this, streams_, environment_, child, *this, speaker_};
-    teams::show_schedule(child_platform, *team);
+    {
+      const ShownProgram shown(arguments[1]);
+      teams::show_schedule(child_platform, *team);
+    }
     menu_.set_child_left_cursor({child.video().cursor.row, child.video().cursor.column});
     return 0;
   }
