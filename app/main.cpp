@@ -2,13 +2,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/menu.h"
-#include "console/platform/command_line.h"
+#include "console/fd/write_all.h"
 #include "console/lifecycle/lifecycle.h"
-#include "console/platform/posix.h"
+#include "console/posix/command_line.h"
+#include "console/posix/posix.h"
 
 namespace {
 
@@ -56,14 +59,14 @@ constexpr int kUsageError = 2;
 // waits at most that long for room each time, so that an output that stopped reading cannot
 // hold the program once it has ended.
 void write_whole(int fd, std::string_view text, int patience_ms = -1) {
-  for (std::string_view rest = text; !rest.empty();) {
+  gd::platform::write_all(text, [&](std::string_view rest) -> ssize_t {
     pollfd out{fd, POLLOUT, 0};
-    if (patience_ms >= 0 && ::poll(&out, 1, patience_ms) <= 0) break;
-    const ssize_t written = ::write(fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+    if (patience_ms >= 0 && ::poll(&out, 1, patience_ms) <= 0) {
+      errno = ETIMEDOUT;  // not EINTR: an interrupted wait gives up as a fruitless one does
+      return -1;
+    }
+    return ::write(fd, rest.data(), rest.size());
+  });
 }
 
 // The options answer before the terminal is touched, and a wrong one is refused before the
@@ -91,6 +94,15 @@ int answer_options(int argc, char** argv) {
 
 constexpr int kEndingPatienceMs = 200;
 
+// Only the platform's own set-up or give-back ends in main's catch: what it had taken went
+// back as the stack unwound. Memory, a descriptor or a thread it could not have is the
+// start-up's "Out of memory", its text alone; anything else (a terminal that refuses raw
+// mode) the program's "Internal error", at the place of the set-up.
+std::string set_up_report(bool resource_shortage) {
+  if (resource_shortage) return gd::lifecycle::report_of(gd::error::kStartupOutOfMemory, {});
+  return gd::lifecycle::report_of(gd::error::kInternalError, gd::failing_place_of());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,12 +117,14 @@ int main(int argc, char** argv) {
     posix.reset();
     write_whole(STDERR_FILENO, note, kEndingPatienceMs);
     return code;
+  } catch (const std::system_error& failure) {
+    write_whole(STDOUT_FILENO, set_up_report(gd::is_resource_shortage(failure)), kEndingPatienceMs);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    write_whole(STDOUT_FILENO, set_up_report(true), kEndingPatienceMs);
+    return 0;
   } catch (...) {
-    // Only the platform's own set-up or give-back ends here (memory, a descriptor, a thread
-    // it could not have): what it had taken went back as the stack unwound. As for a
-    // start-up failure, the report is the text alone.
-    write_whole(STDOUT_FILENO, gd::lifecycle::report_of(gd::error::kStartupOutOfMemory, {}),
-                kEndingPatienceMs);
+    write_whole(STDOUT_FILENO, set_up_report(false), kEndingPatienceMs);
     return 0;
   }
 }

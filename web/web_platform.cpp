@@ -9,14 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "console/platform/key_buffer.h"
-#include "console/platform/web_canvas.h"
-#include "console/platform/web_keys.h"
-#include "console/platform/web_speaker.h"
+#include "console/pc/key_buffer.h"
+#include "console/terminal/key_decoder.h"
 #include "teams/pages.h"
 #include "teams/schedule.h"
 #include "teams/viewer.h"
 #include "web/psf_font.h"
+#include "web/web_canvas.h"
+#include "web/web_keys.h"
+#include "web/web_speaker.h"
 
 // The page's side is Module.gamedays, in page.js; the copies to and from the module's memory
 // are made here.
@@ -294,6 +295,10 @@ class Web final : public WebPlatform, public platform::Waker, public platform::P
 
   // The command interpreter of the page knows the team programs only; any other command is
   // not found, which ends the interpreter as usual.
+  // The page's environment names its interpreter (COMSPEC); this one is never asked for.
+  platform::CommandInterpreter own_interpreter() const override {
+    return {std::string(kComspec.substr(kComspec.find('=') + 1)), std::string(kOptionOfOneCommand)};
+  }
   int run(const std::string&, const std::vector<std::string>& arguments) override {
     if (arguments.size() != 2 || arguments[0] != kOptionOfOneCommand) return 0;
     const teams::Team* team = teams::find_team(arguments[1]);

@@ -8,31 +8,28 @@
 
 #include "console/lifecycle/lifecycle.h"
 #include "console/screen/screen.h"
+#include "console/terminal/key_decoder.h"
 #include "tests/support/fake_platform.h"
 
 namespace gd {
 namespace {
 
-using lifecycle::InterruptKeys;
+using console::InterruptKeys;
 using platform::KeyEvent;
 using platform::KeyId;
 using platform::PcKey;
+using namespace platform::key_codes;
 using test::decoded_keys;
 
 KeyEvent key(KeyId id, bool ctrl = false, bool alt = false, bool release = false) {
-  KeyEvent event;
-  event.id = id;
-  event.ctrl = ctrl;
-  event.alt = alt;
-  event.release = release;
-  return event;
+  return KeyEvent{.id = id, .release = release, .ctrl = ctrl, .alt = alt};
 }
 
 const KeyEvent kBreakKey = key(KeyId::scroll_lock, true);
 const KeyEvent kPauseKey = key(KeyId::num_lock, true);
 const KeyEvent kPrintEchoKey = [] {
   KeyEvent event = key(KeyId::print_screen, true);
-  event.buffered = PcKey{0, 0x72};
+  event.buffered = PcKey{0, kScanCtrlPrintScreen};
   return event;
 }();
 KeyEvent letter(char c, bool release = false) {
@@ -217,7 +214,7 @@ TEST_F(InterruptKeysTest, LockKeysAndModifiersDoNotEndTheHold) {
 TEST(InterruptionCheck, PauseHoldsAtTheCheckUntilAKeyThatIsLost) {
   test::FakePlatform fake;
   platform::Platform services = fake.services();
-  lifecycle::Console console(services);
+  console::Console console(services);
   console.screen.start();
   console.keys.start();
   console.check_interrupt_keys();  // installs the handling
@@ -237,7 +234,7 @@ TEST(InterruptionCheck, PauseHoldsAtTheCheckUntilAKeyThatIsLost) {
 TEST(InterruptionCheck, BreakDuringAHoldEndsOnlyTheHoldAndATerminationEndsIt) {
   test::FakePlatform fake;
   platform::Platform services = fake.services();
-  lifecycle::Console console(services);
+  console::Console console(services);
   console.screen.start();
   console.check_interrupt_keys();
   fake.then_keys({kPauseKey});
@@ -274,7 +271,7 @@ TEST(LegacyBytes, ControlBytesStandForTheInterruptionKeys) {
   const LegacyCase cases[] = {
       {28, KeyId::scroll_lock, std::nullopt},
       {29, KeyId::num_lock, std::nullopt},
-      {30, KeyId::print_screen, PcKey{0, 0x72}},
+      {30, KeyId::print_screen, PcKey{0, kScanCtrlPrintScreen}},
   };
   for (const LegacyCase& c : cases) {
     SCOPED_TRACE(int{c.byte});
@@ -297,7 +294,7 @@ TEST(LegacyBytes, CtrlCaretAtTheIntroSwitchesPrintEchoAndEndsTheWait) {
   test::FakePlatform fake;
   fake.then_keys(decoded_keys("\x1e"));
   platform::Platform services = fake.services();
-  lifecycle::run_program(services, [](lifecycle::Console& console) {
+  lifecycle::run_program(services, [](console::Console& console) {
     for (;;) {
       console.check_interrupt_keys();
       if (!console.keys.poll_key().empty()) break;
@@ -320,7 +317,7 @@ TEST(LegacyBytes, CtrlBackslashIsTheBreakKeyAndCtrlBracketThePauseKey) {
   fake.then_keys(decoded_keys("e"));  // ends the return-to-system wait
   platform::Platform services = fake.services();
   int checks_passed = 0;
-  const int exit_code = lifecycle::run_program(services, [&](lifecycle::Console& console) {
+  const int exit_code = lifecycle::run_program(services, [&](console::Console& console) {
     for (;;) {
       console.check_interrupt_keys();
       ++checks_passed;
@@ -343,7 +340,7 @@ TEST(KittyKeys, LettingGoOfThePauseChordInAnyOrderDoesNotEndTheHold) {
   fake.then_keys(decoded_keys("e"));
   platform::Platform services = fake.services();
   int checks_passed = 0;
-  lifecycle::run_program(services, [&](lifecycle::Console& console) {
+  lifecycle::run_program(services, [&](console::Console& console) {
     for (;;) {
       console.check_interrupt_keys();
       ++checks_passed;

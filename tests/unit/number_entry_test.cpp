@@ -15,6 +15,7 @@ namespace gd {
 namespace {
 
 using platform::KeyEvent;
+using namespace platform::key_codes;
 using test::FakePlatform;
 using test::press;
 
@@ -22,8 +23,8 @@ constexpr std::string_view kPrompt =
     "          Select the team number or 27 to EXIT and press [ENTER]  ";
 constexpr int kAnchor = 67;
 
-const KeyEvent kEnter = press(13, 0x1C);
-const KeyEvent kHome = test::extended(0x47);
+const KeyEvent kEnter = press(kCarriageReturn, kScanEnter);
+const KeyEvent kHome = test::extended(kScanHome);
 
 std::string padded(std::string_view text) {
   std::string row(text);
@@ -53,7 +54,7 @@ struct PromptConsole {
   }
   FakePlatform fake;
   platform::Platform services = fake.services();
-  lifecycle::Console console{services};
+  console::Console console{services};
 };
 
 // The whole program: the intro key, the lines, then the script hangs up.
@@ -144,7 +145,7 @@ class ReadNumber : public ::testing::Test {
 
   FakePlatform fake;
   platform::Platform services_ = fake.services();
-  lifecycle::Console console_{services_};
+  console::Console console_{services_};
 };
 
 TEST_F(ReadNumber, AcceptedLines) {
@@ -160,7 +161,7 @@ TEST_F(ReadNumber, AcceptedLines) {
     SCOPED_TRACE(c.line);
     PromptConsole prompt;
     FakePlatform& local = prompt.fake;
-    lifecycle::Console& console = prompt.console;
+    console::Console& console = prompt.console;
     type_lines(local, {c.line});
     EXPECT_EQ(entry::read_number(console, kPrompt), c.value);
     // One line end: the prompt and the line moved up one row; the cursor on a blank row 24.
@@ -203,7 +204,7 @@ TEST_F(ReadNumber, LineEndAfterATwoRowText) {
     SCOPED_TRACE(c.name);
     PromptConsole prompt;
     FakePlatform& local = prompt.fake;
-    lifecycle::Console& console = prompt.console;
+    console::Console& console = prompt.console;
     for (char d : digits) local.then_keys({press(static_cast<std::uint8_t>(d))});
     if (c.home) local.then_keys({kHome});
     local.then_keys({kEnter});

@@ -59,7 +59,7 @@ class HandOver : public ::testing::Test {
 
   FakePlatform fake;
   platform::Platform services = fake.services();
-  lifecycle::Console console{services};
+  console::Console console{services};
 };
 
 TEST_F(HandOver, CommandTextReachesTheInterpreterByteForByteUpTo124Characters) {
@@ -99,7 +99,7 @@ TEST(HandOverEnding, TextOf125CharactersEndsWithTheIllegalFunctionCallReport) {
   fake.environment = {"COMSPEC=/bin/command"};
   fake.then_type("k");  // the key that returns to the system
   platform::Platform services = fake.services();
-  const int exit_code = lifecycle::run_program(services, [](lifecycle::Console& console) {
+  const int exit_code = lifecycle::run_program(services, [](console::Console& console) {
     process::run_command(console, std::string(125, 'X'));
   });
   EXPECT_EQ(exit_code, 0);
@@ -111,7 +111,8 @@ TEST(HandOverEnding, TextOf125CharactersEndsWithTheIllegalFunctionCallReport) {
   EXPECT_TRUE(fake.calls[0].starts_with("give_back(end)"));
 }
 
-TEST(InterpreterLookUp, FirstComspecEntryWinsElseShellElseBinSh) {
+TEST(InterpreterLookUp, FirstComspecEntryWinsElseTheSystemsOwn) {
+  const platform::CommandInterpreter own{"/own/shell", "-k"};
   struct Case {
     const char* what;
     std::vector<std::string> environment;
@@ -130,20 +131,14 @@ TEST(InterpreterLookUp, FirstComspecEntryWinsElseShellElseBinSh) {
       {"a name that only ends in COMSPEC",
        {"MYCOMSPEC=/not/this", "SHELL=/bin/zsh"},
        "ALE-BAL",
-       {"/bin/zsh", {"-c", "ALE-BAL"}}},
+       {"/own/shell", {"-k", "ALE-BAL"}}},
       {"lower case and a bare name do not count",
        {"comspec=/not/this", "COMSPEC", "COMSPEC =/nor/this"},
        "ALE-BAL",
-       {"/bin/sh", {"-c", "ALE-BAL"}}},
-      {"no COMSPEC, first SHELL",
-       {"SHELL=/bin/dash", "SHELL=/bin/bash"},
-       "ALE-BAL",
-       {"/bin/dash", {"-c", "ALE-BAL"}}},
-      {"a name that only ends in SHELL", {"MYSHELL=/not/this"}, "ALE-BAL",
-       {"/bin/sh", {"-c", "ALE-BAL"}}},
-      {"no COMSPEC, no SHELL", {}, "ALE-BAL", {"/bin/sh", {"-c", "ALE-BAL"}}},
+       {"/own/shell", {"-k", "ALE-BAL"}}},
+      {"no COMSPEC", {}, "ALE-BAL", {"/own/shell", {"-k", "ALE-BAL"}}},
       {"empty text with COMSPEC", {"COMSPEC=/bin/cmd"}, "", {"/bin/cmd", {}}},
-      {"empty text with SHELL", {"SHELL=/bin/bash"}, "", {"/bin/bash", {}}},
+      {"empty text without COMSPEC", {"SHELL=/bin/bash"}, "", {"/own/shell", {}}},
       // The value is a path, up to its end, whatever it holds; it is never split.
       {"value with blanks, equals and shell characters",
        {"COMSPEC=/a dir/x=y; rm -rf * | $(z)"},
@@ -153,7 +148,7 @@ TEST(InterpreterLookUp, FirstComspecEntryWinsElseShellElseBinSh) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(process::interpreter_for(c.environment, c.text), c.expected);
+    EXPECT_EQ(process::interpreter_for(c.environment, c.text, own), c.expected);
   }
 }
 
@@ -232,7 +227,7 @@ TEST(HandOverEnding, InterpreterThatCannotStartEndsWithItsReportAtTheChildsCurso
     fake.then_type("k");
     platform::Platform services = fake.services();
     const int exit_code = lifecycle::run_program(
-        services, [](lifecycle::Console& console) { process::run_command(console, "ALE-BAL"); });
+        services, [](console::Console& console) { process::run_command(console, "ALE-BAL"); });
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(fake.runs, (std::vector<ChildRun>{{"/bin/sh", {"-c", "ALE-BAL"}}}));
     // The report's leading line end goes from row 10 to row 11.
@@ -289,7 +284,7 @@ TEST(HandOverCursor, IsAdoptedFromTheChildWithALineEndBelowRow24) {
     fake.cursor_after_child = c.left_at;
     fake.during_run = [](FakePlatform& f) { draw_as_child(f, 24, "CHILD"); };
     platform::Platform services = fake.services();
-    lifecycle::Console console(services);
+    console::Console console(services);
     console.screen.start();
     console.screen.place_cursor(5, 10);
 
@@ -314,7 +309,7 @@ TEST(HandOverCursor, TheNo87TextAfterAChildIsWrittenAtTheTerminalsCursor) {
   fake.environment = {"COMSPEC=/bin/command", "NO87=Emulated"};
   fake.cursor_after_child = CursorReport{12, 1};
   platform::Platform services = fake.services();
-  lifecycle::Console console(services);
+  console::Console console(services);
   console.screen.start();
   console.screen.clear_screen();
   process::run_command(console, "ALE-BAL");

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/web_canvas.h"
+#include "web/web_canvas.h"
 #include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 

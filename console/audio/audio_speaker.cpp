@@ -1,0 +1,22 @@
+#include <string_view>
+
+#include "console/audio/audio_internal.h"
+#include "console/platform/platform.h"
+
+namespace gd::platform {
+namespace {
+
+constexpr std::string_view kAudioFileEntry = "GAMEDAYS_AUDIO_FILE=";
+
+}  // namespace
+
+std::unique_ptr<Speaker> make_speaker(const Environment& environment) {
+  for (const std::string& entry : environment.entries()) {
+    if (entry.starts_with(kAudioFileEntry)) {
+      return make_wav_speaker(entry.substr(kAudioFileEntry.size()));
+    }
+  }
+  return make_sdl_speaker();
+}
+
+}  // namespace gd::platform

@@ -1,0 +1,86 @@
+// The key decoder: turns the bytes a terminal sends into the keys of a PC keyboard and the
+// terminal's own answers.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "console/pc/keys.h"
+#include "console/platform/platform.h"
+
+namespace gd::platform {
+
+// The terminal's answers that arrive in the same byte stream as the keys (the cursor report
+// is the platform's own vocabulary).
+struct KittyFlagsReport {
+  int flags = 0;
+  friend bool operator==(const KittyFlagsReport&, const KittyFlagsReport&) = default;
+};
+struct DeviceAttributesReport {
+  friend bool operator==(const DeviceAttributesReport&, const DeviceAttributesReport&) = default;
+};
+
+using Decoded = std::variant<KeyEvent, CursorReport, KittyFlagsReport, DeviceAttributesReport>;
+
+// The keys a terminal description names (terminfo's kf1 to kf12, the cursor and editing keys,
+// kb2 for the keypad's centre and kcbt for Shift+Tab).
+enum class TerminalKey : std::uint8_t {
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+  up, down, left, right, home, end, page_up, page_down, insert, del, centre,
+  back_tab,
+};
+
+// The bytes one terminal sends for a key.
+struct KeySequence {
+  std::string bytes;
+  TerminalKey key;
+  friend bool operator==(const KeySequence&, const KeySequence&) = default;
+};
+
+// Bytes in, keys out. Pure and incremental: a sequence may arrive in several reads. A lone
+// Esc (or an Esc that may start a sequence) stays pending until more bytes come or the caller,
+// having seen no byte for `kEscTimeout`, calls `expire`.
+class KeyDecoder {
+ public:
+  static constexpr std::chrono::milliseconds kEscTimeout{25};
+  // The kitty keyboard protocol flags the terminal is asked for: disambiguate, event types,
+  // every key as an escape code (modifiers included), and the associated text.
+  static constexpr int kKittyFlags = 1 | 2 | 8 | 16;
+
+  KeyDecoder() = default;
+  // `sequences` are the terminal's own key sequences; they win over the built-in tables.
+  // Only those that begin with ESC are taken: a single byte always means what it says.
+  explicit KeyDecoder(std::vector<KeySequence> sequences);
+
+  void feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>& out);
+  void expire(std::vector<Decoded>& out);
+  bool pending() const { return !held_.empty(); }
+
+ private:
+  std::size_t skip_garbage(std::size_t at);  // bytes of held_ from `at` that it drops
+  // The terminal's own sequence at the front of `bytes`: its length, 0 when none matches,
+  // or npos when `bytes` may still grow into one.
+  std::size_t match_sequence(std::string_view bytes, std::vector<Decoded>& out) const;
+
+  // Keeps the interruption key a kitty text key was pressed as, for its release.
+  void follow_chord_keys(std::string_view sequence, std::size_t first, std::vector<Decoded>& out);
+
+  std::vector<KeySequence> sequences_;
+  struct ChordKey {
+    long number;  // the kitty key number
+    KeyId id;
+  };
+  std::vector<ChordKey> chord_keys_;  // pressed as an interruption key, not yet released
+
+  std::string held_;  // the start of a sequence that has not arrived whole
+  // Inside an escape sequence too long to hold: its bytes are dropped up to its final byte.
+  bool skipping_garbage_ = false;
+};
+
+}  // namespace gd::platform

@@ -1,0 +1,104 @@
+// Presents video memory on a terminal: each frame is the difference between what the terminal
+// shows and what the video memory holds, as the bytes to send. A terminal with cursor
+// addressing gets screens (`ScreenRenderer`), one without gets lines (`LineRenderer`);
+// `Renderer` is the one its capabilities call for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "console/pc/video.h"
+#include "console/terminal/line_renderer.h"
+#include "console/terminal/shown_cells.h"
+#include "console/terminal/terminal_caps.h"
+
+namespace gd::platform {
+
+// The screen on a terminal that can address its cursor.
+class ScreenRenderer {
+ public:
+  explicit ScreenRenderer(TerminalCapabilities capabilities);
+
+  // The bytes that make a terminal of `terminal` size show `video`. Only what changed since the
+  // last frame is sent. A terminal narrower than the screen shows the columns that fit; one
+  // shorter than the screen shows the rows around the cursor, and the last row while it holds
+  // anything (see `Viewport`).
+  std::string frame(const VideoMemory& video, Geometry terminal);
+
+  // After something else drew on the terminal: the next frame redraws everything.
+  void forget();
+
+  // The bytes that give the terminal back after the last frame: scroll region, rendition and
+  // (at an ending) the cursor shape as the terminal's defaults, the cursor shown. For a child
+  // the cursor stays where the video memory has it; at an ending it stands on a row that is
+  // blank from its column on, so that what the shell writes next covers nothing.
+  std::string release(const VideoMemory& video, bool ending);
+
+ private:
+  struct Region {
+    int top;
+    int bottom;
+  };
+
+  void start_over(const VideoMemory& video, Geometry terminal, std::string& out);
+  void choose_rows(const VideoMemory& video);
+  const Cell& target(const VideoMemory& video, int row, int column) const;
+  void scroll_if_moved(const VideoMemory& video, std::string& out);
+  int best_shift(const VideoMemory& video, Region region) const;
+  bool can_scroll() const;
+  void scroll(Region region, int rows, std::string& out);
+  void draw_row(const VideoMemory& video, int row, std::string& out);
+  int terminal_row_of(int video_row) const;
+  void present_cursor(const HardwareCursor& cursor, std::string& out);
+  void send_cursor_shape(bool underline, std::string& out);
+  void move_to(int row, int column, std::string& out);
+  void set_attribute(std::uint8_t attribute, std::string& out);
+  bool shown_row_equals(const VideoMemory& video, int row, int shown_row) const;
+  bool shown_blank_from(int row, int column) const;
+  std::string reset_region() const;
+
+  TerminalCapabilities caps_;
+  bool valid_ = false;
+  Geometry screen_{};    // the video geometry of the last frame
+  Geometry terminal_{};  // the terminal size of the last frame
+  int rows_ = 0;         // terminal rows in use: the screen's or the terminal's, the fewer
+  int columns_ = 0;
+  std::vector<int> source_;  // the video row each terminal row in use shows
+  ShownCells shown_;         // what the terminal shows, rows_ x columns_
+  std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
+  std::optional<Region> region_;           // the terminal's scroll region
+  int row_ = 0;                            // the terminal's cursor; 0 while unknown
+  int column_ = 0;
+  std::optional<bool> cursor_visible_;
+  std::optional<bool> cursor_underline_;
+};
+
+// The renderer for a terminal of these capabilities: screens, or lines where the terminal has
+// no cursor addressing.
+class Renderer {
+ public:
+  explicit Renderer(TerminalCapabilities capabilities = xterm_capabilities());
+
+  // The bytes that make a terminal of `terminal` size show `video` (see ScreenRenderer and
+  // LineRenderer).
+  std::string frame(const VideoMemory& video, Geometry terminal);
+  // After something else drew on the terminal: the next frame redraws everything.
+  void forget();
+  // The bytes that give the terminal back after the last frame.
+  std::string release(const VideoMemory& video, bool ending);
+
+  bool line_terminal() const { return std::holds_alternative<LineRenderer>(renderer_); }
+
+ private:
+  std::variant<ScreenRenderer, LineRenderer> renderer_;
+};
+
+// The bytes that write `text` at the terminal's cursor as a teletype would: carriage return,
+// line feed and backspace act, every other code shows its code page 437 glyph.
+std::string teletype_text(std::string_view text);
+
+}  // namespace gd::platform

@@ -1,0 +1,133 @@
+// Reads the terminfo database through libtinfo's setupterm and tigetstr, without curses'
+// screen handling: the program draws its own frames.
+#include "console/terminal/terminal_caps.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <array>
+#include <utility>
+
+// term.h defines every capability name as a macro; these would shadow our own names.
+#undef clear_screen
+#undef cursor_address
+#undef erase_line
+#undef scroll_forward
+#undef back_tab
+
+namespace gd::platform {
+namespace {
+
+struct KeyCapability {
+  const char* name;
+  TerminalKey key;
+};
+
+constexpr std::array<KeyCapability, 24> kKeyCapabilities{{
+    {"kf1", TerminalKey::f1},     {"kf2", TerminalKey::f2},     {"kf3", TerminalKey::f3},
+    {"kf4", TerminalKey::f4},     {"kf5", TerminalKey::f5},     {"kf6", TerminalKey::f6},
+    {"kf7", TerminalKey::f7},     {"kf8", TerminalKey::f8},     {"kf9", TerminalKey::f9},
+    {"kf10", TerminalKey::f10},   {"kf11", TerminalKey::f11},   {"kf12", TerminalKey::f12},
+    {"kcuu1", TerminalKey::up},   {"kcud1", TerminalKey::down}, {"kcub1", TerminalKey::left},
+    {"kcuf1", TerminalKey::right}, {"khome", TerminalKey::home}, {"kend", TerminalKey::end},
+    {"kpp", TerminalKey::page_up}, {"knp", TerminalKey::page_down},
+    {"kich1", TerminalKey::insert}, {"kdch1", TerminalKey::del}, {"kb2", TerminalKey::centre},
+    {"kcbt", TerminalKey::back_tab},
+}};
+
+// A string capability of the entry loaded last; empty when absent or not a string.
+std::string string_capability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  // (char*)-1 is how tigetstr says the name is not a string capability.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+bool is_linux_console(const std::string& term) {
+  return term == "linux" || term.starts_with("linux-");
+}
+
+TerminalCapabilities from_loaded_entry(const std::string& term) {
+  TerminalCapabilities caps;
+  caps.cursor_address = string_capability("cup");
+  caps.column_right = string_capability("cuf");
+  caps.scroll_region = string_capability("csr");
+  caps.scroll_forward = string_capability("ind");
+  caps.clear_screen = string_capability("clear");
+  caps.erase_line = string_capability("el");
+  caps.normal_rendition = string_capability("sgr0");
+  caps.foreground = string_capability("setaf");
+  caps.background = string_capability("setab");
+  caps.bold = string_capability("bold");
+  caps.blink = string_capability("blink");
+  caps.hide_cursor = string_capability("civis");
+  caps.show_cursor = string_capability("cnorm");
+  caps.cursor_style = string_capability("Ss");
+  caps.cursor_style_reset = string_capability("Se");
+  caps.console_cursor_sizes = caps.cursor_style.empty() && is_linux_console(term);
+  for (const KeyCapability& capability : kKeyCapabilities) {
+    std::string bytes = string_capability(capability.name);
+    if (!bytes.empty()) caps.keys.push_back({std::move(bytes), capability.key});
+  }
+  return caps;
+}
+
+}  // namespace
+
+// In terminfo's syntax, as the loaded entries are.
+TerminalCapabilities xterm_capabilities() {
+  TerminalCapabilities caps;
+  caps.cursor_address = "\x1b[%i%p1%d;%p2%dH";
+  caps.column_right = "\x1b[%p1%dC";
+  caps.scroll_region = "\x1b[%i%p1%d;%p2%dr";
+  caps.scroll_forward = "\n";
+  caps.clear_screen = "\x1b[H\x1b[2J";
+  caps.erase_line = "\x1b[K";
+  caps.normal_rendition = "\x1b[0m";
+  caps.foreground = "\x1b[3%p1%dm";
+  caps.background = "\x1b[4%p1%dm";
+  caps.bold = "\x1b[1m";
+  caps.blink = "\x1b[5m";
+  caps.hide_cursor = "\x1b[?25l";
+  caps.show_cursor = "\x1b[?25h";
+  caps.cursor_style = "\x1b[%p1%d q";
+  caps.cursor_style_reset = "\x1b[0 q";
+  return caps;
+}
+
+TerminalCapabilities capabilities_for(const std::string& term) {
+  if (term.empty()) return xterm_capabilities();
+  int status = 0;
+  // Descriptor -1: only the description is wanted, not the terminal's size or modes.
+  if (setupterm(term.c_str(), -1, &status) != OK || status != 1) return xterm_capabilities();
+  TerminalCapabilities caps = from_loaded_entry(term);
+  del_curterm(cur_term);
+  return caps;
+}
+
+std::string expand(const std::string& sequence, int first, int second) {
+  if (sequence.empty()) return {};
+  std::string out;
+  if (sequence.find('%') == std::string::npos) {
+    out = sequence;
+  } else {
+    const char* expanded = tiparm(sequence.c_str(), first, second);
+    if (expanded == nullptr) return {};
+    out = expanded;
+  }
+  // Padding: $<digits, a point, * or />.
+  for (std::size_t at = out.find("$<"); at != std::string::npos; at = out.find("$<", at)) {
+    const std::size_t end = out.find('>', at);
+    if (end == std::string::npos) break;
+    const bool padding = out.find_first_not_of("0123456789.*/", at + 2) == end && end > at + 2;
+    if (padding) {
+      out.erase(at, end - at + 1);
+    } else {
+      at += 2;
+    }
+  }
+  return out;
+}
+
+}  // namespace gd::platform
