@@ -160,6 +160,13 @@ async function openAtMenu(browser) {
   return opened;
 }
 
+// The printout's text, as the download link gives it once it is asked for.
+async function printoutText(page) {
+  if (await page.$eval('#printout', (link) => link.hidden)) return '';
+  await page.focus('#printout');
+  return page.$eval('#printout', async (link) => (await fetch(link.href)).text());
+}
+
 async function paste(page, text) {
   await page.evaluate((pasted) => {
     const data = new DataTransfer();
@@ -294,8 +301,7 @@ try {
     await page.keyboard.press('Backspace');
     await typeLine(page, '27');
     await page.waitForSelector('#printout:not([hidden])', { timeout: kTimeout });
-    await page.focus('#printout');  // the file is made when it is asked for
-    const printed = await page.$eval('#printout', async (link) => (await fetch(link.href)).text());
+    const printed = await printoutText(page);
     assert.ok(printed.includes('27'), JSON.stringify(printed));
     assert.deepEqual(errors, []);
     await page.close();
@@ -324,8 +330,7 @@ try {
     const median = times[Math.floor(times.length / 2)];
     console.log(`     menu redraws with the echo on: median ${median.toFixed(1)} ms of ${times.map((t) => t.toFixed(1)).join(', ')}`);
     assert.ok(median < 50, `median ${median} ms`);
-    await page.focus('#printout');
-    const printed = await page.$eval('#printout', async (link) => (await fetch(link.href)).text());
+    const printed = await printoutText(page);
     assert.ok(printed.split('G A M E').length - 1 >= 7, 'every redraw is in the printout');
     assert.deepEqual(errors, []);
     await page.close();
@@ -587,8 +592,7 @@ try {
                  cursor: { row: Number(cursor.dataset.row), column: Number(cursor.dataset.column), visible: !cursor.hidden },
                  exit: code === undefined ? null : Number(code) };
       });
-      if (!(await page.$eval('#printout', (link) => link.hidden))) await page.focus('#printout');
-      seen.printout = await page.$eval('#printout', async (link) => (link.hidden ? '' : (await fetch(link.href)).text()));
+      seen.printout = await printoutText(page);
       const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
       // A program that has ended shows no cursor of its own on the page; the shell has it.
       const cursorSame = wanted.exit !== null || same(seen.cursor, wanted.cursor);
