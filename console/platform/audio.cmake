@@ -4,7 +4,7 @@ find_package(Threads REQUIRED)
 
 add_library(gd_audio STATIC
   ${CMAKE_CURRENT_LIST_DIR}/audio_synth.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/audio_silent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/audio_clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_wav.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_sdl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_speaker.cpp)

@@ -16,7 +16,7 @@ std::unique_ptr<Speaker> make_speaker(const Environment& environment) {
       return make_wav_speaker(entry.substr(kAudioFileEntry.size()));
     }
   }
-  return make_sdl_speaker();
+  return make_step_clock(make_device_sink());
 }
 
 }  // namespace gd::platform

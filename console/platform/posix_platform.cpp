@@ -321,7 +321,6 @@ class Posix final : public PosixPlatform,
       left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
       left.tv_nsec = static_cast<long>(ns % 1'000'000'000);
     }
-    speaker_->idle();
     ::ppoll(fds, count, until ? &left : nullptr, nullptr);
     if (fds[0].revents & POLLIN) pipe_.drain();
     speaker_->run_due_steps();

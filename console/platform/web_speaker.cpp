@@ -13,12 +13,23 @@ void PageSpeaker::start(StepHandler& handler) {
 
 void PageSpeaker::stop() {
   if (handler_ == nullptr) return;
-  set_pitch(in_step_ ? steps_run_ : -1, 0.0);
+  set_pitch(-1, 0.0);
   handler_ = nullptr;
 }
 
-void PageSpeaker::set_divisor(std::uint16_t divisor) {
-  if (handler_ != nullptr && divisor != 0) set_pitch(steps_run_, kTimerInputHz / divisor);
+// Every step is called: the page's steps cost nothing between the program's waits.
+void PageSpeaker::apply(const StepOutcome& outcome) {
+  switch (outcome.sound) {
+    case StepOutcome::Sound::same:
+      break;
+    case StepOutcome::Sound::pitch:
+      if (outcome.divisor != 0) set_pitch(steps_run_, kTimerInputHz / outcome.divisor);
+      break;
+    case StepOutcome::Sound::stop:
+      set_pitch(steps_run_, 0.0);
+      handler_ = nullptr;
+      break;
+  }
 }
 
 void PageSpeaker::run_steps_until_woken(const std::function<bool()>& woken) {
@@ -26,9 +37,7 @@ void PageSpeaker::run_steps_until_woken(const std::function<bool()>& woken) {
   const double horizon = page_.page_time() + page_.lookahead();
   while (handler_ != nullptr && !woken() && page_time_of(steps_run_ + 1) <= horizon) {
     ++steps_run_;
-    in_step_ = true;
-    handler_->on_step();
-    in_step_ = false;
+    apply(handler_->on_step(1));
   }
 }
 

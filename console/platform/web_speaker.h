@@ -36,9 +36,8 @@ class PageSpeaker final : public Speaker {
   explicit PageSpeaker(PageAudio& page) : page_(page) {}
 
   void start(StepHandler& handler) override;
-  // From a step the silence begins at that step; from the program, at once.
+  // The silence begins at once; a stop the handler answers begins at its step.
   void stop() override;
-  void set_divisor(std::uint16_t divisor) override;
   void close() override {}
 
   // Runs the steps that are due, counting the look-ahead, and stops after a step once
@@ -51,13 +50,13 @@ class PageSpeaker final : public Speaker {
  private:
   double page_time_of(std::int64_t step) const;
   void set_pitch(std::int64_t step, double frequency);
+  void apply(const StepOutcome& outcome);
 
   PageAudio& page_;
   StepHandler* handler_ = nullptr;
   double page_origin_ = 0.0;
   double audio_origin_ = -1.0;  // negative: no audio clock when the run began
   std::int64_t steps_run_ = 0;
-  bool in_step_ = false;
 };
 
 }  // namespace gd::platform

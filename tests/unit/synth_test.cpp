@@ -117,62 +117,6 @@ TEST(SquareSynthTest, PitchesAboveHearingAreSilent) {
   }
 }
 
-// Plays a scripted tone list on the stream, as the tone player would: a pitch at step 1, the
-// next at the step where a tone's count runs out, the stop after the last.
-class ScriptedHandler final : public StepHandler {
- public:
-  ScriptedHandler(SpeakerStream& stream_, std::vector<std::pair<int, std::uint16_t>> tones_)
-      : stream(stream_), tones(std::move(tones_)) {}
-  void on_step() override {
-    ++step;
-    if (step < next_change) return;
-    if (next_tone == tones.size()) {
-      stream.stop();
-      return;
-    }
-    stream.set_divisor(tones[next_tone].second);
-    next_change = step + tones[next_tone].first;
-    ++next_tone;
-  }
-
- private:
-  SpeakerStream& stream;
-  std::vector<std::pair<int, std::uint16_t>> tones;
-  std::size_t next_tone = 0;
-  int step = 0;
-  int next_change = 1;
-};
-
-std::vector<std::int16_t> render_wrong_entry(std::size_t chunk, std::size_t* ran_total) {
-  SpeakerStream stream;
-  ScriptedHandler handler(stream, {{99, 15909}, {99, 5965}, {99, 15909}, {99, 5965}});
-  stream.start(handler);
-  std::vector<std::int16_t> out(40000);
-  *ran_total = 0;
-  for (std::size_t at = 0; at < out.size(); at += chunk) {
-    const std::size_t ran = stream.render(std::span(out).subspan(at, std::min(chunk, out.size() - at)));
-    *ran_total += ran;
-  }
-  return out;
-}
-
-TEST(SpeakerStreamTest, StepsRunAtTheirSamplesWhateverTheChunks) {
-  std::size_t ran = 0;
-  const auto whole = render_wrong_entry(40000, &ran);
-  // Step 1 at sample 82, the stop at step 397, sample floor(397 * 82.388...) = 32708.
-  EXPECT_EQ(ran, 32708u);
-  for (std::size_t i = 0; i <= 82; ++i) ASSERT_EQ(whole[i], 0) << i;
-  EXPECT_NE(whole[83], 0);
-  for (std::size_t i = 32708; i < whole.size(); ++i) ASSERT_EQ(whole[i], 0) << i;
-  EXPECT_NE(whole[32707], 0);
-  for (std::size_t chunk : {1u, 7u, 512u}) {
-    SCOPED_TRACE(chunk);
-    std::size_t chunk_ran = 0;
-    EXPECT_EQ(render_wrong_entry(chunk, &chunk_ran), whole);
-    EXPECT_EQ(chunk_ran, ran);
-  }
-}
-
 class WavWriterTest : public ::testing::Test {
  protected:
   std::string path = ::testing::TempDir() + "wav_writer_test_" + std::to_string(::getpid()) + ".wav";
@@ -225,6 +169,34 @@ TEST_F(WavWriterTest, FileIsCompleteAfterEveryAppend) {
   EXPECT_EQ(u16_at(bytes, 50), 0x8000);
   EXPECT_EQ(u16_at(bytes, 52), 0x0102);
   EXPECT_EQ(u16_at(bytes, 54), 0);
+}
+
+// An idle stretch between tones is a hole: it reads as silence and takes no disk.
+TEST_F(WavWriterTest, SilenceBeforeAWriteTakesNoDisk) {
+  WavWriter writer;
+  ASSERT_TRUE(writer.open(path));
+  constexpr std::int64_t kIdleMinute = 60 * 48000;
+  ASSERT_TRUE(writer.append(std::vector<std::int16_t>{5}));
+  ASSERT_TRUE(writer.write_at(1 + kIdleMinute, std::vector<std::int16_t>{9, 9}));
+  struct stat found {};
+  ASSERT_EQ(::stat(path.c_str(), &found), 0);
+  EXPECT_EQ(found.st_size, 44 + 2 * (1 + kIdleMinute + 2));
+  EXPECT_LT(found.st_blocks * 512, 1 << 20) << "a minute of silence is " << 2 * kIdleMinute << " bytes";
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> header(44);
+  in.read(header.data(), 44);
+  EXPECT_EQ(u32_at(std::vector<std::uint8_t>(header.begin(), header.end()), 40), 2 * (1 + kIdleMinute + 2));
+  // The first sample, some of the silence, and the samples after it.
+  const auto sample_at = [&](std::int64_t at) {
+    char two[2] = {};
+    in.seekg(44 + 2 * at);
+    in.read(two, 2);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(two[0]) | static_cast<unsigned char>(two[1]) << 8);
+  };
+  EXPECT_EQ(sample_at(0), 5);
+  for (std::int64_t at = 1; at <= kIdleMinute; at += 48000) ASSERT_EQ(sample_at(at), 0) << at;
+  EXPECT_EQ(sample_at(1 + kIdleMinute), 9);
+  EXPECT_EQ(sample_at(2 + kIdleMinute), 9);
 }
 
 TEST_F(WavWriterTest, AFileThatCannotBeOpenedTakesNoSamples) {
@@ -325,14 +297,16 @@ TEST_F(WavPathTest, AFileThatCannotBeMadeSaysWhyAndLeavesNothing) {
 }
 
 // Counts the steps the speaker's clock runs, and lets the test wait for a number of them.
+// Every step is called.
 class StepCounter final : public StepHandler {
  public:
-  void on_step() override {
+  StepOutcome on_step(std::uint32_t passed) override {
     {
       const std::lock_guard hold(lock);
-      ++steps;
+      steps += static_cast<int>(passed);
     }
     stepped.notify_all();
+    return {};
   }
   void wait_for(int count) {
     std::unique_lock hold(lock);
@@ -404,11 +378,15 @@ TEST_F(WavPathTest, AFileWhoseWritesFailStopsAndTheStepsKeepRealTime) {
   // The file holds what fitted, and says so in its header.
   const std::string bytes = contents(wav);
   EXPECT_LE(bytes.size(), limit);
-  EXPECT_EQ(bytes.size(), 44u + 2u * (static_cast<unsigned char>(bytes[40]) | static_cast<unsigned char>(bytes[41]) << 8));
+  std::uint32_t data_bytes = 0;
+  for (int k = 3; k >= 0; --k) data_bytes = data_bytes << 8 | static_cast<unsigned char>(bytes[40 + k]);
+  EXPECT_GT(data_bytes, 0u);
+  EXPECT_EQ(bytes.size(), 44u + data_bytes);
 
   // The next start finds no file to write: the silent clock takes the steps.
   StepCounter after;
   speaker->start(after);
+  advance(std::chrono::milliseconds(10));
   after.wait_for(3);
   speaker->stop();
   EXPECT_EQ(speaker->note_for_the_end(), note);
@@ -437,6 +415,109 @@ TEST_F(WavPathTest, WithoutAThreadToWriteItTheCaptureStopsAndTheFlowRunsTheSteps
   EXPECT_TRUE(note.starts_with("gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() + ": no thread to write it ("))
       << note;
   EXPECT_EQ(contents(wav).size(), 44u);
+}
+
+// A monotonic clock the test moves, read by the clock's thread.
+class FakeTime {
+ public:
+  ClockServices services() {
+    ClockServices made;
+    made.now = [this] {
+      const std::lock_guard hold(lock);
+      return now;
+    };
+    return made;
+  }
+  void advance(std::chrono::steady_clock::duration by) {
+    const std::lock_guard hold(lock);
+    now += by;
+  }
+
+ private:
+  std::mutex lock;
+  std::chrono::steady_clock::time_point now{};
+};
+
+// Plays a scripted tone list as the tone player would: a pitch at step 1, the next where a
+// tone's count runs out, the stop after the last; the steps of a tone between are quiet.
+class ScriptedHandler final : public StepHandler {
+ public:
+  explicit ScriptedHandler(std::vector<std::pair<int, std::uint16_t>> tones_) : tones(std::move(tones_)) {}
+  StepOutcome on_step(std::uint32_t passed) override {
+    StepOutcome outcome{.sound = StepOutcome::Sound::stop};
+    {
+      const std::lock_guard hold(lock);
+      step += static_cast<int>(passed);
+      if (next_tone < tones.size()) {
+        outcome = {.sound = StepOutcome::Sound::pitch,
+                   .divisor = tones[next_tone].second,
+                   .quiet_steps = static_cast<std::uint32_t>(tones[next_tone].first - 1)};
+      }
+      ++next_tone;
+    }
+    called.notify_all();
+    return outcome;
+  }
+  // Until the calls due by `since_start` have run (the stop after the last tone included).
+  void wait_for_calls_due(std::chrono::steady_clock::duration since_start) {
+    int due = 0;
+    int at = 1;
+    for (const auto& tone : tones) {
+      if (kStepPeriod * static_cast<double>(at) > since_start) break;
+      due = at;
+      at += tone.first;
+    }
+    if (kStepPeriod * static_cast<double>(at) <= since_start) due = at;
+    std::unique_lock hold(lock);
+    called.wait(hold, [&] { return step >= due; });
+  }
+  bool finished() {
+    const std::lock_guard hold(lock);
+    return next_tone > tones.size();
+  }
+
+ private:
+  std::mutex lock;
+  std::condition_variable called;
+  std::vector<std::pair<int, std::uint16_t>> tones;
+  std::size_t next_tone = 0;
+  int step = 0;
+};
+
+// The clock writes the samples up to each step it calls and up to real time when it wakes;
+// however its time advances, each tone begins and ends at its steps' samples.
+TEST_F(WavPathTest, TheSamplesAreTheSameHoweverTheClockAdvances) {
+  std::vector<std::int16_t> first;
+  for (const auto chunk : {std::chrono::microseconds(20), std::chrono::microseconds(7000),
+                           std::chrono::microseconds(400000)}) {
+    SCOPED_TRACE(chunk.count());
+    const auto wav = dir / "tones.wav";
+    FakeTime time;
+    ScriptedHandler handler({{99, 15909}, {99, 5965}, {99, 15909}, {99, 5965}});
+    auto speaker = make_wav_speaker(wav.string(), time.services());
+    speaker->start(handler);
+    std::chrono::steady_clock::duration since_start{};
+    while (!handler.finished()) {
+      time.advance(chunk);
+      since_start += chunk;
+      handler.wait_for_calls_due(since_start);
+    }
+    speaker.reset();
+    const std::string bytes = contents(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[44 + 2 * i]) |
+                                             static_cast<unsigned char>(bytes[45 + 2 * i]) << 8);
+    }
+    // Step 1 at sample 82, the stop at step 397, sample floor(397 * 82.388...) = 32708.
+    ASSERT_EQ(samples.size(), 32708u);
+    for (std::size_t i = 0; i <= 82; ++i) ASSERT_EQ(samples[i], 0) << i;
+    EXPECT_NE(samples[83], 0);
+    EXPECT_NE(samples[32707], 0);
+    if (first.empty()) first = samples;
+    EXPECT_EQ(samples, first);
+  }
 }
 
 }  // namespace

@@ -318,7 +318,8 @@ TEST_F(TonePlayerTest, DurationZeroStopsLikeStopTones) {
 // A real clock thread running steps as fast as it can, for ThreadSanitizer: the flow waits
 // on a condition variable woken by the handler. Lengths are counted in steps on the clock's
 // thread, so they do not depend on timing; only whether a request comes before the player
-// has run dry does (then the next tone starts a new run after a gap).
+// has run dry does (then the next tone starts a new run after a gap). The clock lets the
+// quiet steps pass uncalled: they are counted from what each call says passed.
 class CountingSpeaker final : public platform::Speaker, platform::StepHandler {
  public:
   static constexpr std::uint16_t kStopped = 0;
@@ -328,26 +329,24 @@ class CountingSpeaker final : public platform::Speaker, platform::StepHandler {
     player = &handler;
     inner.start(*this);
   }
-  void stop() override {
-    // The player's own stop after its last tone comes from the clock's thread.
-    if (std::this_thread::get_id() == clock_thread.load()) events.push_back({steps, kStopped});
-    inner.stop();
-  }
-  void set_divisor(std::uint16_t divisor) override { events.push_back({steps, divisor}); }
+  void stop() override { inner.stop(); }
   void close() override { inner.close(); }
-  void on_step() override {
-    clock_thread = std::this_thread::get_id();
-    ++steps;
-    player->on_step();
+  platform::StepOutcome on_step(std::uint32_t passed) override {
+    steps += static_cast<int>(passed);
+    ++calls;
+    const platform::StepOutcome outcome = player->on_step(passed);
+    if (outcome.sound == platform::StepOutcome::Sound::pitch) events.push_back({steps, outcome.divisor});
+    if (outcome.sound == platform::StepOutcome::Sound::stop) events.push_back({steps, kStopped});
+    return outcome;
   }
   // Written on the clock's thread: read only after the flow has stopped the speaker.
   std::vector<FakeSpeaker::Divisor> events;
   int steps = 0;
+  int calls = 0;
 
  private:
   platform::Speaker& inner;
   platform::StepHandler* player = nullptr;
-  std::atomic<std::thread::id> clock_thread{};
 };
 
 TEST(TonePlayerThreadTest, TonesOnAClockThreadKeepTheirOrderAndLengths) {
@@ -422,6 +421,9 @@ TEST(TonePlayerWithoutThreadsTest, TheFlowsWaitsRunTheStepsOnTheirTimes) {
   const std::vector<FakeSpeaker::Divisor> expected = {
       {1, 15909}, {100, 5965}, {199, 15909}, {298, 5965}, {397, CountingSpeaker::kStopped}};
   EXPECT_EQ(speaker.events, expected);
+  // The clock calls only where something can change: each tone's first step and the two at
+  // its end (where a waiting request may go on, and where the next tone or the stop comes).
+  EXPECT_EQ(speaker.calls, 9);
 
   // A clock that is late runs the steps it missed at once, in order, and stops where the
   // tones end; nothing runs after the stop.
