@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "console/platform/terminal_caps.h"
+#include "console/terminal/terminal_caps.h"
 
 namespace gd::platform {
 namespace {

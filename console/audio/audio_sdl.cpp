@@ -13,7 +13,7 @@
 
 #include <string_view>
 
-#include "console/platform/audio_internal.h"
+#include "console/audio/audio_internal.h"
 
 namespace gd::platform {
 namespace {

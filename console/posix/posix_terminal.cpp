@@ -1,6 +1,6 @@
 // Sequences sent here, besides the renderer's:
 //   CSI < u          pop the kitty keyboard flags pushed at take-over
-#include "console/platform/posix_terminal.h"
+#include "console/posix/posix_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
