@@ -3,13 +3,15 @@
 // says how many quiet steps follow), sleeping in between, and plays what the handler's
 // answers say into its sink: the audio device, a WAV file or nothing. The sink is opened, and
 // a device's loss noticed, on the clock's thread, which lives from the first start to `close`
-// and sleeps while the speaker is off.
+// and sleeps while the speaker is off. A clock with nowhere to play (no device can exist)
+// has no thread: the flow's waits run its steps, on the same times.
 //
 // A device must be fed ahead of real time: there the calls run `lead` early, so that the
 // samples up to them can be made. After a step that lets the flow act (a request waiting for
 // its turn), the next call waits `hold` for the flow to append, so that a tone asked for just
 // in time follows the sounding one without a gap, as on the PC, where the flow looks at every
 // step. Samples are never made past the next call: what sounds there is not decided yet.
+#include <malloc.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -34,6 +36,10 @@ SignalsBlocked::SignalsBlocked() {
 SignalsBlocked::~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
 
 std::thread start_quiet_thread(std::function<void()> body) {
+  // A clock's thread allocates next to nothing: it shares the flow's heap rather than get
+  // one of its own, which would cost the process more memory than the thread's whole work.
+  static const bool one_heap = ::mallopt(M_ARENA_MAX, 1) == 1;
+  (void)one_heap;
   const SignalsBlocked blocked;
   return std::thread(std::move(body));
 }
@@ -58,7 +64,10 @@ class StepClock final : public Speaker {
     run.origin = services.now();
     run.active = true;
     synth.silence();
-    if (!thread.joinable()) {
+    if (sink && !sink_possible) sink_possible = sink->may_open();
+    if (sink_possible == false) {
+      flow_runs = true;
+    } else if (!thread.joinable()) {
       try {
         thread = services.start_thread([this] { play(); });
         flow_runs = false;
@@ -233,6 +242,7 @@ class StepClock final : public Speaker {
   SinkState sink_state = SinkState::closed;
   bool sink_working = false;
   bool flow_runs = false;  // no thread: the flow's waits run the steps
+  std::optional<bool> sink_possible;  // looked at once, at the first start
   bool ending = false;
   std::thread thread;
 };

@@ -106,6 +106,9 @@ class Sink {
   using Clock = std::chrono::steady_clock;
 
   virtual ~Sink() = default;
+  // Whether there may be anything to open: a quick look, on the flow's thread at the first
+  // start. A clock with nowhere to play needs no thread: the flow's waits run its steps.
+  virtual bool may_open() { return true; }
   // Before the samples of a run, without the clock's lock: opens what the sink writes to, the
   // first time and after `close`. False when there is nothing to write to; a sink that failed
   // remembers it and does not try again.

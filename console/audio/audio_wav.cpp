@@ -15,7 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
-#include <vector>
 
 #include "console/audio/audio_internal.h"
 
@@ -55,13 +54,22 @@ bool write_all_at(int fd, const void* data, std::size_t size, off_t offset) {
   return true;
 }
 
-// The little-endian 16-bit samples, whatever the machine's byte order.
-std::vector<std::uint8_t> sample_bytes(std::span<const std::int16_t> samples) {
-  std::vector<std::uint8_t> bytes(samples.size() * kBytesPerSample);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    put_u16(&bytes[i * kBytesPerSample], static_cast<std::uint16_t>(samples[i]));
+// The little-endian 16-bit samples, whatever the machine's byte order, a piece at a time
+// through a buffer on the stack: the clock's thread allocates nothing, so it never gets a
+// heap of its own.
+bool write_samples_at(int fd, std::span<const std::int16_t> samples, off_t offset) {
+  constexpr std::size_t kPiece = 1024;
+  std::array<std::uint8_t, kPiece * kBytesPerSample> bytes;
+  while (!samples.empty()) {
+    const std::size_t count = std::min(samples.size(), kPiece);
+    for (std::size_t i = 0; i < count; ++i) {
+      put_u16(&bytes[i * kBytesPerSample], static_cast<std::uint16_t>(samples[i]));
+    }
+    if (!write_all_at(fd, bytes.data(), count * kBytesPerSample, offset)) return false;
+    offset += static_cast<off_t>(count * kBytesPerSample);
+    samples = samples.subspan(count);
   }
-  return bytes;
+  return true;
 }
 
 std::string seconds_text(std::int64_t samples) {
@@ -213,7 +221,7 @@ bool WavWriter::write_at(std::int64_t at, std::span<const std::int16_t> samples)
   // Silence before the samples is a hole: the file is only made longer.
   const bool done = samples.empty()
                         ? ::ftruncate(fd, offset) == 0
-                        : write_all_at(fd, sample_bytes(samples).data(), samples.size() * kBytesPerSample, offset);
+                        : write_samples_at(fd, samples, offset);
   if (!done) {
     // What went in before the failure is cut off again, so the file matches its header.
     const int error = errno;

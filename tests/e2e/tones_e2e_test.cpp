@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeout = 5s;
+constexpr auto kDeviceLead = 30ms;  // how far ahead of real time the device's samples are made
 constexpr std::uint16_t kDivisor75 = 15909;
 constexpr std::uint16_t kDivisor200 = 5965;
 constexpr std::uint16_t kDivisor175 = 6818;
@@ -237,9 +238,10 @@ TEST_F(TonesE2E, AnEndingBySignalDuringTheTonesLeavesAValidFile) {
   }
 }
 
-// The audio device through SDL, whether a driver works, is a dummy or does not exist: the
-// screen holds only the program's own cells, the same as with the capture, which never
-// touches the audio stack, and the bell still waits the tones' time.
+// The audio device through ALSA, whether its default is the machine's own, a device that
+// takes every sample (the null plug-in), or a configuration that names none: the screen holds
+// only the program's own cells, the same as with the capture, which never touches the audio
+// stack, and the bell still waits the tones' time.
 TEST_F(TonesE2E, TheAudioStackNeverWritesToTheTerminalAndTimingHolds) {
   start_with_capture();
   reach_prompt();
@@ -247,24 +249,33 @@ TEST_F(TonesE2E, TheAudioStackNeverWritesToTheTerminalAndTimingHolds) {
   const std::string reference = cells();
   end_with_27();
 
-  const char* const drivers[] = {"dummy", "nonexistent", "alsa", nullptr};
-  for (const char* driver : drivers) {
-    SCOPED_TRACE(driver ? driver : "SDL's own choice");
+  const std::string null_device = testing::TempDir() + "gamedays_null_" + std::to_string(getpid()) + ".conf";
+  std::FILE* conf = std::fopen(null_device.c_str(), "w");
+  ASSERT_NE(conf, nullptr);
+  std::fputs("pcm.!default { type null }\n", conf);
+  std::fclose(conf);
+  const std::vector<std::string> configurations = {
+      "", "ALSA_CONFIG_PATH=" + null_device, "ALSA_CONFIG_PATH=/nonexistent/asound.conf"};
+  for (const std::string& configuration : configurations) {
+    SCOPED_TRACE(configuration.empty() ? "the machine's own" : configuration);
     std::vector<std::string> extra;
-    if (driver) extra.push_back(std::string("SDL_AUDIODRIVER=") + driver);
+    if (!configuration.empty()) extra.push_back(configuration);
     start(extra);
     reach_prompt();
     const WrongEntryTimes times = enter_wrong_number_and_ring();
     const auto tones_end = time_of(samples_of(kWrongEntryTones));
-    EXPECT_GE(times.bell, tones_end);
+    // A device is given its samples ahead of real time, so its steps, the stop among them,
+    // may run that much early; what is heard ends later, not sooner.
+    EXPECT_GE(times.bell, tones_end - kDeviceLead);
     EXPECT_LT(times.bell, tones_end + 2s);
     EXPECT_EQ(cells(), reference);
-    for (const char* word : {"SDL", "ALSA", "alsa", "pulse", "Pulse", "jack", "JACK", "PipeWire",
+    for (const char* word : {"ALSA", "alsa", "pulse", "Pulse", "jack", "JACK", "PipeWire",
                              "pipewire", "rror", "arning"}) {
       EXPECT_EQ(term().output().find(word), std::string::npos) << word;
     }
     end_with_27();
   }
+  std::remove(null_device.c_str());
 }
 
 // With the default sound settings the first tone of a run costs no more than a later one: the

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "console/audio/audio_internal.h"
@@ -518,6 +519,100 @@ TEST_F(WavPathTest, TheSamplesAreTheSameHoweverTheClockAdvances) {
     if (first.empty()) first = samples;
     EXPECT_EQ(samples, first);
   }
+}
+
+// A sink that records where and how often the clock opens it; an open may be made to fail.
+class RecordingSink final : public Sink {
+ public:
+  explicit RecordingSink(bool possible_, bool opens_ = true) : possible(possible_), opens_ok(opens_) {}
+  bool may_open() override {
+    ++looks;
+    return possible;
+  }
+  bool open() override {
+    const std::lock_guard hold(lock);
+    ++opens;
+    opened_on = std::this_thread::get_id();
+    return opens_ok;
+  }
+  void close() override {
+    const std::lock_guard hold(lock);
+    ++closes;
+  }
+  void begin_run(Clock::time_point) override {}
+  bool write(std::span<const std::int16_t> samples) override {
+    const std::lock_guard hold(lock);
+    written += samples.size();
+    return true;
+  }
+  int opens_made() {
+    const std::lock_guard hold(lock);
+    return opens;
+  }
+
+  const bool possible;
+  const bool opens_ok;
+  int looks = 0;  // on the flow's thread
+  std::mutex lock;
+  int opens = 0;
+  int closes = 0;
+  std::thread::id opened_on;
+  std::size_t written = 0;
+};
+
+// The device is opened on the clock's thread at the first tone, kept over the next runs and
+// taken again after close; a device that fails to open leaves the steps on time.
+TEST(StepClockTest, TheSinkOpensOnTheClocksThreadOnceUntilClose) {
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens ? "a device" : "a device that does not open");
+    FakeTime time;
+    auto owned = std::make_unique<RecordingSink>(true, opens);
+    RecordingSink& sink = *owned;
+    auto clock = make_step_clock(std::move(owned), kStepPeriod, time.services());
+    for (int run = 0; run < 2; ++run) {
+      StepCounter steps;
+      clock->start(steps);
+      time.advance(std::chrono::milliseconds(100));
+      steps.wait_for(58);  // 100 ms of steps of 1.7164 ms
+      clock->stop();
+      EXPECT_EQ(steps.count(), 58);
+    }
+    EXPECT_EQ(sink.opens_made(), 1);
+    EXPECT_NE(sink.opened_on, std::this_thread::get_id());
+    EXPECT_EQ(sink.written > 0, opens);
+    clock->close();
+    EXPECT_EQ(sink.closes, opens ? 1 : 0);
+    StepCounter again;
+    clock->start(again);
+    time.advance(std::chrono::milliseconds(10));
+    again.wait_for(5);
+    clock->stop();
+    EXPECT_EQ(sink.opens_made(), 2);
+    EXPECT_EQ(sink.looks, 1);
+  }
+}
+
+// Where no device can exist the clock takes no thread: the flow's waits run the steps.
+TEST(StepClockTest, NowhereToPlayTakesNoThread) {
+  FakeTime time;
+  int threads = 0;
+  ClockServices services = time.services();
+  services.start_thread = [&](std::function<void()> body) {
+    ++threads;
+    return start_quiet_thread(std::move(body));
+  };
+  auto owned = std::make_unique<RecordingSink>(false);
+  RecordingSink& sink = *owned;
+  auto clock = make_step_clock(std::move(owned), kStepPeriod, services);
+  StepCounter steps;
+  clock->start(steps);
+  ASSERT_TRUE(clock->next_due_step().has_value());
+  time.advance(std::chrono::milliseconds(100));
+  clock->run_due_steps();
+  EXPECT_EQ(steps.count(), 58);
+  clock->stop();
+  EXPECT_EQ(threads, 0);
+  EXPECT_EQ(sink.opens_made(), 0);
 }
 
 }  // namespace
