@@ -88,6 +88,8 @@ class WavWriter {
   bool append(std::span<const std::int16_t> samples) { return write_at(written, samples); }
   bool append_silence(std::int64_t sample_count) { return write_at(written + sample_count, {}); }
   std::int64_t samples_written() const { return written; }
+  // The last write reached kLongestCapture: what fitted is in the file, the rest is not.
+  bool full() const { return is_full; }
   // Why the last open or write failed.
   const std::string& failure() const { return why; }
 
@@ -96,6 +98,7 @@ class WavWriter {
 
   int fd = -1;
   std::int64_t written = 0;
+  bool is_full = false;
   std::string why;
 };
 

@@ -105,8 +105,8 @@ class WavSink final : public Sink {
     const std::lock_guard hold(lock);
     if (!file.is_open()) return false;
     if (!file.write_at(run_at + run_written, samples)) {
-      trouble = "cannot be written (" + file.failure() + "); the capture ends at " +
-                seconds_text(file.samples_written());
+      trouble = (file.full() ? "full (" : "cannot be written (") + file.failure() +
+                "); the capture ends at " + seconds_text(file.samples_written());
       file.close();
       return false;
     }
@@ -214,6 +214,15 @@ bool WavWriter::failed(std::string_view what) {
 
 bool WavWriter::write_at(std::int64_t at, std::span<const std::int16_t> samples) {
   if (fd < 0) return false;
+  // The header's sizes are 32-bit: past about 12 h 25 min they would wrap, and the file
+  // would say it holds a few samples. It ends at the limit instead.
+  if (at + static_cast<std::int64_t>(samples.size()) > kLongestCapture) {
+    const std::int64_t fits = std::max<std::int64_t>(0, kLongestCapture - at);
+    if (!write_at(std::min(at, kLongestCapture), samples.first(static_cast<std::size_t>(fits)))) return false;
+    is_full = true;
+    why = "a WAV file holds no more than " + seconds_text(kLongestCapture);
+    return false;
+  }
   const std::int64_t end = at + static_cast<std::int64_t>(samples.size());
   if (end <= written) return true;
   const auto old_end = static_cast<off_t>(kHeaderBytes + written * kBytesPerSample);

@@ -213,6 +213,40 @@ TEST_F(TonesE2E, ANumberBetween26And27SoundsOneToneOf66Steps) {
   end_with_27();
 }
 
+// A second number between 26 and 27 typed while the first one's tone sounds waits for its
+// turn and follows that tone without a gap: one run of 132 steps, nothing silent between
+// (a tone that came late would start a new run, later than its step).
+TEST_F(TonesE2E, ASecondToneAskedForWhileTheFirstSoundsFollowsItWithoutAGap) {
+  for (const auto into : {30ms, 60ms, 90ms}) {
+    SCOPED_TRACE(std::to_string(into.count()) + " ms into the first tone");
+    start_with_capture();
+    reach_prompt();
+    term().send("26.5\r");
+    term().wait_for([] { return false; }, into);
+    term().send("26.5\r");
+    ASSERT_TRUE(term().wait_for([&] {
+      return term().row_text(22).find("26.5") != std::string::npos &&
+             term().row_text(23).find("26.5") != std::string::npos;
+    }, kTimeout)) << term().dump();
+    term().send(kUpArrow);
+    ASSERT_TRUE(term().wait_for([&] { return bell_rang(); }, kTimeout)) << term().dump();
+    const std::vector<Tone> both = {{kDivisor175, 66}, {kDivisor175, 66}};
+    const WavCapture running = capture_once_it_holds(samples_of(both));
+    ASSERT_EQ(running.problem, "");
+    EXPECT_EQ(static_cast<std::int64_t>(running.samples.size()), samples_of(both));
+    // No stretch of silence from the first tone's start on: a band-limited square wave of
+    // 175 Hz is near zero for a few samples at a time only.
+    int quiet = 0;
+    int longest_quiet = 0;
+    for (std::size_t i = static_cast<std::size_t>(step_sample(1)) + 1; i < running.samples.size(); ++i) {
+      quiet = std::abs(running.samples[i]) < 64 ? quiet + 1 : 0;
+      longest_quiet = std::max(longest_quiet, quiet);
+    }
+    EXPECT_LT(longest_quiet, 8);
+    end_with_27();
+  }
+}
+
 // A signal ends the program in the middle of the tones: the file's header still counts
 // exactly the samples that follow it, and the tones in it are the first ones, exact.
 TEST_F(TonesE2E, AnEndingBySignalDuringTheTonesLeavesAValidFile) {

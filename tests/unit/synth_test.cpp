@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/audio/audio_internal.h"
+#include "console/platform/platform.h"
 
 namespace gd::platform {
 namespace {
@@ -198,6 +199,30 @@ TEST_F(WavWriterTest, SilenceBeforeAWriteTakesNoDisk) {
   for (std::int64_t at = 1; at <= kIdleMinute; at += 48000) ASSERT_EQ(sample_at(at), 0) << at;
   EXPECT_EQ(sample_at(1 + kIdleMinute), 9);
   EXPECT_EQ(sample_at(2 + kIdleMinute), 9);
+}
+
+// The header's 32-bit sizes count at most kLongestCapture samples: a write past it puts in
+// what fits and fails, and the file still says what it holds instead of wrapping.
+TEST_F(WavWriterTest, AWriteStopsAtTheLongestTheHeaderCounts) {
+  WavWriter writer;
+  ASSERT_TRUE(writer.open(path));
+  ASSERT_TRUE(writer.write_at(WavWriter::kLongestCapture - 2, std::vector<std::int16_t>{1}));
+  EXPECT_FALSE(writer.full());
+  EXPECT_FALSE(writer.write_at(WavWriter::kLongestCapture - 1, std::vector<std::int16_t>{2, 3, 4}));
+  EXPECT_TRUE(writer.full());
+  EXPECT_EQ(writer.failure(), "a WAV file holds no more than 44739.242 s");
+  EXPECT_EQ(writer.samples_written(), WavWriter::kLongestCapture);
+  EXPECT_FALSE(writer.append(std::vector<std::int16_t>{5}));
+  writer.close();
+  struct stat found {};
+  ASSERT_EQ(::stat(path.c_str(), &found), 0);
+  EXPECT_EQ(found.st_size, 44 + 2 * WavWriter::kLongestCapture);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> header(44);
+  in.read(header.data(), 44);
+  const std::vector<std::uint8_t> bytes(header.begin(), header.end());
+  EXPECT_EQ(u32_at(bytes, 4), 36 + 2 * WavWriter::kLongestCapture);
+  EXPECT_EQ(u32_at(bytes, 40), 2 * WavWriter::kLongestCapture);
 }
 
 TEST_F(WavWriterTest, AFileThatCannotBeOpenedTakesNoSamples) {
@@ -613,6 +638,73 @@ TEST(StepClockTest, NowhereToPlayTakesNoThread) {
   clock->stop();
   EXPECT_EQ(threads, 0);
   EXPECT_EQ(sink.opens_made(), 0);
+}
+
+// A capture whose next tone lies past what a WAV file can hold stops there, with one line at
+// the end that says so, and the steps go on as before.
+TEST_F(WavPathTest, ACaptureLongerThanAWavFileHoldsStopsWithANote) {
+  const auto wav = dir / "tones.wav";
+  FakeTime time;
+  auto speaker = make_wav_speaker(wav.string(), time.services());
+  StepCounter first;
+  speaker->start(first);
+  time.advance(std::chrono::milliseconds(10));
+  first.wait_for(5);
+  speaker->stop();
+  time.advance(std::chrono::hours(13));
+  StepCounter later;
+  speaker->start(later);
+  time.advance(std::chrono::milliseconds(100));
+  later.wait_for(58);
+  speaker->stop();
+  EXPECT_EQ(speaker->note_for_the_end(),
+            "gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() +
+                ": full (a WAV file holds no more than 44739.242 s); the capture ends at 44739.242 s\n");
+  EXPECT_EQ(later.count(), 58);
+}
+
+class EntriesOf final : public Environment {
+ public:
+  explicit EntriesOf(std::vector<std::string> all_) : all(std::move(all_)) {}
+  const std::vector<std::string>& entries() const override { return all; }
+
+ private:
+  std::vector<std::string> all;
+};
+
+// GAMEDAYS_AUDIO_FILE names the capture; set empty it names none, and the sound goes where
+// it goes without the setting, with nothing to say at the end.
+TEST_F(WavPathTest, AnEmptyAudioFileSettingIsNoCapture) {
+  const auto wav = dir / "tones.wav";
+  struct Case {
+    std::vector<std::string> entries;
+    bool captured;
+  };
+  const Case cases[] = {
+      {{"GAMEDAYS_AUDIO_FILE=" + wav.string()}, true},
+      {{"GAMEDAYS_AUDIO_FILE="}, false},
+      {{"GAMEDAYS_AUDIO_FILE=", "GAMEDAYS_AUDIO_FILE=" + wav.string()}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries.size());
+    std::filesystem::remove(wav);
+    auto speaker = make_speaker(EntriesOf(c.entries));
+    StepCounter steps;
+    speaker->start(steps);
+    // A few steps, run by the clock's thread, or by this one where the clock has none.
+    while (steps.count() < 3) {
+      if (speaker->next_due_step()) {
+        speaker->run_due_steps();
+      } else {
+        steps.wait_for(3);
+      }
+    }
+    speaker->stop();
+    EXPECT_EQ(speaker->note_for_the_end(), "");
+    speaker.reset();
+    EXPECT_EQ(std::filesystem::exists(wav), c.captured);
+    expect_only(c.captured ? std::set<std::string>{"tones.wav"} : std::set<std::string>{});
+  }
 }
 
 }  // namespace
