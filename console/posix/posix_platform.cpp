@@ -1,544 +1,61 @@
-#include <fcntl.h>
-#include <limits.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <functional>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "console/pc/cp437.h"
-#include "console/pc/key_buffer.h"
 #include "console/platform/audio.h"
-#include "console/posix/child_environment.h"
+#include "console/posix/environment.h"
 #include "console/posix/posix.h"
 #include "console/posix/posix_terminal.h"
-#include "console/terminal/renderer.h"
+#include "console/posix/processes.h"
+#include "console/posix/streams.h"
+#include "console/posix/terminal_console.h"
 #include "console/terminal/terminal_caps.h"
 
 namespace gd::platform {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
-
-constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer at most
-constexpr std::size_t kOutputHeld = 8192;  // standard output held before it is written
-constexpr std::size_t kReadAhead = 4096;   // standard input read at once where it can go back
-constexpr int kCursorReportTimeoutMs = 200;
 constexpr std::string_view kPrinterEntry = "GAMEDAYS_PRINTER=";
-constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
-// Every query ends with a request for the primary device attributes, which every terminal
-// answers, and answers last: once that answer is in, nothing of the query is still on its way.
-//   CSI ? 6 n   where the cursor is (after a child program)
-//   CSI ? u     the kitty keyboard flags: none before the attributes means no kitty protocol
-//   CSI c       the primary device attributes
-constexpr std::string_view kCursorQuery = "\x1b[?6n\x1b[c";
-constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
-// How long after its query an answer is still waited for before the terminal is given back.
-// A terminal that answers does so within a round trip; one that never does costs this once.
-constexpr std::chrono::milliseconds kAnswerWait{1000};
 
-// Whether `fd` is the controlling terminal itself: a terminal whose session is ours. (An
-// open of /dev/tty stats as /dev/tty, not as the device behind it, so devices can't be
-// compared.)
-bool is_console(int fd, int tty_fd) {
-  if (tty_fd < 0 || !isatty(fd)) return false;
-  const pid_t session = tcgetsid(fd);
-  return session >= 0 && session == getsid(0);
+// Without a terminal nothing is drawn or decoded: its description need not be read.
+TerminalCapabilities capabilities_of(const TerminalSession& session,
+                                     const PosixEnvironment& environment) {
+  return session.is_open() ? capabilities_for(environment.value_of("TERM="))
+                           : xterm_capabilities();
 }
 
-class PosixEnvironment final : public Environment {
+// The POSIX services put together. The members are made in the order each needs the one
+// before, and go in the reverse: the terminal is given back before the speaker goes and
+// before what standard output still holds is written.
+class PosixServices final : public PosixPlatform {
  public:
-  explicit PosixEnvironment(char** block) {
-    for (char** entry = block; entry != nullptr && *entry != nullptr; ++entry) {
-      entries_.emplace_back(*entry);
-    }
-  }
-  const std::vector<std::string>& entries() const override { return entries_; }
-
-  std::string value_of(std::string_view prefix) const {
-    for (const std::string& entry : entries_) {
-      if (entry.starts_with(prefix)) return entry.substr(prefix.size());
-    }
-    return {};
-  }
-
- private:
-  std::vector<std::string> entries_;
-};
-
-class PosixStreams final : public Streams {
- public:
-  // `before_blocking` shows what is held for the screen when a read must wait for input.
-  // An empty `printer_path` is the default printer file.
-  PosixStreams(TerminalSession& session, const SelfPipe& signals, const std::string& printer_path,
-               std::function<void()> before_blocking)
-      : session_(session),
-        signals_(signals),
-        before_blocking_(std::move(before_blocking)),
-        stdin_console_(is_console(STDIN_FILENO, session.fd())),
-        stdout_console_(is_console(STDOUT_FILENO, session.fd())),
-        read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
-        printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
-        printer_is_default_(printer_path.empty()),
-        stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)) {}
-  ~PosixStreams() override {
-    flush_stdout();
-    if (printer_fd_ >= 0) ::close(printer_fd_);
-  }
-
-  bool stdin_is_console() const override { return stdin_console_; }
-  bool stdout_is_console() const override { return stdout_console_; }
-
-  std::optional<std::uint8_t> read_stdin() override {
-    if (next_ == buffer_.size() && !refill()) return std::nullopt;
-    return static_cast<std::uint8_t>(buffer_[next_++]);
-  }
-
-  // The output is written a byte at a time; it is held here until the program is about to
-  // wait for anything (input, a key, a child) or ends, so that each byte costs no system call.
-  // To a terminal that is not the console (a file or pipe takes the bytes as they are), the
-  // bytes go as their glyphs: typed bytes and the environment's text come back as the screen
-  // would show them, never as the terminal's control sequences.
-  void write_stdout(std::string_view bytes) override {
-    if (stdout_terminal_) {
-      pending_output_.append(glyphs_for_terminal(bytes));
-    } else {
-      pending_output_.append(bytes);
-    }
-    if (pending_output_.size() >= kOutputHeld) flush_stdout();
-  }
-
-  void flush_stdout() {
-    // Errors are ignored on purpose: a closed or full output must not end the program.
-    // Standard output is the shell's own open file, so it keeps its blocking mode.
-    write_waiting(STDOUT_FILENO, pending_output_, &signals_, PIPE_BUF);
-    pending_output_.clear();
-  }
-
-  // A write that a terminating signal cut short is no printer failure: the program ends.
-  int write_printer(std::string_view bytes) override {
-    if (printer_fd_ < 0) {
-      if (const int failure = open_printer(); failure != 0) return failure;
-    }
-    const WriteResult result = write_waiting(printer_fd_, bytes, &signals_);
-    return result.end == WriteResult::End::failed ? result.error : 0;
-  }
-
-  void ring_bell() override {
-    if (session_.is_open()) session_.write_all("\a");
-  }
-
-  // A child shares standard input with the menu: what was read ahead goes back to the file.
-  void give_back_read_ahead() {
-    const auto unread = static_cast<off_t>(buffer_.size() - next_);
-    if (unread > 0 && lseek(STDIN_FILENO, -unread, SEEK_CUR) >= 0) {
-      buffer_.clear();
-      next_ = 0;
-    }
-  }
-
- private:
-  // Standard input is read ahead only where what was read can be given back before a child
-  // runs (a file); a pipe or a terminal is read one byte at a time, as the PC's system did,
-  // so that the bytes the menu did not take are still there for the team program.
-  static bool can_go_back(int fd) { return lseek(fd, 0, SEEK_CUR) >= 0; }
-
-  bool refill() {
-    flush_stdout();
-    buffer_.resize(read_size_);
-    next_ = 0;
-    for (;;) {
-      // A blocking read would be restarted after SIGTERM or SIGHUP and go on waiting for
-      // input that may never come: the signal's byte on the self-pipe ends the wait instead.
-      if (pending_termination() != 0) {
-        buffer_.clear();
-        return false;
-      }
-      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.read_end(), POLLIN, 0}};
-      int ready = ::poll(fds, 2, 0);
-      if (ready == 0) {
-        before_blocking_();
-        ready = ::poll(fds, 2, -1);
-      }
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready > 0) {
-        if (fds[1].revents & POLLIN) signals_.drain();
-        if (fds[0].revents == 0) continue;
-      }
-      const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
-      if (got > 0) {
-        buffer_.resize(static_cast<std::size_t>(got));
-        return true;
-      }
-      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-      buffer_.clear();
-      return false;
-    }
-  }
-
-  // Opened without blocking, and kept so, so that a FIFO with no reader is a missing device
-  // rather than a hang, and a reader that stops leaves the writes waiting in poll. The
-  // default file is one that anyone who can write the current directory could have planted:
-  // a link there (symbolic or hard) is refused, never written through. A printer named in
-  // the environment is the user's own choice and may be a link or a device.
-  int open_printer() {
-    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    printer_fd_ = ::open(printer_path_.c_str(), printer_is_default_ ? flags | O_NOFOLLOW : flags, 0644);
-    if (printer_fd_ < 0) return printer_is_default_ && errno == ELOOP ? EACCES : errno;
-    struct stat opened {};
-    if (printer_is_default_ && fstat(printer_fd_, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        opened.st_nlink > 1) {
-      ::close(printer_fd_);
-      printer_fd_ = -1;
-      return EACCES;
-    }
-    return 0;
-  }
-
-  TerminalSession& session_;
-  const SelfPipe& signals_;
-  std::function<void()> before_blocking_;
-  const bool stdin_console_;
-  const bool stdout_console_;
-  const std::size_t read_size_;
-  std::string printer_path_;
-  bool printer_is_default_;
-  const bool stdout_terminal_;
-  int printer_fd_ = -1;
-  std::string buffer_;
-  std::size_t next_ = 0;
-  std::string pending_output_;
-};
-
-class Posix final : public PosixPlatform,
-                    public Display,
-                    public Keyboard,
-                    public Waker,
-                    public Terminal,
-                    public Processes {
- public:
-  Posix(char** environment_block, KeySource keys)
+  PosixServices(char** environment_block, KeySource keys)
       : environment_(environment_block),
-        // Without a terminal nothing is drawn or decoded: its description need not be read.
-        capabilities_(session_.is_open() ? capabilities_for(environment_.value_of("TERM="))
-                                         : xterm_capabilities()),
-        streams_(session_, pipe_, environment_.value_of(kPrinterEntry), [this] { present(); }),
+        streams_(session_, pipe_, environment_.value_of(kPrinterEntry),
+                 [this] { console_.present(); }),
         speaker_(make_speaker(environment_)),
-        renderer_(capabilities_),
-        decoder_(capabilities_.keys),
-        keys_from_terminal_(keys == KeySource::terminal || streams_.stdin_is_console()) {
-    session_.watch_signals(pipe_);
-    install_signal_handlers(pipe_);
-    take_over();
-  }
-
-  ~Posix() override {
-    // Whatever is still taken goes back, also when the program ends by an exception.
-    if (session_.is_taken()) {
-      present();
-      // The hook's owner may be gone by now; a key read while the answers are dropped is
-      // dropped too.
-      keys_.set_hook(nullptr);
-      hand_back(false);
-    }
-  }
+        processes_(environment_),
+        console_(session_, pipe_, streams_, *speaker_, capabilities_of(session_, environment_),
+                 keys) {}
 
   Platform services() override {
-    return Platform{*this, *this, *this, streams_, environment_, *this, *this, *speaker_};
+    return Platform{console_, console_, console_, streams_, environment_, console_, processes_,
+                    *speaker_};
   }
   std::string note_for_the_end() const override { return speaker_->note_for_the_end(); }
 
-  // Display
-  VideoMemory& video() override { return video_; }
-  std::optional<Geometry> size() const override {
-    const auto shown = session_.size();
-    if (!shown) return session_.is_open() ? std::optional<Geometry>(Geometry{80, 25}) : std::nullopt;
-    return Geometry{shown->first, shown->second};
-  }
-  void present() override {
-    if (!session_.is_taken() || teletype_) return;
-    const auto shown = session_.size();
-    const Geometry terminal = shown ? Geometry{shown->first, shown->second} : video_.geometry();
-    session_.write_all(renderer_.frame(video_, terminal));
-  }
-
-  bool teletype() const override { return teletype_; }
-  void write_teletype(std::string_view bytes) override {
-    if (session_.is_taken()) session_.write_all(teletype_text(bytes));
-  }
-  void end_teletype() override { teletype_ = false; }
-
-  // Keyboard
-  void set_hook(KeyHook* hook) override { keys_.set_hook(hook); }
-  void pump() override {
-    act_on_signals();
-    // The rest of a burst that an interruption key held back goes on now, if the check ran.
-    keys_.deliver();
-    if (!session_.is_taken()) return;
-    decode(session_.read_available());
-    if (decoder_.pending() && Clock::now() - last_byte_ >= KeyDecoder::kEscTimeout) {
-      decoded_.clear();
-      decoder_.expire(decoded_);
-      took_input_ = took_input_ || !decoded_.empty();
-      dispatch();
-    }
-    if (session_.hung_up() && hang_up_signal_ == 0) hang_up_signal_ = SIGHUP;
-  }
-  std::optional<PcKey> peek_key() override { return keys_.peek(); }
-  std::optional<PcKey> take_key() override { return keys_.take(); }
-  void discard_keys() override { keys_.discard(); }
-  void wait() override {
-    streams_.flush_stdout();
-    present();
-    speaker_->run_due_steps();
-    if (termination_signal() != 0) return;
-    // What the last pumps took in (an interruption key, say) has not been looked at since:
-    // the terminal would not wake the wait for it again. Nor would it for keys typed ahead
-    // of raw mode, which the session has already read.
-    if (std::exchange(took_input_, false) || session_.holds_type_ahead()) return;
-    // Keys of a burst wait behind an interruption key; the terminal will not announce them.
-    if (keys_.can_deliver()) return;
-    pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
-    const nfds_t count = session_.is_taken() ? 2 : 1;
-    std::optional<Clock::time_point> until = speaker_->next_due_step();
-    if (decoder_.pending()) {
-      const Clock::time_point esc_decided = last_byte_ + KeyDecoder::kEscTimeout + 1ms;
-      until = until ? std::min(*until, esc_decided) : esc_decided;
-    }
-    timespec left{};
-    if (until) {
-      const auto ns = std::max<std::int64_t>(
-          0, std::chrono::duration_cast<std::chrono::nanoseconds>(*until - Clock::now()).count());
-      left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-      left.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-    }
-    ::ppoll(fds, count, until ? &left : nullptr, nullptr);
-    if (fds[0].revents & POLLIN) pipe_.drain();
-    speaker_->run_due_steps();
-  }
-  int termination_signal() const override {
-    const int signo = pending_termination();
-    return signo != 0 ? signo : hang_up_signal_;
-  }
-
-  // Waker
-  void wake() override { pipe_.wake(); }
-
-  // Terminal
-  void give_back(bool for_child) override {
-    streams_.flush_stdout();
-    present();
-    if (for_child) streams_.give_back_read_ahead();
-    hand_back(for_child);
-  }
-  std::optional<CursorReport> take_back() override {
-    take_over();
-    teletype_ = true;
-    // A terminal revoked while the child ran (vhangup, or made the controlling terminal of
-    // another session) can't be taken again: a hang-up, as in every other state. Left so,
-    // the next wait would watch the signal pipe alone, for good.
-    if (session_.is_open() && (!session_.is_taken() || !is_console(session_.fd(), session_.fd()))) {
-      hang_up_signal_ = SIGHUP;
-      return std::nullopt;
-    }
-    // A terminal without cursor addressing has no cursor report either.
-    if (!session_.is_taken() || renderer_.line_terminal()) return std::nullopt;
-    cursor_report_.reset();
-    ask(kCursorQuery);
-    read_terminal_until(Clock::now() + std::chrono::milliseconds(kCursorReportTimeoutMs),
-                        [this] { return cursor_report_.has_value(); });
-    return cursor_report_;
-  }
-
-  // Processes
-  int run(const std::string& program, const std::vector<std::string>& arguments) override {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    // The ignored ones too: an ignored signal would stay ignored across the exec.
-    for (int signo : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGCONT}) {
-      sigaddset(&defaults, signo);
-    }
-    sigset_t empty;
-    sigemptyset(&empty);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &empty);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
-    ignore_interrupts(true);
-    pid_t child = 0;
-    const int failure = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(),
-                                    environ_block());
-    posix_spawnattr_destroy(&attributes);
-    if (failure == 0) {
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-    ignore_interrupts(false);
-    if (failure == 0) return 0;
-    return failure == ENOMEM ? 8 : 2;
-  }
-
  private:
-  // The menu's own folder: where the team programs stand.
-  static std::string program_folder() {
-    std::string path(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
-    path.resize(static_cast<std::size_t>(length));
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-  }
-
-  // The environment is the one the process started with, so the child's is made once.
-  char** environ_block() {
-    if (!environ_pointers_.empty()) return environ_pointers_.data();
-    child_entries_ = with_folder_on_path(environment_.entries(), program_folder());
-    for (const std::string& entry : child_entries_) {
-      environ_pointers_.push_back(const_cast<char*>(entry.c_str()));
-    }
-    environ_pointers_.push_back(nullptr);
-    return environ_pointers_.data();
-  }
-
-  void take_over() {
-    session_.take();
-    if (!session_.is_taken()) return;
-    renderer_.forget();
-    // Keys read from redirected input need no keyboard protocol, and a terminal without
-    // cursor addressing is not asked anything.
-    if (keys_from_terminal_ && !renderer_.line_terminal()) ask(kKittyQuery);
-  }
-
-  void ask(std::string_view query) {
-    session_.write_all(query);
-    ++answers_due_;
-    last_query_ = Clock::now();
-  }
-
-  // Answers that come after the terminal is given back would be read by whoever has it next,
-  // the shell (which runs them as a command) or a child, so they are waited for and dropped.
-  // Keys that come with them go where keys go.
-  void hand_back(bool for_child) {
-    draining_ = true;
-    read_terminal_until(last_query_ + kAnswerWait, [this] { return answers_due_ == 0; });
-    draining_ = false;
-    // Text written as a teletype stays where it stands: the renderer drew nothing to undo.
-    session_.give_back(teletype_ ? std::string() : renderer_.release(video_, !for_child));
-  }
-
-  // Takes in what the terminal sends until `done` holds, the terminal hangs up or `deadline`
-  // passes.
-  template <class Done>
-  void read_terminal_until(Clock::time_point deadline, Done done) {
-    while (!done() && !session_.hung_up()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) break;
-      pollfd in{session_.fd(), POLLIN, 0};
-      ::poll(&in, 1, static_cast<int>(left.count()));
-      decode(session_.read_available());
-    }
-  }
-
-  void act_on_signals() {
-    const SignalState signals = take_signals();
-    if (signals.resized) renderer_.forget();
-    if (signals.stop) stop_until_continued();
-    // SIGINT sent to the process is the Break key.
-    if (signals.interrupt) took_input_ = true;
-    if (signals.interrupt) {
-      keys_.arrive(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
-      keys_.deliver();
-    }
-  }
-
-  // Gives the terminal back for the time the process is stopped, and redraws on continue.
-  void stop_until_continued() {
-    const bool was_taken = session_.is_taken();
-    if (was_taken) give_back(false);
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    struct sigaction action {};
-    sigaction(SIGCONT, nullptr, &action);
-    install_signal_handlers(pipe_);
-    if (was_taken) take_over();
-  }
-
-  void decode(const std::string& bytes) {
-    if (bytes.empty()) return;
-    took_input_ = true;
-    last_byte_ = Clock::now();
-    decoded_.clear();
-    decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                  decoded_);
-    dispatch();
-  }
-
-  // The terminal's answers are taken at once; the keys go to the keyboard buffer in turn.
-  void dispatch() {
-    for (const Decoded& item : decoded_) {
-      if (const auto* key = std::get_if<KeyEvent>(&item)) {
-        keys_.arrive(*key);
-      } else if (const auto* report = std::get_if<CursorReport>(&item)) {
-        cursor_report_ = *report;
-      } else if (std::holds_alternative<DeviceAttributesReport>(item)) {
-        if (answers_due_ > 0) --answers_due_;
-      } else if (std::holds_alternative<KittyFlagsReport>(item)) {
-        // Not while the terminal is being given back: it would only be switched off again.
-        if (!session_.kitty_keyboard() && !draining_) {
-          session_.write_all("\x1b[>" + std::to_string(KeyDecoder::kKittyFlags) + "u");
-          session_.set_kitty_keyboard(true);
-        }
-      }
-    }
-    keys_.deliver();
-  }
-
   PosixEnvironment environment_;
   TerminalSession session_;
-  TerminalCapabilities capabilities_;
   SelfPipe pipe_;
   PosixStreams streams_;
   std::unique_ptr<Speaker> speaker_;
-  VideoMemory video_;
-  Renderer renderer_;
-  KeyDecoder decoder_;
-  std::vector<Decoded> decoded_;
-  KeyBuffer keys_{kTypeAhead};
-  Clock::time_point last_byte_{};
-  std::optional<CursorReport> cursor_report_;
-  int hang_up_signal_ = 0;
-  bool took_input_ = false;  // since the last wait
-  const bool keys_from_terminal_;
-  int answers_due_ = 0;  // device attributes asked for and not yet answered
-  Clock::time_point last_query_{};
-  bool draining_ = false;
-  bool teletype_ = true;
-  std::vector<std::string> child_entries_;
-  std::vector<char*> environ_pointers_;
+  PosixProcesses processes_;
+  TerminalConsole console_;
 };
 
 }  // namespace
 
 std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block, KeySource keys) {
-  return std::make_unique<Posix>(environment_block, keys);
+  return std::make_unique<PosixServices>(environment_block, keys);
 }
 
 }  // namespace gd::platform

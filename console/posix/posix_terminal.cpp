@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <system_error>
 #include <utility>
 
 namespace gd::platform {
@@ -74,10 +75,11 @@ void set_nonblocking(int fd) {
 
 SelfPipe::SelfPipe() {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-    read_end_ = ends[0];
-    write_end_ = ends[1];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::system_error(errno, std::generic_category(), "the wake-up pipe");
   }
+  read_end_ = ends[0];
+  write_end_ = ends[1];
 }
 
 SelfPipe::~SelfPipe() {
@@ -181,6 +183,14 @@ WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signal
   return result;
 }
 
+// (An open of /dev/tty stats as /dev/tty, not as the device behind it, so devices can't be
+// compared.)
+bool is_console(int fd, int tty_fd) {
+  if (tty_fd < 0 || !isatty(fd)) return false;
+  const pid_t session = tcgetsid(fd);
+  return session >= 0 && session == getsid(0);
+}
+
 TerminalSession::TerminalSession() {
   fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return;
@@ -208,8 +218,8 @@ void TerminalSession::restore_found() {
   tcsetattr(fd_, TCSANOW, &found_);
 }
 
-void TerminalSession::take() {
-  if (fd_ < 0 || taken_) return;
+int TerminalSession::take() {
+  if (fd_ < 0 || taken_) return 0;
   termios raw = found_;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -217,11 +227,16 @@ void TerminalSession::take() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return;
+  int refused = 0;
+  do {
+    refused = tcsetattr(fd_, TCSADRAIN, &raw) == 0 ? 0 : errno;
+  } while (refused == EINTR);
+  if (refused != 0) return refused;
   taken_ = true;
   // Read now, while it is certain to be all that came in cooked: a byte that arrives from
   // here on is raw and must not be translated.
   type_ahead_ = undo_input_translation(read_available(), found_.c_iflag);
+  return 0;
 }
 
 void TerminalSession::give_back(std::string_view restore) {

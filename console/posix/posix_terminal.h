@@ -18,6 +18,8 @@ SignalFlags& signal_flags();
 
 class SelfPipe {
  public:
+  // Throws std::system_error where the pipe can't be had (no descriptor left): without it a
+  // wait would never hear of a signal or a tone step, and the program would wait blind.
   SelfPipe();
   ~SelfPipe();
   SelfPipe(const SelfPipe&) = delete;
@@ -68,6 +70,10 @@ struct WriteResult {
 WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signals,
                           std::size_t chunk = SIZE_MAX);
 
+// Whether `fd` is the controlling terminal itself, `tty_fd` being the session's open of it: a
+// terminal whose session is ours.
+bool is_console(int fd, int tty_fd);
+
 class TerminalSession {
  public:
   // Opens the controlling terminal; `is_open` tells whether there is one.
@@ -82,8 +88,9 @@ class TerminalSession {
 
   // Raw mode: no echo, no signals or flow control from keys, no CR/LF translation. The bytes
   // the line discipline took in before (typed ahead under the found settings) are read at
-  // once and given back their CR and NL; `read_available` hands them out first.
-  void take();
+  // once and given back their CR and NL; `read_available` hands them out first. 0 once the
+  // terminal is taken (or was already, or there is none); otherwise the errno of the refusal.
+  int take();
   bool holds_type_ahead() const { return !type_ahead_.empty(); }
   // Back as found: keyboard protocol off, then `restore` (the renderer's undo of what its
   // frames set), settings as found. Pending output is sent first by the caller.
