@@ -30,6 +30,9 @@ constexpr double kWrongEntrySeconds = 397 * 2048.0 / 1193182.0;  // step 1 to th
 constexpr int kWrongEntryCalls = 9;  // each tone's first step and the two at its end, the stop
 constexpr long long kWrongEntrySampleBytes = 2LL * 32708;
 
+// How many times `figure` is its peer's.
+double ratio(double figure, double peer) { return figure / peer; }
+
 struct Memory {
   long peak_kb = 0;
   std::size_t objects = 0;
@@ -143,13 +146,13 @@ int main(int argc, char** argv) {
     term.wait_exit(2s);
   }
   std::printf("peak RSS at the prompt:           %6ld kB  (dialog's input box: %ld kB; %.2fx, bar 1.2x)\n",
-              prompt.peak_kb, dialog.peak_kb, static_cast<double>(prompt.peak_kb) / dialog.peak_kb);
+              prompt.peak_kb, dialog.peak_kb, ratio(static_cast<double>(prompt.peak_kb), static_cast<double>(dialog.peak_kb)));
   std::printf("peak RSS after a wrong entry:     %6ld kB  (%.2fx dialog's)\n", after.peak_kb,
-              static_cast<double>(after.peak_kb) / dialog.peak_kb);
+              ratio(static_cast<double>(after.peak_kb), static_cast<double>(dialog.peak_kb)));
   std::printf("files mapped at the prompt:       %6zu     (dialog: %zu; %.2fx, bar 1.2x)\n", prompt.objects,
-              dialog.objects, static_cast<double>(prompt.objects) / dialog.objects);
+              dialog.objects, ratio(static_cast<double>(prompt.objects), static_cast<double>(dialog.objects)));
   std::printf("files mapped after a wrong entry: %6zu     (%.2fx dialog's)\n", after.objects,
-              static_cast<double>(after.objects) / dialog.objects);
+              ratio(static_cast<double>(after.objects), static_cast<double>(dialog.objects)));
 
   // The capture: wake-ups while the tones sound, and the file after an idle stretch.
   double capture_wakes = 0.0;

@@ -177,7 +177,7 @@ TEST_F(WavWriterTest, FileIsCompleteAfterEveryAppend) {
 TEST_F(WavWriterTest, SilenceBeforeAWriteTakesNoDisk) {
   WavWriter writer;
   ASSERT_TRUE(writer.open(path));
-  constexpr std::int64_t kIdleMinute = 60 * 48000;
+  constexpr std::int64_t kIdleMinute = std::int64_t{60} * kSampleRate;
   ASSERT_TRUE(writer.append(std::vector<std::int16_t>{5}));
   ASSERT_TRUE(writer.write_at(1 + kIdleMinute, std::vector<std::int16_t>{9, 9}));
   struct stat found {};
@@ -249,7 +249,7 @@ class WavPathTest : public ::testing::Test {
     std::ofstream(file, std::ios::binary) << text;
   }
   // Nothing but the names given is left in the directory: no file made on the way stays.
-  void expect_only(std::set<std::string> names) const {
+  void expect_only(const std::set<std::string>& names) const {
     std::set<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       found.insert(entry.path().filename().string());
@@ -388,14 +388,14 @@ TEST_F(WavPathTest, AFileWhoseWritesFailStopsAndTheStepsKeepRealTime) {
   advance(std::chrono::milliseconds(1000));
   counter.wait_for(steps_within(kSampleRate));
   advance(std::chrono::milliseconds(1000));
-  counter.wait_for(steps_within(2 * kSampleRate));
+  counter.wait_for(steps_within(std::int64_t{2} * kSampleRate));
   speaker->stop();
   ::setrlimit(RLIMIT_FSIZE, &found);
   std::signal(SIGXFSZ, ignored);
 
   // No step twice, none ahead of its time: a second of sound is the same 582 or 583 steps
   // after the failure as before it.
-  EXPECT_EQ(counter.count(), steps_within(2 * kSampleRate));
+  EXPECT_EQ(counter.count(), steps_within(std::int64_t{2} * kSampleRate));
   const std::string note = speaker->note_for_the_end();
   EXPECT_TRUE(note.starts_with("gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() +
                                ": cannot be written (File too large); the capture ends at "))
@@ -421,7 +421,7 @@ TEST_F(WavPathTest, AFileWhoseWritesFailStopsAndTheStepsKeepRealTime) {
 TEST_F(WavPathTest, WithoutAThreadToWriteItTheCaptureStopsAndTheFlowRunsTheSteps) {
   std::chrono::steady_clock::time_point now{};
   ClockServices services;
-  services.start_thread = [](std::function<void()>) -> std::thread {
+  services.start_thread = [](const std::function<void()>&) -> std::thread {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   };
   services.now = [&] { return now; };

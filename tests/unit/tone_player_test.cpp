@@ -19,6 +19,8 @@
 namespace gd::sound {
 namespace {
 
+constexpr std::int16_t kWrongEntryFrequencies[] = {75, 200, 75, 200};
+
 using test::FakeSpeaker;
 using test::FakeWaker;
 
@@ -60,7 +62,7 @@ class TonePlayerTest : public ::testing::Test {
 TEST_F(TonePlayerTest, WrongEntryTonesFollowEachOtherAtTheirSteps) {
   std::vector<int> returned;
   std::vector<int> checks_made;
-  for (std::int16_t frequency : {75, 200, 75, 200}) {
+  for (std::int16_t frequency : kWrongEntryFrequencies) {
     checks = 0;
     returned.push_back(request(frequency, 3.0f));
     checks_made.push_back(checks);
@@ -81,7 +83,7 @@ TEST_F(TonePlayerTest, WrongEntryTonesFollowEachOtherAtTheirSteps) {
 }
 
 TEST_F(TonePlayerTest, WakesOnlyWhenAWaitCouldGoOn) {
-  for (std::int16_t frequency : {75, 200, 75, 200}) request(frequency, 3.0f);
+  for (std::int16_t frequency : kWrongEntryFrequencies) request(frequency, 3.0f);
   run_until_stopped();
   // Per tone: its last step and its take from the queue; one more for the stop. Not 397.
   EXPECT_EQ(waker.wakes, 4 * 2 + 1);
@@ -98,7 +100,7 @@ TEST(TonePlayerWakeTest, ARequestWaitingForWakeUpsReturnsAtTheSameSteps) {
   };
   TonePlayer player{speaker, waker, block};
   std::vector<int> returned;
-  for (std::int16_t frequency : {75, 200, 75, 200}) {
+  for (std::int16_t frequency : kWrongEntryFrequencies) {
     player.sound_tone(frequency, 3.0f, [] {});
     returned.push_back(speaker.steps());
   }
@@ -128,7 +130,7 @@ TEST(TonePlayerLateFlowTest, AFlowThatLooksOnlyEveryFewStepsLeavesNoGap) {
       for (int i = 0; i < c.steps_per_look; ++i) speaker.step();
     }};
     std::vector<int> returned;
-    for (std::int16_t frequency : {75, 200, 75, 200}) {
+    for (std::int16_t frequency : kWrongEntryFrequencies) {
       player.sound_tone(frequency, 3.0f, [] {});
       returned.push_back(speaker.steps());
       EXPECT_LE(player.waiting_tones(), 2);
@@ -355,7 +357,7 @@ TEST(TonePlayerThreadTest, TonesOnAClockThreadKeepTheirOrderAndLengths) {
   test::BlockingWaker waker;
   TonePlayer player{speaker, waker, [&] { waker.block(); }};
   for (int round = 0; round < 5; ++round) {
-    for (std::int16_t frequency : {75, 200, 75, 200}) player.sound_tone(frequency, 3.0f, [] {});
+    for (std::int16_t frequency : kWrongEntryFrequencies) player.sound_tone(frequency, 3.0f, [] {});
     player.wait_while_running();
   }
   player.sound_tone(75, 3.0f, [] {});
@@ -385,7 +387,7 @@ struct NoThreads {
   std::chrono::steady_clock::time_point now{};
   int refused = 0;
   platform::ClockServices services() {
-    return {[this](std::function<void()>) -> std::thread {
+    return {[this](const std::function<void()>&) -> std::thread {
               ++refused;
               throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             },
@@ -409,7 +411,7 @@ TEST(TonePlayerWithoutThreadsTest, TheFlowsWaitsRunTheStepsOnTheirTimes) {
                     }};
   const auto start = system.now;
   std::vector<int> returned_at;
-  for (std::int16_t frequency : {75, 200, 75, 200}) {
+  for (std::int16_t frequency : kWrongEntryFrequencies) {
     player.sound_tone(frequency, 3.0f, [] {});
     returned_at.push_back(speaker.steps);
   }
