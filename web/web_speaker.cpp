@@ -20,8 +20,7 @@ void PageSpeaker::stop() {
 // Every step is called: the page's steps cost nothing between the program's waits.
 void PageSpeaker::apply(const StepOutcome& outcome) {
   switch (outcome.sound) {
-    case StepOutcome::Sound::same:
-      break;
+    case StepOutcome::Sound::same: break;
     case StepOutcome::Sound::pitch:
       if (outcome.divisor != 0) set_pitch(steps_run_, kTimerInputHz / outcome.divisor);
       break;

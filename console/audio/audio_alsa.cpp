@@ -47,9 +47,10 @@ bool a_device_may_exist() {
   };
   const char* home = std::getenv("HOME");
   const char* config = std::getenv("ALSA_CONFIG_PATH");
-  return exists("/dev/snd") || (config != nullptr && *config != '\0') || exists("/etc/asound.conf") ||
-         (home != nullptr && exists(std::string(home) + "/.asoundrc")) || holds_any("/etc/alsa/conf.d") ||
-         holds_any("/usr/share/alsa/alsa.conf.d");
+  return exists("/dev/snd") || (config != nullptr && *config != '\0') ||
+         exists("/etc/asound.conf") ||
+         (home != nullptr && exists(std::string(home) + "/.asoundrc")) ||
+         holds_any("/etc/alsa/conf.d") || holds_any("/usr/share/alsa/alsa.conf.d");
 }
 
 // The few functions of the library the speaker calls, found when it is first needed.

@@ -178,20 +178,18 @@ class StepClock final : public Speaker {
   void run_call() {
     const std::int64_t step = run.next_call;
     if (playing()) play_until(sample_of_step(step));
-    const StepOutcome outcome = run.handler->on_step(static_cast<std::uint32_t>(step - run.last_call));
+    const StepOutcome outcome =
+        run.handler->on_step(static_cast<std::uint32_t>(step - run.last_call));
     run.last_call = step;
     run.next_call = step + 1 + outcome.quiet_steps;
     run.flow_may_act = outcome.flow_may_act;
     switch (outcome.sound) {
-      case StepOutcome::Sound::same:
-        break;
+      case StepOutcome::Sound::same: break;
       case StepOutcome::Sound::pitch:
         synth.set_divisor(outcome.divisor);
         run.pitch_set = true;
         break;
-      case StepOutcome::Sound::stop:
-        run.active = false;
-        break;
+      case StepOutcome::Sound::stop: run.active = false; break;
     }
   }
 
@@ -205,11 +203,14 @@ class StepClock final : public Speaker {
     return at;
   }
 
-  std::chrono::nanoseconds lead() const { return playing() ? sink->lead() : std::chrono::nanoseconds{}; }
+  std::chrono::nanoseconds lead() const {
+    return playing() ? sink->lead() : std::chrono::nanoseconds{};
+  }
 
   // The sample of the run that real time reaches at `at`.
   std::int64_t sample_at(Time at) const {
-    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(at - run.origin).count();
+    const auto since =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(at - run.origin).count();
     return std::max<std::int64_t>(0, since) * kSampleRate / 1'000'000'000;
   }
 
@@ -241,7 +242,7 @@ class StepClock final : public Speaker {
   std::array<std::int16_t, kChunkSamples> chunk{};
   SinkState sink_state = SinkState::closed;
   bool sink_working = false;
-  bool flow_runs = false;  // no thread: the flow's waits run the steps
+  bool flow_runs = false;             // no thread: the flow's waits run the steps
   std::optional<bool> sink_possible;  // looked at once, at the first start
   bool ending = false;
   std::thread thread;

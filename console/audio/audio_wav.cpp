@@ -218,7 +218,8 @@ bool WavWriter::write_at(std::int64_t at, std::span<const std::int16_t> samples)
   // would say it holds a few samples. It ends at the limit instead.
   if (at + static_cast<std::int64_t>(samples.size()) > kLongestCapture) {
     const std::int64_t fits = std::max<std::int64_t>(0, kLongestCapture - at);
-    if (!write_at(std::min(at, kLongestCapture), samples.first(static_cast<std::size_t>(fits)))) return false;
+    if (!write_at(std::min(at, kLongestCapture), samples.first(static_cast<std::size_t>(fits))))
+      return false;
     is_full = true;
     why = "a WAV file holds no more than " + seconds_text(kLongestCapture);
     return false;
@@ -228,9 +229,8 @@ bool WavWriter::write_at(std::int64_t at, std::span<const std::int16_t> samples)
   const auto old_end = static_cast<off_t>(kHeaderBytes + written * kBytesPerSample);
   const auto offset = static_cast<off_t>(kHeaderBytes + at * kBytesPerSample);
   // Silence before the samples is a hole: the file is only made longer.
-  const bool done = samples.empty()
-                        ? ::ftruncate(fd, offset) == 0
-                        : write_samples_at(fd, samples, offset);
+  const bool done =
+      samples.empty() ? ::ftruncate(fd, offset) == 0 : write_samples_at(fd, samples, offset);
   if (!done) {
     // What went in before the failure is cut off again, so the file matches its header.
     const int error = errno;
@@ -248,7 +248,9 @@ bool WavWriter::write_at(std::int64_t at, std::span<const std::int16_t> samples)
   return true;
 }
 
-std::unique_ptr<Sink> make_wav_sink(const std::string& path) { return std::make_unique<WavSink>(path); }
+std::unique_ptr<Sink> make_wav_sink(const std::string& path) {
+  return std::make_unique<WavSink>(path);
+}
 
 std::unique_ptr<Speaker> make_wav_speaker(const std::string& path, ClockServices services) {
   return make_step_clock(make_wav_sink(path), kStepPeriod, std::move(services));

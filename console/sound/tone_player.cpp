@@ -106,7 +106,8 @@ platform::StepOutcome TonePlayer::on_step(std::uint32_t steps) {
     steps_count.store(left);
     if (left > 0) {
       // Only the last step of a tone can let a waiting request go on.
-      return {.flow_may_act = left == 1 && open_turn_if_due(), .quiet_steps = quiet_steps_with(left)};
+      return {.flow_may_act = left == 1 && open_turn_if_due(),
+              .quiet_steps = quiet_steps_with(left)};
     }
   }
   platform::StepOutcome outcome;

@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -66,7 +66,8 @@ long long wake_ups(pid_t pid) {
     if (entry->d_name[0] == '.') continue;
     std::ifstream status(tasks + "/" + entry->d_name + "/status");
     for (std::string line; std::getline(status, line);) {
-      if (line.find("ctxt_switches:") != std::string::npos) total += std::atoll(line.c_str() + line.find(':') + 1);
+      if (line.find("ctxt_switches:") != std::string::npos)
+        total += std::atoll(line.c_str() + line.find(':') + 1);
     }
   }
   ::closedir(dir);
@@ -103,7 +104,8 @@ double wrong_entry(gd::e2e::TerminalHarness& term) {
 }
 
 void end(gd::e2e::TerminalHarness& term) {
-  term.send("\x1b" "27\r");
+  term.send("\x1b"
+            "27\r");
   term.wait_exit(5s);
 }
 
@@ -139,18 +141,22 @@ int main(int argc, char** argv) {
       options.args = {"--inputbox", "Select the team number", "8", "40"};
       return options;
     }());
-    term.wait_for([&] { return term.output().find("Select the team number") != std::string::npos; }, 5s);
+    term.wait_for([&] { return term.output().find("Select the team number") != std::string::npos; },
+                  5s);
     term.drain(200ms, 1s);
     dialog = memory_of(term.pid());
     term.send("\x1b\x1b");
     term.wait_exit(2s);
   }
-  std::printf("peak RSS at the prompt:           %6ld kB  (dialog's input box: %ld kB; %.2fx, bar 1.2x)\n",
-              prompt.peak_kb, dialog.peak_kb, ratio(static_cast<double>(prompt.peak_kb), static_cast<double>(dialog.peak_kb)));
+  std::printf(
+      "peak RSS at the prompt:           %6ld kB  (dialog's input box: %ld kB; %.2fx, bar 1.2x)\n",
+      prompt.peak_kb, dialog.peak_kb,
+      ratio(static_cast<double>(prompt.peak_kb), static_cast<double>(dialog.peak_kb)));
   std::printf("peak RSS after a wrong entry:     %6ld kB  (%.2fx dialog's)\n", after.peak_kb,
               ratio(static_cast<double>(after.peak_kb), static_cast<double>(dialog.peak_kb)));
-  std::printf("files mapped at the prompt:       %6zu     (dialog: %zu; %.2fx, bar 1.2x)\n", prompt.objects,
-              dialog.objects, ratio(static_cast<double>(prompt.objects), static_cast<double>(dialog.objects)));
+  std::printf("files mapped at the prompt:       %6zu     (dialog: %zu; %.2fx, bar 1.2x)\n",
+              prompt.objects, dialog.objects,
+              ratio(static_cast<double>(prompt.objects), static_cast<double>(dialog.objects)));
   std::printf("files mapped after a wrong entry: %6zu     (%.2fx dialog's)\n", after.objects,
               ratio(static_cast<double>(after.objects), static_cast<double>(dialog.objects)));
 
@@ -168,15 +174,16 @@ int main(int argc, char** argv) {
   }
   std::printf("after a wrong entry into a WAV capture: peak RSS %ld kB, %zu files mapped\n",
               capture_after.peak_kb, capture_after.objects);
-  std::printf("wake-ups a second while the wrong-entry tones sound: default sound %.0f, WAV capture %.0f"
-              "  (the step clock: %.1f; the tone changes: %.1f)\n",
-              default_wakes, capture_wakes, kStepClockHz, kWrongEntryCalls / kWrongEntrySeconds);
+  std::printf(
+      "wake-ups a second while the wrong-entry tones sound: default sound %.0f, WAV capture %.0f"
+      "  (the step clock: %.1f; the tone changes: %.1f)\n",
+      default_wakes, capture_wakes, kStepClockHz, kWrongEntryCalls / kWrongEntrySeconds);
   struct stat file {};
   if (::stat(wav.c_str(), &file) != 0) return 1;
   std::printf("WAV capture, two wrong entries %d s apart: %lld bytes long, %lld bytes on disk"
               "  (the tones' samples: %lld bytes)\n",
-              idle_seconds, static_cast<long long>(file.st_size), static_cast<long long>(file.st_blocks) * 512,
-              2 * kWrongEntrySampleBytes + 44);
+              idle_seconds, static_cast<long long>(file.st_size),
+              static_cast<long long>(file.st_blocks) * 512, 2 * kWrongEntrySampleBytes + 44);
   std::remove(wav.c_str());
   return 0;
 }

@@ -224,10 +224,13 @@ TEST_F(TonesE2E, ASecondToneAskedForWhileTheFirstSoundsFollowsItWithoutAGap) {
     term().send("26.5\r");
     term().wait_for([] { return false; }, into);
     term().send("26.5\r");
-    ASSERT_TRUE(term().wait_for([&] {
-      return term().row_text(22).find("26.5") != std::string::npos &&
-             term().row_text(23).find("26.5") != std::string::npos;
-    }, kTimeout)) << term().dump();
+    ASSERT_TRUE(term().wait_for(
+        [&] {
+          return term().row_text(22).find("26.5") != std::string::npos &&
+                 term().row_text(23).find("26.5") != std::string::npos;
+        },
+        kTimeout))
+        << term().dump();
     term().send(kUpArrow);
     ASSERT_TRUE(term().wait_for([&] { return bell_rang(); }, kTimeout)) << term().dump();
     const std::vector<Tone> both = {{kDivisor175, 66}, {kDivisor175, 66}};
@@ -238,7 +241,8 @@ TEST_F(TonesE2E, ASecondToneAskedForWhileTheFirstSoundsFollowsItWithoutAGap) {
     // 175 Hz is near zero for a few samples at a time only.
     int quiet = 0;
     int longest_quiet = 0;
-    for (std::size_t i = static_cast<std::size_t>(step_sample(1)) + 1; i < running.samples.size(); ++i) {
+    for (std::size_t i = static_cast<std::size_t>(step_sample(1)) + 1; i < running.samples.size();
+         ++i) {
       quiet = std::abs(running.samples[i]) < 64 ? quiet + 1 : 0;
       longest_quiet = std::max(longest_quiet, quiet);
     }
@@ -283,13 +287,14 @@ TEST_F(TonesE2E, TheAudioStackNeverWritesToTheTerminalAndTimingHolds) {
   const std::string reference = cells();
   end_with_27();
 
-  const std::string null_device = testing::TempDir() + "gamedays_null_" + std::to_string(getpid()) + ".conf";
+  const std::string null_device =
+      testing::TempDir() + "gamedays_null_" + std::to_string(getpid()) + ".conf";
   std::FILE* conf = std::fopen(null_device.c_str(), "w");
   ASSERT_NE(conf, nullptr);
   std::fputs("pcm.!default { type null }\n", conf);
   std::fclose(conf);
-  const std::vector<std::string> configurations = {
-      "", "ALSA_CONFIG_PATH=" + null_device, "ALSA_CONFIG_PATH=/nonexistent/asound.conf"};
+  const std::vector<std::string> configurations = {"", "ALSA_CONFIG_PATH=" + null_device,
+                                                   "ALSA_CONFIG_PATH=/nonexistent/asound.conf"};
   for (const std::string& configuration : configurations) {
     SCOPED_TRACE(configuration.empty() ? "the machine's own" : configuration);
     std::vector<std::string> extra;

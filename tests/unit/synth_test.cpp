@@ -183,17 +183,20 @@ TEST_F(WavWriterTest, SilenceBeforeAWriteTakesNoDisk) {
   struct stat found {};
   ASSERT_EQ(::stat(path.c_str(), &found), 0);
   EXPECT_EQ(found.st_size, 44 + 2 * (1 + kIdleMinute + 2));
-  EXPECT_LT(found.st_blocks * 512, 1 << 20) << "a minute of silence is " << 2 * kIdleMinute << " bytes";
+  EXPECT_LT(found.st_blocks * 512, 1 << 20)
+      << "a minute of silence is " << 2 * kIdleMinute << " bytes";
   std::ifstream in(path, std::ios::binary);
   std::vector<char> header(44);
   in.read(header.data(), 44);
-  EXPECT_EQ(u32_at(std::vector<std::uint8_t>(header.begin(), header.end()), 40), 2 * (1 + kIdleMinute + 2));
+  EXPECT_EQ(u32_at(std::vector<std::uint8_t>(header.begin(), header.end()), 40),
+            2 * (1 + kIdleMinute + 2));
   // The first sample, some of the silence, and the samples after it.
   const auto sample_at = [&](std::int64_t at) {
     char two[2] = {};
     in.seekg(44 + 2 * at);
     in.read(two, 2);
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(two[0]) | static_cast<unsigned char>(two[1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(two[0]) |
+                                      static_cast<unsigned char>(two[1]) << 8);
   };
   EXPECT_EQ(sample_at(0), 5);
   for (std::int64_t at = 1; at <= kIdleMinute; at += 48000) ASSERT_EQ(sample_at(at), 0) << at;
@@ -405,7 +408,8 @@ TEST_F(WavPathTest, AFileWhoseWritesFailStopsAndTheStepsKeepRealTime) {
   const std::string bytes = contents(wav);
   EXPECT_LE(bytes.size(), limit);
   std::uint32_t data_bytes = 0;
-  for (int k = 3; k >= 0; --k) data_bytes = data_bytes << 8 | static_cast<unsigned char>(bytes[40 + k]);
+  for (int k = 3; k >= 0; --k)
+    data_bytes = data_bytes << 8 | static_cast<unsigned char>(bytes[40 + k]);
   EXPECT_GT(data_bytes, 0u);
   EXPECT_EQ(bytes.size(), 44u + data_bytes);
 
@@ -468,7 +472,8 @@ class FakeTime {
 // tone's count runs out, the stop after the last; the steps of a tone between are quiet.
 class ScriptedHandler final : public StepHandler {
  public:
-  explicit ScriptedHandler(std::vector<std::pair<int, std::uint16_t>> tones_) : tones(std::move(tones_)) {}
+  explicit ScriptedHandler(std::vector<std::pair<int, std::uint16_t>> tones_)
+      : tones(std::move(tones_)) {}
   StepOutcome on_step(std::uint32_t passed) override {
     StepOutcome outcome{.sound = StepOutcome::Sound::stop};
     {
@@ -549,7 +554,8 @@ TEST_F(WavPathTest, TheSamplesAreTheSameHoweverTheClockAdvances) {
 // A sink that records where and how often the clock opens it; an open may be made to fail.
 class RecordingSink final : public Sink {
  public:
-  explicit RecordingSink(bool possible_, bool opens_ = true) : possible(possible_), opens_ok(opens_) {}
+  explicit RecordingSink(bool possible_, bool opens_ = true)
+      : possible(possible_), opens_ok(opens_) {}
   bool may_open() override {
     ++looks;
     return possible;
@@ -657,9 +663,10 @@ TEST_F(WavPathTest, ACaptureLongerThanAWavFileHoldsStopsWithANote) {
   time.advance(std::chrono::milliseconds(100));
   later.wait_for(58);
   speaker->stop();
-  EXPECT_EQ(speaker->note_for_the_end(),
-            "gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() +
-                ": full (a WAV file holds no more than 44739.242 s); the capture ends at 44739.242 s\n");
+  EXPECT_EQ(
+      speaker->note_for_the_end(),
+      "gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() +
+          ": full (a WAV file holds no more than 44739.242 s); the capture ends at 44739.242 s\n");
   EXPECT_EQ(later.count(), 58);
 }
 

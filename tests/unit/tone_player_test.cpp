@@ -337,7 +337,8 @@ class CountingSpeaker final : public platform::Speaker, platform::StepHandler {
     steps += static_cast<int>(passed);
     ++calls;
     const platform::StepOutcome outcome = player->on_step(passed);
-    if (outcome.sound == platform::StepOutcome::Sound::pitch) events.push_back({steps, outcome.divisor});
+    if (outcome.sound == platform::StepOutcome::Sound::pitch)
+      events.push_back({steps, outcome.divisor});
     if (outcome.sound == platform::StepOutcome::Sound::stop) events.push_back({steps, kStopped});
     return outcome;
   }
