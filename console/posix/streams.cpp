@@ -30,8 +30,8 @@ PosixStreams::PosixStreams(TerminalSession& session, const SelfPipe& signals,
     : session_(session),
       signals_(signals),
       before_blocking_(std::move(before_blocking)),
-      stdin_console_(is_console(STDIN_FILENO, session.fd())),
-      stdout_console_(is_console(STDOUT_FILENO, session.fd())),
+      stdin_console_(session.is_open() && is_our_terminal(STDIN_FILENO)),
+      stdout_console_(session.is_open() && is_our_terminal(STDOUT_FILENO)),
       read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
       printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
       printer_is_default_(printer_path.empty()),
@@ -129,7 +129,8 @@ bool PosixStreams::refill() {
 // the environment is the user's own choice and may be a link or a device.
 int PosixStreams::open_printer() {
   const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  printer_fd_ = ::open(printer_path_.c_str(), printer_is_default_ ? flags | O_NOFOLLOW : flags, 0644);
+  printer_fd_ =
+      ::open(printer_path_.c_str(), printer_is_default_ ? flags | O_NOFOLLOW : flags, 0644);
   if (printer_fd_ < 0) return printer_is_default_ && errno == ELOOP ? EACCES : errno;
   struct stat opened {};
   if (printer_is_default_ && fstat(printer_fd_, &opened) == 0 && S_ISREG(opened.st_mode) &&

@@ -30,6 +30,7 @@ TEST(PosixProcesses, TheOwnInterpreterIsTheFirstShellElseBinSh) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> entries = c.environment;
     std::vector<char*> block;
+    block.reserve(entries.size() + 1);
     for (std::string& entry : entries) block.push_back(entry.data());
     block.push_back(nullptr);
     const platform::PosixEnvironment environment(block.data());
