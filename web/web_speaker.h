@@ -38,9 +38,8 @@ class PageSpeaker final : public Speaker {
   explicit PageSpeaker(PageAudio& page) : page_(page) {}
 
   void start(StepHandler& handler) override;
-  // From a step the silence begins at that step; from the program, at once.
+  // The silence begins at once; a stop the handler answers begins at its step.
   void stop() override;
-  void set_divisor(std::uint16_t divisor) override;
   void close() override {}
 
   // Runs the steps that are due, counting the look-ahead, and stops after a step once
@@ -53,6 +52,7 @@ class PageSpeaker final : public Speaker {
  private:
   double page_time_of(std::int64_t step) const;
   void set_pitch(std::int64_t step, double frequency);
+  void apply(const StepOutcome& outcome);
 
   PageAudio& page_;
   StepHandler* handler_ = nullptr;
@@ -62,7 +62,6 @@ class PageSpeaker final : public Speaker {
   double page_end_ = 0.0;
   double audio_end_ = -1.0;
   std::int64_t steps_run_ = 0;
-  bool in_step_ = false;
 };
 
 }  // namespace gd::platform

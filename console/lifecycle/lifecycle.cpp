@@ -98,9 +98,6 @@ void start_up(Console& console, StartUpServices& machine, Progress& progress) {
   if (!machine.room_above_stack()) raise_error(error::kStartupOutOfMemory);
   take_back_memory(machine);
   if (!machine.take_tone_storage()) raise_error(error::kOutOfMemory);
-  // The audio device is taken in the background from now on, so the first tone is as quick
-  // as the others.
-  console.platform.speaker.open_ahead();
   // The interruption check is enabled from here; its first call installs the key handling.
   if (!machine.set_up_text_storage()) raise_error(error::kOutOfMemory);
   // The tone player starts stopped with its queue empty.

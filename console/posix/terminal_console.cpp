@@ -129,7 +129,6 @@ void TerminalConsole::wait() {
     left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
     left.tv_nsec = static_cast<long>(ns % 1'000'000'000);
   }
-  speaker_.idle();
   ::ppoll(fds, count, until ? &left : nullptr, nullptr);
   last_look_ = Clock::now();
   if (fds[0].revents & POLLIN) pipe_.drain();

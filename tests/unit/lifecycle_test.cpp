@@ -99,7 +99,6 @@ class Recorder final : public platform::Keyboard,
     if (!ended_) log.push_back("stop tones");
     fake_.speaker.stop();
   }
-  void set_divisor(std::uint16_t divisor) override { fake_.speaker.set_divisor(divisor); }
   void close() override { fake_.speaker.close(); }
 
   std::vector<std::string> log;
@@ -546,38 +545,6 @@ TEST(StartUp, EachFailureHasItsReportWaitAndExitCode) {
       for (int row = 1; row <= 25; ++row) wait_shown |= fake.trimmed_row(row) == kHitAnyKey;
       EXPECT_EQ(wait_shown, c.waits);
     }
-  }
-}
-
-// Start-up begins taking the audio device in the background with the tone queue's storage, so
-// that the first tone waits for no device; a failure before that step leaves it alone.
-TEST(StartUp, TheAudioDeviceIsTakenAheadWithTheToneStorage) {
-  struct Case {
-    const char* name;
-    std::function<void(FakeStartUp&)> fail;
-    int opened_ahead;
-    int at_flow;  // as the flow began; -1 when it never did
-  };
-  const Case cases[] = {
-      {"nothing fails", [](FakeStartUp&) {}, 1, 1},
-      {"memory records damaged",
-       [](FakeStartUp& m) { m.memory = StartUpServices::Memory::records_damaged; }, 0, -1},
-      {"no tone storage", [](FakeStartUp& m) { m.tone_storage = false; }, 0, -1},
-      {"stack too small", [](FakeStartUp& m) { m.stack = false; }, 1, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    fake.stdout_console = false;
-    FakeStartUp machine;
-    c.fail(machine);
-    platform::Platform services = fake.services();
-    int opened_when_the_flow_began = -1;
-    lifecycle::run_program(
-        services, [&](Console&) { opened_when_the_flow_began = fake.speaker.opened_ahead; }, machine);
-    EXPECT_EQ(fake.speaker.opened_ahead, c.opened_ahead);
-    EXPECT_EQ(opened_when_the_flow_began, c.at_flow);
-    EXPECT_EQ(fake.speaker.starts, 0);
   }
 }
 
