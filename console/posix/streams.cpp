@@ -14,7 +14,7 @@
 namespace gd::platform {
 namespace {
 
-constexpr std::size_t kOutputHeld = 8192;  // standard output held before it is written
+constexpr std::size_t kOutputHeld = 65536;  // standard output held before it is written
 constexpr std::size_t kReadAhead = 4096;   // standard input read at once where it can go back
 constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
 
@@ -22,6 +22,23 @@ constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
 // runs (a file); a pipe or a terminal is read one byte at a time, as the PC's system did,
 // so that the bytes the menu did not take are still there for the team program.
 bool can_go_back(int fd) { return lseek(fd, 0, SEEK_CUR) >= 0; }
+
+// How standard output is written. A regular file never keeps a write waiting. A pipe, a
+// socket or a terminal whose reader stops can: there poll must find room first, and a write
+// is at most PIPE_BUF bytes, which then go without blocking. Another device (/dev/null, a
+// printer) is asked first too, but takes the whole.
+struct OutputWay {
+  Blocking blocking = Blocking::may_block;
+  std::size_t chunk = PIPE_BUF;
+};
+
+OutputWay output_way(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return {};
+  if (S_ISREG(status.st_mode)) return {Blocking::never, SIZE_MAX};
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || isatty(fd)) return {};
+  return {Blocking::may_block, SIZE_MAX};
+}
 
 }  // namespace
 
@@ -73,7 +90,11 @@ PosixStreams::PosixStreams(TerminalSession& session, const SelfPipe& signals,
       read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
       printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
       printer_is_default_(printer_path.empty()),
-      stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)) {}
+      stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)) {
+  const OutputWay way = output_way(STDOUT_FILENO);
+  stdout_blocking_ = way.blocking;
+  stdout_chunk_ = way.chunk;
+}
 
 PosixStreams::~PosixStreams() {
   flush_stdout();
@@ -102,7 +123,7 @@ void PosixStreams::write_stdout(std::string_view bytes) {
 void PosixStreams::flush_stdout() {
   // Errors are ignored on purpose: a closed or full output must not end the program.
   // Standard output is the shell's own open file, so it keeps its blocking mode.
-  write_waiting(STDOUT_FILENO, pending_output_, &signals_, PIPE_BUF);
+  write_waiting(STDOUT_FILENO, pending_output_, &signals_, stdout_chunk_, stdout_blocking_);
   pending_output_.clear();
 }
 
@@ -111,7 +132,8 @@ DeviceFailure PosixStreams::write_printer(std::string_view bytes) {
   if (printer_fd_ < 0) {
     if (const int failure = open_printer(); failure != 0) return device_failure_of(failure);
   }
-  const WriteResult result = write_waiting(printer_fd_, bytes, &signals_);
+  const WriteResult result =
+      write_waiting(printer_fd_, bytes, &signals_, SIZE_MAX, Blocking::never);
   return device_failure_of(result.end == WriteResult::End::failed ? result.error : 0);
 }
 

@@ -54,6 +54,8 @@ class PosixStreams final : public Streams {
   std::string printer_path_;
   bool printer_is_default_;
   const bool stdout_terminal_;
+  Blocking stdout_blocking_ = Blocking::may_block;
+  std::size_t stdout_chunk_ = SIZE_MAX;
   int printer_fd_ = -1;
   std::string buffer_;
   std::size_t next_ = 0;

@@ -67,7 +67,10 @@ class FakePlatform final : public platform::Display,
   bool stdin_is_console() const override { return stdin_console; }
   bool stdout_is_console() const override { return stdout_console; }
   std::optional<std::uint8_t> read_stdin() override;
-  void write_stdout(std::string_view bytes) override { stdout_bytes += bytes; }
+  void write_stdout(std::string_view bytes) override {
+    stdout_bytes += bytes;
+    ++stdout_writes;
+  }
   platform::DeviceFailure write_printer(std::string_view bytes) override;
   void ring_bell() override;
 
@@ -92,6 +95,7 @@ class FakePlatform final : public platform::Display,
   bool stdout_console = true;
   std::string stdin_bytes;
   std::string stdout_bytes;
+  int stdout_writes = 0;  // calls of write_stdout
   std::string printer_bytes;
   // Teletype mode, and what was written in it at the terminal's cursor.
   bool teletype_mode = true;
