@@ -38,10 +38,11 @@ std::size_t plain_run(std::string_view bytes) {
   constexpr std::uint8_t kFirstPlain = kCarriageReturn + 1;
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  constexpr std::size_t kWordBytes = sizeof(std::uint64_t);
   std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
+  for (; at + kWordBytes <= bytes.size(); at += kWordBytes) {
     std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, 8);
+    std::memcpy(&word, bytes.data() + at, kWordBytes);
     // Nonzero exactly when some byte of the word is below kFirstPlain.
     if (((word - kOnes * kFirstPlain) & ~word & kHighBits) != 0) break;
   }
