@@ -7,9 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/sound/sound.h"
@@ -165,7 +166,9 @@ TEST_F(PageTones, ATonePastTheStepClockButStillHeardIsFollowedNotOverlapped) {
 TEST_F(PageTones, AnAudioClockThatJumpsAheadDelaysTheTonesButKeepsTheirLengths) {
   sound(75, 3.0f);  // starts the run; its first step has not come
   page.audio_jump = 0.01;  // as a context's clock does when it has just started
-  for (const std::int16_t frequency : {200, 75, 200}) sound(frequency, 3.0f);
+  for (const std::int16_t frequency : std::initializer_list<std::int16_t>{200, 75, 200}) {
+    sound(frequency, 3.0f);
+  }
   wait_for_silence();
   ASSERT_EQ(page.pitches.size(), 5u);
   EXPECT_GT(page.pitches[0].at, at_step(1));  // later, and (FakePage) not in the past
