@@ -173,6 +173,7 @@ std::string_view weekday_name(std::uint8_t weekday) { return kWeekdayNames.at(we
 
 std::vector<std::string_view> known_team_codes() {
   std::vector<std::string_view> codes;
+  codes.reserve(kKnownTeams.size());
   for (const KnownTeam& team : kKnownTeams) codes.push_back(team.code);
   return codes;
 }

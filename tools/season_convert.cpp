@@ -149,7 +149,7 @@ std::vector<LoggedGame> read_game_log(const std::string& path, std::vector<std::
     const std::string where = path + ":" + std::to_string(++number);
     std::string error;
     const auto f = tools::split_csv_line(line, error);
-    if (!f) throw Failure{where + ": " + error};
+    if (!f) throw Failure{std::string(where).append(": ").append(error)};
     if (f->size() != kGameLogFields) {
       problems.push_back(where + ": " + std::to_string(f->size()) + " fields");
       continue;
