@@ -18,6 +18,7 @@ struct WebKey {
   long number_without_num_lock = 0;
 };
 
+// clang-format off
 constexpr WebKey kWebKeys[] = {
     {"Backquote", '`'}, {"Minus", '-'}, {"Equal", '='}, {"BracketLeft", '['},
     {"BracketRight", ']'}, {"Backslash", '\\'}, {"Semicolon", ';'}, {"Quote", '\''},
@@ -48,6 +49,7 @@ constexpr WebKey kWebKeys[] = {
     {"NumpadDivide", 57410}, {"NumpadMultiply", 57411}, {"NumpadSubtract", 57412},
     {"NumpadAdd", 57413}, {"NumpadEnter", 57414},
 };
+// clang-format on
 
 const WebKey* web_key_of(std::string_view code) {
   for (const WebKey& key : kWebKeys) {

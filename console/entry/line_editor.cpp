@@ -23,17 +23,21 @@ constexpr std::size_t kGroupSize = 16;
 constexpr std::uint8_t kNullStandIn = 254;  // what a byte 0 of redirected input is taken as
 constexpr std::size_t kTabWidth = 8;
 
+// clang-format off
 enum class Action {
   text, enter, backspace, del, left, right, home, end, word_left, word_right, erase_to_end,
   erase_all, tab, toggle_insert, toggle_function_keys, nothing, ctrl_break, refuse, ignore,
 };
+// clang-format on
 
 // The control characters that are typed as text, shown by their glyphs.
 bool is_text_control(std::uint8_t code) {
   switch (code) {
+    // clang-format off
     case control_of('A'): case control_of('D'): case control_of('O'): case control_of('P'):
     case control_of('Q'): case control_of('S'): case control_of('V'): case control_of('W'):
     case control_of('X'): case control_of('Y'): case control_of('Z'): return true;
+    // clang-format on
     default: return false;
   }
 }
@@ -70,12 +74,14 @@ bool is_refused_scan(std::uint8_t scan) {
   if (scan >= kScanAlt1 && scan <= kScanAltEquals) return true;  // Alt+digit, Alt+-, Alt+=
   if (scan >= kScanShiftF11 && scan <= kScanAltF12) return true;  // F11, F12 with a modifier
   switch (scan) {
+    // clang-format off
     case kScanUp: case kScanDown: case kScanCtrlHome: case kScanCtrlPageDown:
     case kScanPageUp: case kScanPageDown: case kScanCtrlPageUp:
     case kScanTab:  // Shift+Tab
     case kScan2:    // Ctrl+2
     case kScanCtrlPrintScreen:
       return true;
+    // clang-format on
     default: return false;
   }
 }
@@ -101,10 +107,12 @@ bool is_word_character(char c) {
 
 bool clears_insert(Action action) {
   switch (action) {
+    // clang-format off
     case Action::enter: case Action::left: case Action::right: case Action::home:
     case Action::end: case Action::word_left: case Action::word_right:
     case Action::erase_to_end: case Action::erase_all: case Action::nothing:
       return true;
+    // clang-format on
     default: return false;
   }
 }

@@ -122,12 +122,14 @@ void Screen::write_char(std::uint8_t code) {
   }
   print(std::string_view(reinterpret_cast<const char*>(&code), 1));
   switch (code) {
+    // clang-format off
     case kBell: case kTab: case kLineFeed: case kCursorHome: case kClearScreen:
     case kCarriageReturn: case kCursorRight: case kCursorLeft: case kCursorUp: case kCursorDown:
       act_on_control(code);
       break;
     default:
       write_printable(code);
+    // clang-format on
   }
   sync_cursor();
 }

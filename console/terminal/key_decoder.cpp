@@ -64,6 +64,7 @@ struct Stroke {
   bool caps_lock = false;  // kitty only: the lock state decides the case of a letter
 };
 
+// clang-format off
 enum class Named : std::uint8_t {
   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
   up, down, left, right, home, end, page_up, page_down, insert, del, centre,
@@ -72,6 +73,7 @@ enum class Named : std::uint8_t {
   left_shift, right_shift, ctrl, alt,
   count
 };
+// clang-format on
 
 constexpr std::uint8_t kNoCode = 0xFF;  // the PC puts nothing into the buffer
 
@@ -102,6 +104,7 @@ constexpr NamedKey cursor_key(std::uint8_t plain, std::uint8_t ctrl, std::uint8_
 
 constexpr NamedKey silent_key(KeyId id) { return {id, none(), none(), none(), none()}; }
 
+// clang-format off
 constexpr std::array<NamedKey, static_cast<std::size_t>(Named::count)> kNamedKeys{{
     function_key(0), function_key(1), function_key(2), function_key(3), function_key(4),
     function_key(5), function_key(6), function_key(7), function_key(8), function_key(9),
@@ -140,6 +143,7 @@ constexpr std::array<NamedKey, static_cast<std::size_t>(Named::count)> kNamedKey
     silent_key(KeyId::ctrl),
     silent_key(KeyId::alt),
 }};
+// clang-format on
 
 // A key of the US layout's main block: its two characters and its scan code.
 struct LayoutKey {
@@ -148,6 +152,7 @@ struct LayoutKey {
   std::uint8_t scan;
 };
 
+// clang-format off
 constexpr std::array<LayoutKey, 48> kLayout{{
     {'`', '~', kScanBackquote}, {'1', '!', kScan1}, {'2', '@', kScan2}, {'3', '#', kScan3},
     {'4', '$', kScan4}, {'5', '%', kScan5}, {'6', '^', kScan6}, {'7', '&', kScan7},
@@ -164,6 +169,7 @@ constexpr std::array<LayoutKey, 48> kLayout{{
     {'b', 'B', kScanB}, {'n', 'N', kScanN}, {'m', 'M', kScanM}, {',', '<', kScanComma},
     {'.', '>', kScanPeriod}, {'/', '?', kScanSlash}, {' ', ' ', kScanSpace},
 }};
+// clang-format on
 
 const LayoutKey* layout_key_of(std::uint32_t character) {
   const auto found = std::find_if(kLayout.begin(), kLayout.end(), [&](const LayoutKey& key) {
@@ -186,12 +192,14 @@ struct KeypadKey {
   std::uint8_t scan;
 };
 
+// clang-format off
 constexpr std::array<KeypadKey, 15> kKeypad{{
     {'0', kScanInsert},     {'1', kScanEnd},       {'2', kScanDown},  {'3', kScanPageDown},
     {'4', kScanLeft},       {'5', kScanCentre},    {'6', kScanRight}, {'7', kScanHome},
     {'8', kScanUp},         {'9', kScanPageUp},    {'.', kScanDelete}, {'/', kScanSlash},
     {'*', kScanKeypadStar}, {'-', kScanKeypadMinus}, {'+', kScanKeypadPlus},
 }};
+// clang-format on
 
 std::uint8_t keypad_scan_of(std::uint8_t character) {
   for (const KeypadKey& key : kKeypad) {
@@ -207,11 +215,13 @@ struct ReservedKey {
   Named key;
 };
 
+// clang-format off
 constexpr std::array<ReservedKey, 5> kReservedKeys{{
     {'\\', Named::scroll_lock}, {'4', Named::scroll_lock},
     {']', Named::num_lock},     {'5', Named::num_lock},
     {'6', Named::print_screen},
 }};
+// clang-format on
 
 const ReservedKey* reserved_key_of(const LayoutKey& key) {
   const auto found =
@@ -293,10 +303,12 @@ void emit_keypad(std::uint8_t character, const Stroke& stroke, std::vector<Decod
 
 // The key whose base character Ctrl turns into each C0 code; 0 marks the codes with keys of
 // their own (Backspace, Tab, Enter, Esc).
+// clang-format off
 constexpr std::array<char, 32> kControlKeyBase{
     '2', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 0,   0,    'j', 'k', 'l', 0,   'n', 'o',
     'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y',  'z', 0,   '\\', ']', '6', '-',
 };
+// clang-format on
 
 // A key that one byte below 0x80 gives; `extra` adds the Alt of an ESC prefix.
 void emit_byte_key(std::uint8_t byte, Modifiers extra, std::vector<Decoded>& out) {
@@ -389,21 +401,27 @@ struct FinalKey {
 };
 
 // CSI 1;m X and SS3 X.
+// clang-format off
 constexpr std::array<FinalKey, 12> kLetterKeys{{
     {'A', Named::up},   {'B', Named::down},   {'C', Named::right}, {'D', Named::left},
     {'E', Named::centre}, {'F', Named::end},  {'G', Named::centre}, {'H', Named::home},
     {'P', Named::f1},   {'Q', Named::f2},     {'R', Named::f3},    {'S', Named::f4},
 }};
+// clang-format on
 
 // rxvt's arrows: CSI a-d with Shift, SS3 a-d with Ctrl.
+// clang-format off
 constexpr std::array<FinalKey, 4> kRxvtArrows{{
     {'a', Named::up}, {'b', Named::down}, {'c', Named::right}, {'d', Named::left},
 }};
+// clang-format on
 
 // The Linux console's F1-F5: CSI [ A..E.
+// clang-format off
 constexpr std::array<FinalKey, 5> kLinuxFunctionKeys{{
     {'A', Named::f1}, {'B', Named::f2}, {'C', Named::f3}, {'D', Named::f4}, {'E', Named::f5},
 }};
+// clang-format on
 
 std::optional<Named> find_final(std::span<const FinalKey> table, char final) {
   for (const FinalKey& entry : table) {
@@ -418,6 +436,7 @@ struct NumberKey {
 };
 
 // CSI n ~ (with xterm's ;m, or rxvt's $ ^ @ in place of ~).
+// clang-format off
 constexpr std::array<NumberKey, 21> kTildeKeys{{
     {1, Named::home},   {2, Named::insert},    {3, Named::del},  {4, Named::end},
     {5, Named::page_up}, {6, Named::page_down}, {7, Named::home}, {8, Named::end},
@@ -426,8 +445,10 @@ constexpr std::array<NumberKey, 21> kTildeKeys{{
     {20, Named::f9},    {21, Named::f10},      {23, Named::f11}, {24, Named::f12},
     {57427, Named::centre},  // kitty's KP_BEGIN
 }};
+// clang-format on
 
 // kitty's functional keys sent as CSI code u.
+// clang-format off
 constexpr std::array<NumberKey, 27> kKittyNamedKeys{{
     {27, Named::escape},       {13, Named::enter},         {9, Named::tab},
     {127, Named::backspace},   {57358, Named::caps_lock},
@@ -440,12 +461,15 @@ constexpr std::array<NumberKey, 27> kKittyNamedKeys{{
     {57424, Named::end},       {57425, Named::insert},     {57426, Named::del},
     {57427, Named::centre},
 }};
+// clang-format on
 
 // The VT220's F13 to F20, which the Linux console and rxvt send for Shift+F3 to Shift+F10.
+// clang-format off
 constexpr std::array<NumberKey, 8> kShiftedFunctionKeys{{
     {25, Named::f3}, {26, Named::f4}, {28, Named::f5}, {29, Named::f6},
     {31, Named::f7}, {32, Named::f8}, {33, Named::f9}, {34, Named::f10},
 }};
+// clang-format on
 
 std::optional<Named> find_number(std::span<const NumberKey> table, long number) {
   for (const NumberKey& entry : table) {
@@ -732,6 +756,7 @@ struct TerminalKeyName {
   Modifiers mods;
 };
 
+// clang-format off
 constexpr std::array<TerminalKeyName, 24> kTerminalKeys{{
     {TerminalKey::f1, Named::f1, {}},          {TerminalKey::f2, Named::f2, {}},
     {TerminalKey::f3, Named::f3, {}},          {TerminalKey::f4, Named::f4, {}},
@@ -746,6 +771,7 @@ constexpr std::array<TerminalKeyName, 24> kTerminalKeys{{
     {TerminalKey::insert, Named::insert, {}},  {TerminalKey::del, Named::del, {}},
     {TerminalKey::centre, Named::centre, {}},  {TerminalKey::back_tab, Named::tab, kShift},
 }};
+// clang-format on
 
 void emit_terminal_key(TerminalKey key, std::vector<Decoded>& out) {
   for (const TerminalKeyName& entry : kTerminalKeys) {

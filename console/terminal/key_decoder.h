@@ -30,11 +30,13 @@ using Decoded = std::variant<KeyEvent, CursorReport, KittyFlagsReport, DeviceAtt
 
 // The keys a terminal description names (terminfo's kf1 to kf12, the cursor and editing keys,
 // kb2 for the keypad's centre and kcbt for Shift+Tab).
+// clang-format off
 enum class TerminalKey : std::uint8_t {
   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
   up, down, left, right, home, end, page_up, page_down, insert, del, centre,
   back_tab,
 };
+// clang-format on
 
 // The bytes one terminal sends for a key.
 struct KeySequence {

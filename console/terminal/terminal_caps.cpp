@@ -23,6 +23,7 @@ struct KeyCapability {
   TerminalKey key;
 };
 
+// clang-format off
 constexpr std::array<KeyCapability, 24> kKeyCapabilities{{
     {"kf1", TerminalKey::f1},     {"kf2", TerminalKey::f2},     {"kf3", TerminalKey::f3},
     {"kf4", TerminalKey::f4},     {"kf5", TerminalKey::f5},     {"kf6", TerminalKey::f6},
@@ -34,6 +35,7 @@ constexpr std::array<KeyCapability, 24> kKeyCapabilities{{
     {"kich1", TerminalKey::insert}, {"kdch1", TerminalKey::del}, {"kb2", TerminalKey::centre},
     {"kcbt", TerminalKey::back_tab},
 }};
+// clang-format on
 
 // A string capability of the entry loaded last; empty when absent or not a string.
 std::string string_capability(const char* name) {
