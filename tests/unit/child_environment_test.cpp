@@ -17,6 +17,7 @@ TEST(ChildEnvironment, TheMenusFolderComesLastOnThePath) {
     std::string folder;
     Entries expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"a path", {"HOME=/h", "PATH=/usr/bin:/bin", "TERM=xterm"}, "/opt/gd",
        {"HOME=/h", "PATH=/usr/bin:/bin:/opt/gd", "TERM=xterm"}},
@@ -31,6 +32,7 @@ TEST(ChildEnvironment, TheMenusFolderComesLastOnThePath) {
       {"the root folder", {"PATH=/bin"}, "/", {"PATH=/bin:/"}},
       {"no folder known", {"PATH=/bin", "X=1"}, "", {"PATH=/bin", "X=1"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(platform::with_folder_on_path(c.entries, c.folder), c.expected);

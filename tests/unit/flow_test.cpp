@@ -180,6 +180,7 @@ TEST(Flow, DispatchOverEveryClassOfTeamNumber) {
     int menu_top_row;                   // where the menu's banner stands at the end; 0: gone
   };
   const std::vector<std::uint16_t> wrong_entry = {15909, 5965, 15909, 5965};
+  // clang-format off
   const Case cases[] = {
       {"1", {"ALE-BAL"}, {}, 1},
       {"26", {"NLW-SF"}, {}, 1},
@@ -195,6 +196,7 @@ TEST(Flow, DispatchOverEveryClassOfTeamNumber) {
       {"3.5", {}, {}, 1},
       {"26.5", {}, {6818}, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("entry '" + c.entry + "'");
     FakePlatform fake;

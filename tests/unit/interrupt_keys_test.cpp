@@ -191,11 +191,13 @@ TEST_F(InterruptKeysTest, EventsAreFlagsNotCounters) {
 
 TEST_F(InterruptKeysTest, LockKeysAndModifiersDoNotEndTheHold) {
   keys.consume(kPauseKey);
+  // clang-format off
   const std::vector<KeyEvent> harmless = {
       key(KeyId::left_shift),      key(KeyId::right_shift), key(KeyId::ctrl, true),
       key(KeyId::alt, false, true), key(KeyId::caps_lock),   key(KeyId::num_lock),
       key(KeyId::scroll_lock),     key(KeyId::insert),      kPauseKey,
   };
+  // clang-format on
   std::size_t next = 0;
   const auto taken = keys.take_events(screen, [&] {
     // Every harmless key, then one that ends the hold and is lost.

@@ -50,6 +50,7 @@ TEST(KeyBurst, EachKeyOfAReadIsSeenByTheKeyboardHandlingBeforeTheNext) {
     std::string printer;
     Ending::Kind ending;
   };
+  // clang-format off
   const Case cases[] = {
       // Plain keys in one read are typed ahead, all of them.
       {"keys alone", {"987\r"}, "987", "987", "", Ending::Kind::end_program},
@@ -63,6 +64,7 @@ TEST(KeyBurst, EachKeyOfAReadIsSeenByTheKeyboardHandlingBeforeTheNext) {
       {"print echo then keys", {"\x1e" "42\r"}, "42", "42", "42", Ending::Kind::end_program},
       {"keys then print echo", {"42\x1e\r"}, "42", "42", "42", Ending::Kind::end_program},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome outcome = edit_from(c.reads);

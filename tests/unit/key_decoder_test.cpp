@@ -103,6 +103,7 @@ void check_cases(const std::vector<Case>& cases, const std::vector<KeySequence>&
 }
 
 TEST(KeyDecoder, XtermKeys) {
+  // clang-format off
   check_cases({
       {"F1", "\033OP", {ext(kScanF1)}},
       {"F2 F3 F4", "\033OQ\033OR\033OS", {ext(kScanF2), ext(kScanF3), ext(kScanF4)}},
@@ -136,9 +137,11 @@ TEST(KeyDecoder, XtermKeys) {
       {"application keypad", "\033Op\033Oj\033OM",
        {key('0', kScanInsert), key('*', kScanKeypadStar), key(kCarriageReturn, kScanEnter)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, LinuxConsoleAndRxvtKeys) {
+  // clang-format off
   check_cases({
       {"Linux F1", "\033[[A", {ext(kScanF1)}},
       {"Linux F5", "\033[[E", {ext(kScanF5)}},
@@ -162,15 +165,19 @@ TEST(KeyDecoder, LinuxConsoleAndRxvtKeys) {
       {"rxvt Ctrl+Shift+F3 and Alt+Shift+F10", "\033[25^\033\033[34~",
        {ext(kScanCtrlF3, "sc"), ext(kScanAltF10, "sa")}},
   });
+  // clang-format on
 }
 
 // The key sequences of a terminal's description come first; what they do not name decodes as
 // before. The rows are those of the Linux console's and of a VT52-like description.
 TEST(KeyDecoder, TerminalDescriptionRows) {
+  // clang-format off
   const std::vector<KeySequence> linux_console{
       {"\033\t", TerminalKey::back_tab}, {"\033[[A", TerminalKey::f1},
       {"\033[1~", TerminalKey::home},    {"\033[G", TerminalKey::centre},
   };
+  // clang-format on
+  // clang-format off
   check_cases({
       {"kcbt ESC TAB is Shift+Tab", "\033\t", {ext(kScanTab, "s")}},
       {"kcbt, then a key", "\033\tx", {ext(kScanTab, "s"), key('x', kScanX)}},
@@ -179,6 +186,8 @@ TEST(KeyDecoder, TerminalDescriptionRows) {
       {"Shift+Tab of xterm still", "\033[Z", {ext(kScanTab, "s")}},
       {"Alt+x still", "\033x", {key(0, kScanX, "a")}},
   }, linux_console);
+  // clang-format on
+  // clang-format off
   const std::vector<KeySequence> vt52{
       {"\033A", TerminalKey::up},  {"\033B", TerminalKey::down},  {"\033C", TerminalKey::right},
       {"\033D", TerminalKey::left}, {"\033P", TerminalKey::f1},  {"\033[2~", TerminalKey::insert},
@@ -186,6 +195,8 @@ TEST(KeyDecoder, TerminalDescriptionRows) {
       {"\033[6~", TerminalKey::page_down}, {"\033[4~", TerminalKey::end},
       {"\033[24~", TerminalKey::f12},
   };
+  // clang-format on
+  // clang-format off
   check_cases({
       {"arrows", "\033A\033B\033C\033D", {ext(kScanUp), ext(kScanDown), ext(kScanRight), ext(kScanLeft)}},
       {"F1", "\033P", {ext(kScanF1)}},
@@ -194,14 +205,18 @@ TEST(KeyDecoder, TerminalDescriptionRows) {
       {"F12", "\033[24~", {ext(kScanF12)}},
       {"ESC TAB is not named: Alt+Tab", "\033\t", {ext(kScanAltTab, "a")}},
   }, vt52);
+  // clang-format on
   // A description wins over the built-in tables, but single bytes and sequences too long to
   // be keys are never taken from it.
+  // clang-format off
   check_cases({
       {"a byte means itself; ESC [ A as described", "a\033[A", {key('a', kScanA), ext(kScanDown)}},
   }, {{"a", TerminalKey::f1}, {"\033[A", TerminalKey::down}, {"\033" + std::string(80, 'x'), TerminalKey::f2}});
+  // clang-format on
 }
 
 TEST(KeyDecoder, SingleBytes) {
+  // clang-format off
   check_cases({
       {"a", "a", {key('a', kScanA)}},
       {"A", "A", {key('A', kScanA, "s")}},
@@ -220,9 +235,11 @@ TEST(KeyDecoder, SingleBytes) {
       {"Ctrl+_", "\x1f", {key(control_of('_'), kScanMinus, "c")}},
       {"NUL is Ctrl+2", "\000"s, {ext(kScan2, "c")}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, ReservedBytesAreTheInterruptionKeys) {
+  // clang-format off
   check_cases({
       {"Ctrl+\\ is Break", "\x1c", {silent(KeyId::scroll_lock, "c")}},
       {"Ctrl+] is Pause", "\x1d", {silent(KeyId::num_lock, "c")}},
@@ -230,9 +247,11 @@ TEST(KeyDecoder, ReservedBytesAreTheInterruptionKeys) {
       {"with Alt they are Ctrl+Alt keys", "\033\x1c\033\x1d",
        {silent(KeyId::scroll_lock, "ca"), silent(KeyId::num_lock, "ca")}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, EscPrefixIsAlt) {
+  // clang-format off
   check_cases({
       {"Alt+X", "\033x", {ext(kScanX, "a")}},
       {"Alt+Shift+X", "\033X", {ext(kScanX, "sa")}},
@@ -252,9 +271,11 @@ TEST(KeyDecoder, EscPrefixIsAlt) {
       {"ESC [ then no sequence", "\033[\r", {ext(kScanLeftBracket, "a"), key(kCarriageReturn, kScanEnter)}},
       {"Alt with a character of no PC key", "\033\xc3\xa9", {silent(KeyId::other, "a")}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, Utf8IsCodePage437) {
+  // clang-format off
   check_cases({
       {"e acute", "\xc3\xa9", {key(0x82, 0)}},
       {"smiley", "\xe2\x98\xba", {key(0x01, 0)}},
@@ -269,9 +290,11 @@ TEST(KeyDecoder, Utf8IsCodePage437) {
       {"overlong form", "\xc0\xaf\xe0\x80\xaf" "a", {key('a', kScanA)}},
       {"surrogate", "\xed\xa0\x80" "a", {key('a', kScanA)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, TerminalAnswers) {
+  // clang-format off
   check_cases({
       {"cursor report", "\033[?5;10R", {CursorReport{5, 10}}},
       {"cursor report at 1;2", "\033[?1;2R", {CursorReport{1, 2}}},
@@ -286,6 +309,7 @@ TEST(KeyDecoder, TerminalAnswers) {
       {"secondary attributes are dropped", "\033[>1;10;0cx", {key('x', kScanX)}},
       {"mode report is dropped", "\033[?2026;2$yx", {key('x', kScanX)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, BracketedPasteGivesTypedKeys) {
@@ -295,6 +319,7 @@ TEST(KeyDecoder, BracketedPasteGivesTypedKeys) {
 }
 
 TEST(KeyDecoder, KittyTextKeys) {
+  // clang-format off
   check_cases({
       {"a", "\033[97u", {key('a', kScanA)}},
       {"a with text", "\033[97;;97u", {key('a', kScanA)}},
@@ -316,9 +341,11 @@ TEST(KeyDecoder, KittyTextKeys) {
       {"keypad digits and plus", "\033[57399u\033[57413u", {key('0', kScanInsert), key('+', kScanKeypadPlus)}},
       {"keypad arrows and centre", "\033[57417u\033[57427~", {ext(kScanLeft), ext(kScanCentre)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, KittyFunctionalKeys) {
+  // clang-format off
   check_cases({
       {"Esc", "\033[27u", {key(kEscape, kScanEscape)}},
       {"Alt+Esc", "\033[27;3u", {ext(kScanEscape, "a")}},
@@ -335,9 +362,11 @@ TEST(KeyDecoder, KittyFunctionalKeys) {
       {"Ins press and release", "\033[2~\033[2;1:3~",
        {key(0, kScanInsert, "", KeyId::insert), released(KeyId::insert)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, KittyLockAndModifierKeys) {
+  // clang-format off
   check_cases({
       {"Caps Lock", "\033[57358u\033[57358;65:3u",
        {silent(KeyId::caps_lock), released(KeyId::caps_lock)}},
@@ -367,9 +396,11 @@ TEST(KeyDecoder, KittyLockAndModifierKeys) {
       {"both Alt keys", "\033[57443;3u\033[57449;3u",
        {silent(KeyId::alt, "a"), silent(KeyId::alt, "a")}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, GarbageDoesNotWedge) {
+  // clang-format off
   check_cases({
       {"unknown CSI", "\033[1;2;3;4;5;6;7x" "a", {key('a', kScanA)}},
       {"unknown tilde key", "\033[99~" "a", {key('a', kScanA)}},
@@ -383,6 +414,7 @@ TEST(KeyDecoder, GarbageDoesNotWedge) {
        {key(kCarriageReturn, kScanEnter)}},
       {"overlong SS3", "\033O" + std::string(100, '5') + "P" "a", {key('a', kScanA)}},
   });
+  // clang-format on
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {

@@ -296,12 +296,14 @@ TEST(BreakEnding, InTheNumberEntryItStandsAtTheCursorOrAfterTheTextForCtrlC) {
   };
   const KeyEvent left = test::extended(kScanLeft);
   const std::string prompt(app::kPrompt);
+  // clang-format off
   const Case cases[] = {
       {"Break with the cursor at the end", {}, prompt + "12345*Break*"},
       {"Break with the cursor inside", {left, left, left}, prompt + "12*Break*"},
       {"Ctrl+C with the cursor inside", {left, left, left, test::press(control_of('C'), kScanC)},
        prompt + "12345*Break*"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fake;
@@ -492,6 +494,7 @@ TEST(StartUp, EachFailureHasItsReportWaitAndExitCode) {
     int exit_code;
   };
   const std::string located = " in line No line number in module GAMEDAYS at address ";
+  // clang-format off
   const Case cases[] = {
       {"nothing fails", [](FakeStartUp&) {}, "", false, false, 0},
       {"version 1", [](FakeStartUp& m) { m.version = {1, 99}; }, "", false, false, 0},
@@ -515,6 +518,7 @@ TEST(StartUp, EachFailureHasItsReportWaitAndExitCode) {
       {"stack too small", [](FakeStartUp& m) { m.stack = false; },
        "\r\nOut of stack space" + located, true, true, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const bool version_1 = c.name == "version 1";

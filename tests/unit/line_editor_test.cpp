@@ -135,6 +135,7 @@ TEST(LineEditor, KeyScripts) {
   };
   const std::string typed256 = cycle(256);
   const std::string p(kPrompt);
+  // clang-format off
   const std::vector<Case> cases = {
       {"256 one at a time", {typed256}, cycle(255), 24, 2, 1, 4,
        {{20, p + cycle(14)},
@@ -197,6 +198,7 @@ TEST(LineEditor, KeyScripts) {
       {"shorter text does not scroll back", {cycle(15), kBackspace, kBackspace}, cycle(13), 23, 80,
        0, 1, {{23, p + cycle(13)}, {24, ""}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fake;
@@ -267,6 +269,7 @@ TEST(LineEditor, WaitingCursorShowsTheMode) {
     platform::CursorShape shape;
     int column;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"at the start", {}, platform::kUnderlineCursor, kAnchor},
       {"after Ins", {"12", kIns}, platform::kBlockCursor, kAnchor + 2},
@@ -287,6 +290,7 @@ TEST(LineEditor, WaitingCursorShowsTheMode) {
       {"after Ins and Esc", {"12", kIns, kEsc}, platform::kUnderlineCursor, kAnchor},
       {"after Ins and Ctrl+J", {"12", kIns, "\n"}, platform::kUnderlineCursor, kAnchor + 2},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fake;
@@ -409,6 +413,7 @@ struct Redirected {
 
 TEST(LineEditor, RedirectedInput) {
   const std::string long_input = cycle(260);
+  // clang-format off
   const std::vector<Redirected> cases = {
       {"line feed is ignored", std::string("12\n34\r"), "1234", 0},
       {"NUL is 254", std::string("1\0" "2\r", 4), "1\xfe" "2", 0},
@@ -419,6 +424,7 @@ TEST(LineEditor, RedirectedInput) {
       {"a control byte applies the group", cycle(250) + "\n123456\r", cycle(250), 1},
       {"the rest after Enter stays unread", "7\r8\r", "7", 0},
   };
+  // clang-format on
   for (const Redirected& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform fake;

@@ -153,10 +153,12 @@ TEST_F(ReadNumber, AcceptedLines) {
     const char* line;
     float value;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"27", 27.0f}, {" 27 ", 27.0f}, {"2 7", 27.0f}, {"&H1A", 26.0f}, {"5%", 5.0f},
       {"", 0.0f},    {"   ", 0.0f},  {"1E-50", 0.0f}, {"26.5", 26.5f},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     PromptConsole prompt;

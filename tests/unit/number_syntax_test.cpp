@@ -46,6 +46,7 @@ void expect_outcome(const Case& c) {
 std::string repeated(char c, std::size_t count) { return std::string(count, c); }
 
 std::vector<Case> documented_examples() {
+  // clang-format off
   return {
       value("27", 27), value(" 27 ", 27), value("+27", 27), value("027", 27), value("-5", -5),
       value("2 7", 27), value("27.", 27), value(".5", 0.5f),
@@ -68,6 +69,7 @@ std::vector<Case> documented_examples() {
       value("&H-1", -1), value("&H+1F", 31),
       value("..5", 0, 2), value("..", 0),
   };
+  // clang-format on
 }
 
 TEST(NumberSyntax, ReadsEveryDocumentedExample) {
@@ -85,6 +87,7 @@ TEST(NumberSyntax, ReportsWhatFollowsANumberThatEndedTheText) {
 }
 
 TEST(NumberSyntax, SkipsBlanksInsideDecimalsOnly) {
+  // clang-format off
   const std::vector<Case> cases = {
       value("- 1 2 . 5", -12.5f), value("1 000", 1000), value("\t\n27", 27),
       value("1 E - 2", 0.01f), value("1E+", 1), value("1+5", 1, 1), value("1 + 5", 1, 2),
@@ -95,10 +98,12 @@ TEST(NumberSyntax, SkipsBlanksInsideDecimalsOnly) {
       value("27%x", 27, 3), value("27!!", 27, 3), value("..E5", 0, 2),
       value(std::string("5\0", 2), 5, 1), value("\x80" "5", 0, 0),
   };
+  // clang-format on
   for (const Case& c : cases) expect_outcome(c);
 }
 
 TEST(NumberSyntax, AppliesTheRadixWidthRules) {
+  // clang-format off
   const std::vector<Case> cases = {
       value("&H7FFF", 32767), value("&H8000", -32768), value("&H10000", 65536),
       value("&HFFFFFFFF", -1), value("&H80000000", -2147483648.0f), value("&H7FFFFFFF", 2147483648.0f),
@@ -111,10 +116,12 @@ TEST(NumberSyntax, AppliesTheRadixWidthRules) {
       value("&H100000001", 1), value("&O40000000000", 0), value("&H1FFFFFFFF", -1),
       value("&H" + repeated('F', 200), -1), mismatch("&H100000001&"), mismatch("&H100000001%"),
   };
+  // clang-format on
   for (const Case& c : cases) expect_outcome(c);
 }
 
 TEST(NumberSyntax, ChecksSuffixesAgainstTheWholeNumberClasses) {
+  // clang-format off
   const std::vector<Case> cases = {
       value("32767%", 32767), mismatch("32768%"), value("-32768%", -32768), mismatch("-32769%"),
       value("2147483647&", 2147483648.0f), mismatch("2147483648&"),
@@ -126,10 +133,12 @@ TEST(NumberSyntax, ChecksSuffixesAgainstTheWholeNumberClasses) {
       // The suffix is judged before the size.
       mismatch("1E400%"), overflow("1E400!"), overflow("1E400"),
   };
+  // clang-format on
   for (const Case& c : cases) expect_outcome(c);
 }
 
 TEST(NumberSyntax, RoundsThroughDoubleToSingle) {
+  // clang-format off
   const std::vector<Case> cases = {
       value("-0.1", -0.1f),
       // Exact in double, a tie in single: to even. Read straight to single it would go up.
@@ -148,10 +157,12 @@ TEST(NumberSyntax, RoundsThroughDoubleToSingle) {
       overflow("1E308"), overflow("1.8E308"), overflow(repeated('9', 255)),
       value("1E-45", std::numeric_limits<float>::denorm_min()), value("7E-46", 0),
   };
+  // clang-format on
   for (const Case& c : cases) expect_outcome(c);
 }
 
 TEST(NumberSyntax, SaturatesHugeExponents) {
+  // clang-format off
   const std::vector<Case> cases = {
       overflow("1E999999999999"), overflow("1E+" + repeated('9', 250)), value("1E-999999999999", 0),
       value("1D-" + repeated('9', 250), 0), value("0E999999999999", 0), value("E999999999999", 0),
@@ -161,6 +172,7 @@ TEST(NumberSyntax, SaturatesHugeExponents) {
       overflow("1" + repeated('0', 200) + "E-161"), value("1" + repeated('0', 200) + "E-162", static_cast<float>(1e38)),
       value("." + repeated('0', 200) + "1E238", static_cast<float>(1e37)),
   };
+  // clang-format on
   for (const Case& c : cases) expect_outcome(c);
 }
 

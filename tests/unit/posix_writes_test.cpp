@@ -104,6 +104,7 @@ TEST(WriteWaiting, OutputsThatFailOrStopReading) {
     for (int i = 0; i < 50; ++i) ::kill(child, i % 2 == 0 ? SIGWINCH : SIGINT);
     ::kill(child, SIGHUP);
   };
+  // clang-format off
   const Case cases[] = {
       {"a pipe never read, without blocking", [] { return full_pipe(false); }, terminate, SIZE_MAX,
        WriteResult::End::dropped, EAGAIN, true},
@@ -133,6 +134,7 @@ TEST(WriteWaiting, OutputsThatFailOrStopReading) {
        nothing, SIZE_MAX, WriteResult::End::failed, EFBIG, false},
       {"a file", [] { return ::open("/dev/null", O_WRONLY); }, nothing, 7, WriteResult::End::all, 0, false},
   };
+  // clang-format on
   // A descriptor that never blocks ends the same whether it is written first or only once
   // poll has found room.
   for (const Case& c : cases) {

@@ -184,6 +184,7 @@ TEST_F(HandOver, StartResultDecidesTheErrorAfterEverythingIsTakenBack) {
     int result;
     std::optional<ErrorCode> error;
   };
+  // clang-format off
   const Case cases[] = {
       {0, std::nullopt},
       {2, error::kIllegalFunctionCall},  // file not found
@@ -192,6 +193,7 @@ TEST_F(HandOver, StartResultDecidesTheErrorAfterEverythingIsTakenBack) {
       {8, error::kOutOfMemory},
       {-1, error::kIllegalFunctionCall},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("result " + std::to_string(c.result));
     fake.calls.clear();

@@ -100,6 +100,7 @@ ConvertedFont converted(const Bytes& psf) {
 }
 
 // A table that names, for glyph 300 - code... the glyphs in an order unlike the codes.
+// clang-format off
 const std::vector<GlyphEntry> kTable = {
     {U"A", {}},              // glyph 0: 'A', code 65
     {U"\u2663", {}},         // glyph 1: the club, code 5
@@ -108,6 +109,7 @@ const std::vector<GlyphEntry> kTable = {
     {U" ", U"e\u0301"},      // glyph 4: blank; the sequence after it names no character
     {U"\u00A0", {}},         // glyph 5: no-break space, code 255
 };
+// clang-format on
 
 struct Expectation {
   int code;

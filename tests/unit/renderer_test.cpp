@@ -213,6 +213,7 @@ TEST(Renderer, TeletypeTextActsOnLineEndsAndShowsEveryOtherCodeAsItsGlyph) {
     std::string_view text;
     std::string_view bytes;
   };
+  // clang-format off
   const Case cases[] = {
       {"Emulated\r\n", "Emulated\r\n"},
       {"ab\bc", "ab\bc"},
@@ -221,6 +222,7 @@ TEST(Renderer, TeletypeTextActsOnLineEndsAndShowsEveryOtherCodeAsItsGlyph) {
       {"\x82t\xe9", "\u00e9t\u0398"},
       {"\t", "\u25cb"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
     EXPECT_EQ(platform::teletype_text(c.text), c.bytes);
@@ -252,6 +254,7 @@ TEST(GlyphsForTerminal, NoByteActsOnTheTerminalAndEachShowsAsItsGlyph) {
   for (int code = 0; code < 256; ++code) {
     if (code != '\t' && code != '\n' && code != '\r') every_byte.push_back(static_cast<char>(code));
   }
+  // clang-format off
   const Case cases[] = {
       {"erase the screen", "\x1b[2J\x1b[H"},
       {"a title and a bell", "\x1b]0;owned\x07"},
@@ -262,6 +265,7 @@ TEST(GlyphsForTerminal, NoByteActsOnTheTerminalAndEachShowsAsItsGlyph) {
       {"and more", every_byte.substr(160, 80)},
       {"and the last", every_byte.substr(240)},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Emulator emulator({80, 25});
@@ -294,6 +298,7 @@ TEST(Renderer, ScreensAreExactWhateverCapabilitiesTheTerminalLacks) {
     const char* name;
     void (*strip)(TerminalCapabilities&);
   };
+  // clang-format off
   const Case cases[] = {
       {"no scroll region", [](TerminalCapabilities& c) { c.scroll_region.clear(); }},
       {"no index", [](TerminalCapabilities& c) { c.scroll_forward.clear(); }},
@@ -312,6 +317,7 @@ TEST(Renderer, ScreensAreExactWhateverCapabilitiesTheTerminalLacks) {
          c.erase_line = "\x1b[K$<3/>";
        }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     for (const Geometry terminal : {Geometry{80, 25}, Geometry{80, 20}}) {
       SCOPED_TRACE(std::string(c.name) + " on 80x" + std::to_string(terminal.rows));

@@ -147,6 +147,7 @@ TEST(Messages, TheTableHoldsEveryTextAndUnknownNumbersAreUnprintable) {
     ErrorCode code;
     std::string_view text;
   };
+  // clang-format off
   const Case cases[] = {
       {2, "Syntax error"},          {3, "RETURN without GOSUB"},
       {4, "Out of DATA"},           {5, "Illegal function call"},
@@ -186,6 +187,7 @@ TEST(Messages, TheTableHoldsEveryTextAndUnknownNumbersAreUnprintable) {
       {0x8002, "Unprintable error"}, {0x9805, "Unprintable error"},
       {0x9A01, "Unprintable error"}, {0xFFFF, "Unprintable error"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(message_text(c.code), c.text);

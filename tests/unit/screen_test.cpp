@@ -40,12 +40,14 @@ TEST(AdoptGeometry, KeepsTheTextModesAndOtherwiseSetsTheStandardOne) {
     std::optional<Geometry> shown;
     Geometry adopted;
   };
+  // clang-format off
   const Case cases[] = {
       {Geometry{80, 25}, {80, 25}}, {Geometry{40, 25}, {40, 25}}, {Geometry{80, 43}, {80, 43}},
       {Geometry{80, 50}, {80, 50}}, {Geometry{40, 50}, {40, 50}}, {Geometry{80, 24}, {80, 25}},
       {Geometry{132, 43}, {80, 25}}, {Geometry{40, 30}, {40, 25}}, {Geometry{20, 10}, {80, 25}},
       {std::nullopt, {80, 25}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown ? std::to_string(c.shown->columns) + "x" + std::to_string(c.shown->rows)
                          : "no terminal");
@@ -127,11 +129,13 @@ TEST_F(ScreenTest, PlaceCursorRaisesIllegalFunctionCallOutsideTheScreen) {
     bool function_keys;
     ErrorCode expected;
   };
+  // clang-format off
   const Case cases[] = {
       {1, 1, false, 0},   {24, 80, false, 0}, {25, 1, false, 0},  {25, 1, true, 5},
       {26, 1, false, 5},  {0, 1, false, 5},   {1, 0, false, 5},   {1, 81, false, 5},
       {-1, 1, false, 5},  {256, 1, false, 5}, {24, 80, true, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
     start();
@@ -153,6 +157,7 @@ TEST_F(ScreenTest, ControlCodesMoveTheCursorWithoutScrolling) {
     int expected_row;
     int expected_column;
   };
+  // clang-format off
   const Case cases[] = {
       {28, 5, 10, 5, 11}, {28, 5, 80, 6, 1},   {28, 24, 80, 24, 80}, {28, 25, 80, 25, 80},
       {29, 5, 10, 5, 9},  {29, 5, 1, 4, 80},   {29, 1, 1, 1, 1},     {29, 25, 1, 25, 1},
@@ -160,6 +165,7 @@ TEST_F(ScreenTest, ControlCodesMoveTheCursorWithoutScrolling) {
       {31, 5, 10, 6, 10}, {31, 24, 10, 24, 10}, {31, 25, 10, 25, 10},
       {11, 12, 30, 1, 1}, {9, 5, 1, 5, 9},     {9, 5, 9, 5, 17},     {9, 5, 12, 5, 17},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("code " + std::to_string(c.code) + " at " + std::to_string(c.row) + "," +
                  std::to_string(c.column));
@@ -247,6 +253,7 @@ TEST(RedirectedRuns, WriteAsTheBytesOneAtATimeWouldInOnePieceEach) {
     int writes;
   };
   const std::string long_plain(200, 'p');
+  // clang-format off
   const Case cases[] = {
       {"plain", long_plain, 1},
       {"line ends and a dropped byte", std::string("ab\rcd\nef", 8) + std::string(1, '\0') + "gh", 6},
@@ -256,6 +263,7 @@ TEST(RedirectedRuns, WriteAsTheBytesOneAtATimeWouldInOnePieceEach) {
       {"only line ends", "\r\r\n", 3},
       {"empty", "", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePlatform bytewise;

@@ -73,6 +73,7 @@ TEST(SeasonLines, KnownGamesReadAsTheyWentOnBothSides) {
     std::string_view program, date;
     std::vector<std::string> wide, narrow;
   };
+  // clang-format off
   const Case cases[] = {
       {"opening day", "ALE-BAL", "Apr  8",
        {"Mon Apr  8  vs  Chicago White Sox     Day    L 1-9           0-1"},
@@ -108,6 +109,7 @@ TEST(SeasonLines, KnownGamesReadAsTheyWentOnBothSides) {
        {"Thu Sep 19  vs  Chicago Cubs          Night  Not played"},
        {"Thu  9/19 vs CHC N Not played"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + std::string(c.program) + " " + std::string(c.date));
     EXPECT_EQ(lines_on(team(c.program), c.date), c.wide);
@@ -181,12 +183,14 @@ TEST(Standings, StandAfterTheGamesThroughTheDate) {
     std::string_view program;
     int wins, losses;
   };
+  // clang-format off
   const Case cases[] = {
       {4, 7, "ALE-BAL", 0, 0},    // before the season
       {4, 8, "ALE-BAL", 0, 1},    // opening day
       {4, 8, "ALW-CHI", 1, 0},
       {9, 22, "NLE-MON", 66, 82},  // after both games of a doubleheader
   };
+  // clang-format on
   for (const Case& c : cases) {
     const Team& t = team(c.program);
     SCOPED_TRACE(std::string(c.program) + " " + std::to_string(c.month) + "/" + std::to_string(c.day));
@@ -212,6 +216,7 @@ std::vector<std::string> season_page(std::string_view program) {
 }
 
 TEST(SeasonPage, TheOriolesTwoManagersAndTheirMVP) {
+  // clang-format off
   const std::vector<std::string> expected = {
       "         Baltimore Orioles                                1991 Schedule",
       "         American League East                             Page 11 of 11",
@@ -233,10 +238,12 @@ TEST(SeasonPage, TheOriolesTwoManagersAndTheirMVP) {
       "", "", "", "", "", "", "",
       "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit",
   };
+  // clang-format on
   EXPECT_EQ(season_page("ALE-BAL"), expected);
 }
 
 TEST(SeasonPage, TheTwinsWonTheWorldSeries) {
+  // clang-format off
   const std::vector<std::string> expected = {
       "         Minnesota Twins                                  1991 Schedule",
       "         American League West                             Page 11 of 11",
@@ -261,6 +268,7 @@ TEST(SeasonPage, TheTwinsWonTheWorldSeries) {
       "", "", "", "",
       "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit",
   };
+  // clang-format on
   EXPECT_EQ(season_page("ALW-MIN"), expected);
 }
 
@@ -269,6 +277,7 @@ TEST(SeasonPage, PlacesTiesAndTheLosersOfTheSeries) {
     std::string_view program;
     std::string place, postseason;
   };
+  // clang-format off
   const Case cases[] = {
       {"ALE-BOS", "  Place       tied for 2nd in the AL East, 7 games behind", "  Postseason  none"},
       {"ALE-DET", "  Place       tied for 2nd in the AL East, 7 games behind", "  Postseason  none"},
@@ -277,6 +286,7 @@ TEST(SeasonPage, PlacesTiesAndTheLosersOfTheSeries) {
       {"ALE-TOR", "  Place       won the AL East by 7 games", "  Postseason  ALCS: lost 1-4 to the Minnesota Twins"},
       {"NLE-PIT", "  Place       won the NL East by 14 games", "  Postseason  NLCS: lost 3-4 to the Atlanta Braves"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program));
     const std::vector<std::string> rows = season_page(c.program);
@@ -326,6 +336,7 @@ TEST(SeasonData, TheChecksRefuseWhatWouldMisleadAPage) {
     void (*spoil)(gd::tools::SeasonData&);
     std::string problem;
   };
+  // clang-format off
   const Case cases[] = {
       {"a score changed", [](auto& d) { d.played[0].home_runs = 10; }, "BAL W: games 1, totals 0"},
       {"a game number skipped", [](auto& d) { d.played[1].home_number = 3; }, "CHA: game numbers"},
@@ -338,6 +349,7 @@ TEST(SeasonData, TheChecksRefuseWhatWouldMisleadAPage) {
       {"the managers' record", [](auto& d) { d.managers[0].wins = 1; }, "BAL managers' W"},
       {"a tie", [](auto& d) { d.played[0].visitor_runs = 1; }, "a tie"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     gd::tools::SeasonData spoiled = good;

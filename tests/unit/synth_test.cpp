@@ -31,6 +31,7 @@ TEST(StepSampleClockTest, StepsFallOnTheirExactSamples) {
     std::int64_t steps;
     std::int64_t samples;  // floor(steps * 48000 * 2048 / 1193182)
   };
+  // clang-format off
   const Case cases[] = {
       {1, 82},
       {2, 164},
@@ -38,6 +39,7 @@ TEST(StepSampleClockTest, StepsFallOnTheirExactSamples) {
       {396, 32625},
       {596591, 49152000},  // 1024 s exactly: nothing lost to rounding
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
     StepSampleClock clock;
@@ -270,6 +272,7 @@ TEST_F(WavPathTest, ALinkOrSomethingElseAtThePathIsNeverWrittenThrough) {
     std::function<void(const std::filesystem::path& wav, const std::filesystem::path& other)> plant;
     bool opens;
   };
+  // clang-format off
   const Case cases[] = {
       {"nothing there", [](auto&, auto&) {}, true},
       {"a file of its own", [](auto& wav, auto&) { put(wav, "old capture"); }, true},
@@ -289,6 +292,7 @@ TEST_F(WavPathTest, ALinkOrSomethingElseAtThePathIsNeverWrittenThrough) {
       {"a FIFO with no reader", [](auto& wav, auto&) { ASSERT_EQ(::mkfifo(wav.c_str(), 0600), 0); }, false},
       {"a directory", [](auto& wav, auto&) { std::filesystem::create_directory(wav); }, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto wav = dir / "tones.wav";

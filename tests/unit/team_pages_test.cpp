@@ -208,11 +208,13 @@ TEST(TeamPages, GameLinesNameTheDayTheSideTheOpponentAndTheTime) {
   const auto index_of = [](std::string_view program) {
     return static_cast<std::uint8_t>(gd::teams::find_team(program) - gd::teams::teams().data());
   };
+  // clang-format off
   const Case cases[] = {
       {{4, 8, 1, true, false, index_of("ALW-CHI"), 1}, "Mon Apr  8  vs  Chicago White Sox     Day  "},
       {{10, 6, 0, false, true, index_of("NLE-PHI"), 162}, "Sun Oct  6  at  Philadelphia Phillies Night"},
       {{9, 30, 1, true, true, index_of("NLW-SF"), 150}, "Mon Sep 30  vs  San Francisco Giants  Night"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(gd::teams::game_line(c.game), c.expected);
@@ -291,12 +293,14 @@ TEST(TeamPageKeys, TheFirstAndLastPagesAreTheEnds) {
     PageKey key;
     std::size_t page, count, expected;
   };
+  // clang-format off
   const Case cases[] = {
       {PageKey::next, 0, 10, 1},     {PageKey::next, 9, 10, 9},    {PageKey::previous, 5, 10, 4},
       {PageKey::previous, 0, 10, 0}, {PageKey::first, 7, 10, 0},   {PageKey::last, 2, 10, 9},
       {PageKey::none, 3, 10, 3},     {PageKey::next, 0, 1, 0},     {PageKey::previous, 0, 1, 0},
       {PageKey::last, 0, 1, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("key " + std::to_string(static_cast<int>(c.key)) + " on page " +
                  std::to_string(c.page) + " of " + std::to_string(c.count));

@@ -50,11 +50,13 @@ TEST(TeamLayout, EightyColumnsFromEightyOnFortyBelowAndEveryRowOfTheTerminal) {
     Geometry terminal;
     Layout expected;
   };
+  // clang-format off
   const Case cases[] = {
       {{80, 25}, {80, 25}}, {{80, 24}, {80, 24}}, {{132, 50}, {80, 50}},
       {{79, 25}, {40, 25}}, {{40, 25}, {40, 25}}, {{30, 20}, {40, 20}},
       {{80, 3}, {80, gd::teams::kFewestRows}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.terminal.columns) + "x" + std::to_string(c.terminal.rows));
     EXPECT_EQ(gd::teams::layout_for(c.terminal), c.expected);

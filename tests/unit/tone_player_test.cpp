@@ -171,6 +171,7 @@ TEST_F(TonePlayerTest, DurationsGiveTheirLengthsOrErrors) {
     std::optional<ErrorCode> error;
     int length;  // steps sounded; 0 for none
   };
+  // clang-format off
   const Case cases[] = {
       {0.0f, std::nullopt, 0},
       {1e-45f, std::nullopt, 0},  // below 2^-133: stops
@@ -191,6 +192,7 @@ TEST_F(TonePlayerTest, DurationsGiveTheirLengthsOrErrors) {
       {std::numeric_limits<float>::infinity(), error::kOverflow, 0},
       {std::numeric_limits<float>::quiet_NaN(), error::kOverflow, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "duration " << c.duration);
     FakeSpeaker fresh_speaker;

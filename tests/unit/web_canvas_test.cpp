@@ -46,12 +46,14 @@ TEST_F(Canvas, CellsArePaintedWithTheGlyphInTheAttributesColours) {
     int row, column, x, y;
     std::uint32_t expected;
   };
+  // clang-format off
   const Case cases[] = {
       {2, 3, 0, 0, kLightGrey}, {2, 3, 1, 0, kBlack},      {2, 3, 7, 1, kLightGrey},
       {2, 3, 6, 1, kBlack},     {2, 3, 0, 2, kBlack},      {2, 4, 0, 0, kBlack},
       {25, 80, 0, 0, kYellow},  {25, 80, 1, 0, kBlue},     {25, 80, 7, 15, kBlue},
       {1, 1, 0, 15, kLightGrey}, {1, 1, 7, 15, kLightGrey}, {1, 1, 0, 14, kBlack},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("row " + std::to_string(c.row) + " column " + std::to_string(c.column) + " x " +
                  std::to_string(c.x) + " y " + std::to_string(c.y));
@@ -92,6 +94,7 @@ TEST(PrinterText, ControlCodesStayAndTheRestIsShownAsOnThePc) {
     std::string bytes;
     std::string expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"27\r\n", "27\r\n"},
       {"\x0c", "\x0c"},
@@ -99,6 +102,7 @@ TEST(PrinterText, ControlCodesStayAndTheRestIsShownAsOnThePc) {
       {"\xC4\xC4", "\u2500\u2500"},
       {"\x7f", "\x7f"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(printer_text(c.bytes), c.expected);

@@ -218,6 +218,7 @@ TEST(WebKeys, TheLayoutTypesItsOwnCharacters) {
 }
 
 TEST(WebKeys, ChordsAreKeysByPositionAndLettersByTheLayout) {
+  // clang-format off
   const Case cases[] = {
       {typed("KeyQ", "a", "c"), key(0x01, 0x1E, "c")},  // French Ctrl+A
       {typed("KeyY", "z", "c"), key(0x1A, 0x2C, "c")},  // German Ctrl+Z
@@ -231,6 +232,7 @@ TEST(WebKeys, ChordsAreKeysByPositionAndLettersByTheLayout) {
       {typed("KeyT", "t", "c"), key(0x14, 0x14, "c")},
       {browser("Digit5", "", Type::release, "("), event(KeyId::other, "", std::nullopt, true)},
   };
+  // clang-format on
   expect_cases(cases);
 }
 

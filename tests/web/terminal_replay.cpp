@@ -25,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// clang-format off
 const std::map<std::string, std::string> kKeys = {
     {"Enter", "\r"},        {"Esc", "\x1b"},        {"Space", " "},
     {"PgDn", "\x1b[6~"},    {"PgUp", "\x1b[5~"},    {"Up", "\x1b[A"},
@@ -32,6 +33,7 @@ const std::map<std::string, std::string> kKeys = {
     {"Del", "\x1b[3~"},     {"Backspace", "\x7f"},  {"Ctrl+T", "\x14"},
     {"Break", "\x1c"},      {"Pause", "\x1d"},      {"Echo", "\x1e"},
 };
+// clang-format on
 
 std::string quoted(const std::string& text) {
   std::string out = "\"";
