@@ -82,10 +82,12 @@ TEST_F(EntryE2E, RejectedLinesLeaveTheDialogueRows) {
         const char* line;
         std::vector<std::string> rows;  // from the first dialogue row down to row 24
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"abc", {kPrompt + "abc", "", "Redo from start", kPrompt}},
         {"1E39", {kPrompt + "1E39", "", "Overflow", "Redo from start", kPrompt}},
     };
+    // clang-format on
     // One after the other in the same run: the second dialogue scrolls the first away.
     size_t moved = 0;
     for (const Case& c : cases) {

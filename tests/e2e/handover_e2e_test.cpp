@@ -290,6 +290,7 @@ TEST_F(HandoverE2E, InterpreterEntriesOfAnyValue) {
     write_file(dir_ / "no-first-line", "touch " + (dir_ / "pwned").string() + "\n", kExecutable);
     const std::string missing = "COMSPEC=" + (dir_ / "missing").string();
 
+    // clang-format off
     const Case cases[] = {
         {"empty COMSPEC", {"COMSPEC="}, Outcome::report, ""},
         {"a directory", {"COMSPEC=" + dir_.string()}, Outcome::report, ""},
@@ -309,6 +310,7 @@ TEST_F(HandoverE2E, InterpreterEntriesOfAnyValue) {
         // /bin/sh finds the ALE-BAL beside the menu, which Esc ends.
         {"neither", {}, Outcome::team_program, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(args_file());

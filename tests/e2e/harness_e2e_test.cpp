@@ -56,6 +56,7 @@ TEST(HarnessScreen, ShowsWhatTheProgramPrinted) {
         std::vector<std::string> rows;  // rows 1.. in order; every later row must be blank
         int cursor_row, cursor_col;
     };
+    // clang-format off
     const Case cases[] = {
         {"line ends (the pty turns LF into CR LF)", "printf 'one\\ntwo\\n'", {"one", "two"}, 3, 1},
         {"cursor addressing and autowrap",
@@ -72,6 +73,7 @@ TEST(HarnessScreen, ShowsWhatTheProgramPrinted) {
          {"┌─┐", "│a│", "└─┘"},
          3, 4},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto h = run_script(c.script);
@@ -108,6 +110,7 @@ TEST(HarnessScreen, FollowsCursorVisibilityAndShape) {
         bool visible;
         int shape;
     };
+    // clang-format off
     const Case cases[] = {
         {"", true, 1},
         {"\\033[?25l", false, 1},
@@ -116,6 +119,7 @@ TEST(HarnessScreen, FollowsCursorVisibilityAndShape) {
         {"\\033[6 q", true, 3},
         {"\\033[6 q\\033[2 q", true, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sequence);
         auto h = run_script(std::string("printf '") + c.sequence + "'");
@@ -132,11 +136,13 @@ TEST(HarnessQueries, AnswersAsTheEmulatorDoes) {
         int length;
         const char* answer;
     };
+    // clang-format off
     const Case cases[] = {
         {"\\033[3;7H\\033[6n", 6, "E[3;7R"},
         {"\\033[3;7H\\033[?6n", 7, "E[?3;7R"},  // DEC form: cannot be mistaken for Shift+F3
         {"\\033[c", 7, "E[?1;2c"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         auto h = run_script(std::string("stty -icanon -echo min 1 time 0; printf '") + c.query +
@@ -165,12 +171,14 @@ TEST(HarnessProcess, ReturnsExitCodeOrSignal) {
         const char* script;
         int code;
     };
+    // clang-format off
     const Case cases[] = {
         {"exit 0", 0},
         {"exit 3", 3},
         {"kill -TERM $$", 128 + SIGTERM},
         {"kill -KILL $$", 128 + SIGKILL},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         TerminalHarness h("/bin/sh", Options{.args = {"-c", c.script}});

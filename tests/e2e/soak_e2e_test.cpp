@@ -61,6 +61,7 @@ class Dice {
 };
 
 // Pieces a terminal, a confused one or a user pasting garbage might send.
+// clang-format off
 const std::vector<std::string> kFragments = {
     "\x1b", "\x1b[", "\x1bO", "\x1b[1;", "\x1b[1;5", "\x1b[?", "\x1b[>", "\x1b[<",
     "\x1b[A", "\x1b[1;5D", "\x1b[3~", "\x1b[2~", "\x1b[15;2~", "\x1bOP", "\x1b[[A", "\x1b[Z",
@@ -77,6 +78,7 @@ const std::vector<std::string> kFragments = {
     "\r", "\t", "\x7f", "\x08", "\x03", std::string(1, '\0'), "\x1c", "\x1d", "\x1e", "\x14",
     "27", "26.5", "0", "1e38", "-", ".", "&", "%", "1d", "99999999999999999999999",
 };
+// clang-format on
 
 // Without `breaks` the storm holds no Break key (Ctrl+C, the kitty lock keys), so that it
 // reaches further than the first one. It never holds Ctrl+\\: once the program has given the
@@ -364,6 +366,7 @@ TEST_F(SoakE2E, RedirectedStreamsOfAnyBytesEndCleanly) {
     std::string shell_line;  // run through bash when set: a closed pipe needs a shell
   };
   const std::string menu = menu_;
+  // clang-format off
   const Case cases[] = {
       {"noise in", noise.string(), "", ""},
       {"noise in, full out", noise.string(), "/dev/full", ""},
@@ -373,6 +376,7 @@ TEST_F(SoakE2E, RedirectedStreamsOfAnyBytesEndCleanly) {
       {"closed pipe out", "", "", "'" + menu + "' < '" + noise.string() + "' | true; exit ${PIPESTATUS[0]}"},
       {"closed pipe out, keys", "", "", "'" + menu + "' | true; exit ${PIPESTATUS[0]}"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Options options;
@@ -493,6 +497,7 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
   const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
   const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0:log_path=" + (dir / "san").string();
   int printer_reader = -1;
+  // clang-format off
   const Attack attacks[] = {
       {"four descriptors: no wake-up pipe after the terminal", {no_leak_check}, {},
        "ulimit -n 4; exec {menu}", false, set_up_reports("Out of memory")},
@@ -560,6 +565,7 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
        },
        {128 + SIGHUP}, false, false},
   };
+  // clang-format on
   for (const Attack& attack : attacks) {
     SCOPED_TRACE(attack.name);
     if (attack.needs_root && (geteuid() != 0 || !have("/usr/bin/setpriv") || !have("/usr/bin/python3"))) {

@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeout = 5s;
 
+// clang-format off
 const char* const kTeamPrograms[] = {
     "ALE-BAL", "ALE-BOS", "ALE-CLE", "ALE-DET", "ALE-MIL", "ALE-NY",  "ALE-TOR",
     "ALW-CAL", "ALW-CHI", "ALW-KC",  "ALW-MIN", "ALW-OAK", "ALW-SEA", "ALW-TEX",
@@ -40,6 +41,7 @@ const char* const kTeamNames[] = {
     "New York Mets",       "Philadelphia Phillies", "Pittsburgh Pirates", "St. Louis Cardinals",
     "Atlanta Braves",      "Cincinnati Reds",     "Houston Astros",     "Los Angeles Dodgers",
     "San Diego Padres",    "San Francisco Giants"};
+// clang-format on
 
 // The Orioles' opening day: as scheduled, and how it went.
 const std::string kFirstGame = "Mon Apr  8  vs  Chicago White Sox     Day    L 1-9           0-1";
@@ -391,6 +393,7 @@ TEST_F(TeamsE2E, TheNameAsArgumentPicksTheTeamAndAnUnknownNameIsRefused) {
     std::string first_line;  // of standard output; empty: none
     std::string on_screen;   // on standard error, which is the terminal; empty: nothing
   };
+  // clang-format off
   const Case cases[] = {
       {"gamedays-team", {"NLW-SF"}, 0, "San Francisco Giants", ""},
       {"ALE-BAL", {"NLE-NY"}, 0, "New York Mets", ""},
@@ -409,6 +412,7 @@ TEST_F(TeamsE2E, TheNameAsArgumentPicksTheTeamAndAnUnknownNameIsRefused) {
       {"gamedays-team", {"--bogus", "ALE-BAL"}, 2, "", "Try 'gamedays-team --help'"},
       {"gamedays-team", {"--", "--bogus"}, 2, "", "no team program is called \"--bogus\""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program + " " + (c.args.empty() ? "" : c.args.front()));
     Options o = options(c.args);

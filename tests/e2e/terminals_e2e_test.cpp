@@ -142,6 +142,7 @@ TEST_F(Terminals, EscTabLeavesTheIntroOnlyWhereItIsShiftTab) {
         std::string key;
         bool leaves_intro;
     };
+    // clang-format off
     const Case cases[] = {
         {"linux", "\x1b\t", true},
         {"xterm-256color", "\x1b\t", false},
@@ -149,6 +150,7 @@ TEST_F(Terminals, EscTabLeavesTheIntroOnlyWhereItIsShiftTab) {
         {"linux", "\x1b[Z", true},
         {"gamedays-no-such-terminal", "\x1b\t", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term) + (c.key[1] == '\t' ? " ESC TAB" : " CSI Z"));
         auto t = start(c.term);
