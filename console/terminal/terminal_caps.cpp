@@ -13,6 +13,8 @@
 #undef cursor_address
 #undef erase_line
 #undef scroll_forward
+#undef scroll_reverse
+#undef cursor_left
 #undef back_tab
 
 namespace gd::platform {
@@ -52,8 +54,12 @@ TerminalCapabilities from_loaded_entry(const std::string& term) {
   TerminalCapabilities caps;
   caps.cursor_address = string_capability("cup");
   caps.column_right = string_capability("cuf");
+  caps.cursor_left = string_capability("cub1");
   caps.scroll_region = string_capability("csr");
   caps.scroll_forward = string_capability("ind");
+  caps.scroll_reverse = string_capability("ri");
+  caps.scroll_forward_rows = string_capability("indn");
+  caps.scroll_reverse_rows = string_capability("rin");
   caps.clear_screen = string_capability("clear");
   caps.erase_line = string_capability("el");
   caps.normal_rendition = string_capability("sgr0");
@@ -80,8 +86,12 @@ TerminalCapabilities xterm_capabilities() {
   TerminalCapabilities caps;
   caps.cursor_address = "\x1b[%i%p1%d;%p2%dH";
   caps.column_right = "\x1b[%p1%dC";
+  caps.cursor_left = "\b";
   caps.scroll_region = "\x1b[%i%p1%d;%p2%dr";
   caps.scroll_forward = "\n";
+  caps.scroll_reverse = "\x1bM";
+  caps.scroll_forward_rows = "\x1b[%p1%dS";
+  caps.scroll_reverse_rows = "\x1b[%p1%dT";
   caps.clear_screen = "\x1b[H\x1b[2J";
   caps.erase_line = "\x1b[K";
   caps.normal_rendition = "\x1b[0m";

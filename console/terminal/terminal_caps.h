@@ -15,8 +15,12 @@ namespace gd::platform {
 struct TerminalCapabilities {
   std::string cursor_address;      // cup: to row %p1, column %p2 (0-based)
   std::string column_right;        // cuf: %p1 columns right
+  std::string cursor_left;         // cub1: one column left
   std::string scroll_region;       // csr: rows %p1 to %p2 (0-based); the cursor goes home
   std::string scroll_forward;      // ind: at the bottom margin, scroll the region up a row
+  std::string scroll_reverse;      // ri: at the top margin, scroll the region down a row
+  std::string scroll_forward_rows;  // indn: scroll the region up %p1 rows
+  std::string scroll_reverse_rows;  // rin: scroll the region down %p1 rows
   std::string clear_screen;        // clear: home and erase everything
   std::string erase_line;          // el: erase to the end of the row
   std::string normal_rendition;    // sgr0

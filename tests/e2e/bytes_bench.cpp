@@ -121,7 +121,6 @@ std::optional<LineMoves> line_moves(const std::string& program, std::vector<std:
     };
     LineMoves moves;
     moves.down = bytes_for(down);
-    if (std::getenv("LEAN19_DEBUG")) std::fprintf(stderr, "%s\n", t.output().c_str());
     moves.up = bytes_for(up);
     t.send("q");
     t.wait_exit(2s);

@@ -95,6 +95,16 @@ void write_text(VideoMemory& video, int row, int column, std::string_view text) 
   for (char c : text) video.put(row, column++, Cell{static_cast<std::uint8_t>(c), 7});
 }
 
+// Rows top..bottom move down by one, as a pager's body does going back a line; the top row
+// is blank.
+void shift_down(VideoMemory& video, int top, int bottom) {
+  const int columns = video.geometry().columns;
+  for (int row = bottom; row > top; --row) {
+    for (int column = 1; column <= columns; ++column) video.put(row, column, video.at(row - 1, column));
+  }
+  video.blank(top, 1, top, columns, 7);
+}
+
 TEST(Renderer, RandomScreensAreShownExactlyByDiffAndByFullRedraw) {
   struct Case {
     Geometry screen;
@@ -119,10 +129,15 @@ TEST(Renderer, RandomScreensAreShownExactlyByDiffAndByFullRedraw) {
       SCOPED_TRACE("frame " + std::to_string(frame));
       const int changes = static_cast<int>(random() % 6);
       for (int change = 0; change < changes; ++change) {
-        switch (random() % 5) {
+        // Any part of the screen moving up or down, as a pager's body does.
+        const int top = 1 + static_cast<int>(random() % static_cast<unsigned>(rows - 1));
+        const int bottom = top + 1 + static_cast<int>(random() % static_cast<unsigned>(rows - top));
+        switch (random() % 7) {
           case 0: video.scroll_up(1, rows - 1, 7); break;
           case 1: video.scroll_up(1, rows, 7); break;
           case 2: video.blank(1, 1, rows - 1, columns, 7); break;
+          case 3: video.scroll_up(top, bottom, 7); break;
+          case 4: shift_down(video, top, bottom); break;
           default: {
             const int row = 1 + static_cast<int>(random() % static_cast<unsigned>(rows));
             const int column = 1 + static_cast<int>(random() % static_cast<unsigned>(columns));
@@ -161,6 +176,72 @@ TEST(Renderer, AOneRowScrollOfTheWindowCostsAFewBytesAndKeepsTheLastRow) {
   emulator.feed(bytes);
   expect_shows(emulator, video, {80, 25});
   EXPECT_LT(bytes.size(), 16u) << bytes;
+}
+
+// A pager: a heading and a key line that stay, a body between them that moves a line at a
+// time, both ways. Each move costs about the line brought in, not the screen, where the
+// terminal can scroll a part of itself (csr with ind and ri), also by several lines at once.
+TEST(Renderer, APagersBodyMovesALineForAboutTheLinesBytes) {
+  constexpr int kFirstBody = 5;
+  for (const int rows : {25, 50}) {
+    SCOPED_TRACE("80x" + std::to_string(rows));
+    const int last_body = rows - 2;
+    const Geometry size{80, rows};
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+      std::string line = "  ";
+      for (int j = 0; j < 56; ++j) line += static_cast<char>('a' + (i * 7 + j * 3) % 26);
+      lines.push_back(line);
+    }
+    VideoMemory video(size);
+    auto show_from = [&](std::size_t first) {
+      write_text(video, 1, 10, "Baltimore Orioles");
+      write_text(video, 4, 1, "April (continued)");
+      for (int row = kFirstBody; row <= last_body; ++row) {
+        video.blank(row, 1, row, 80, 7);
+        write_text(video, row, 1, lines[first + static_cast<std::size_t>(row - kFirstBody)]);
+      }
+      write_text(video, rows, 3, "PgDn Next  PgUp Back  Esc Exit");
+    };
+    Renderer renderer;
+    Emulator emulator(size);
+    show_from(0);
+    emulator.feed(renderer.frame(video, size));
+    const std::size_t line_bytes = lines[0].size();
+    struct Move {
+      const char* name;
+      std::size_t first;
+    };
+    const Move moves[] = {{"down", 1}, {"down", 2}, {"up", 1}, {"up", 0}, {"three down", 3}, {"two up", 1}};
+    for (const Move& move : moves) {
+      SCOPED_TRACE(move.name);
+      show_from(move.first);
+      const std::string bytes = renderer.frame(video, size);
+      emulator.feed(bytes);
+      ASSERT_NO_FATAL_FAILURE(expect_shows(emulator, video, size));
+      const std::string_view name = move.name;
+      const std::size_t moved = name.starts_with("three") ? 3 : name.starts_with("two") ? 2 : 1;
+      // Each line brought in: its text and a cursor move; the scroll, a new region.
+      EXPECT_LE(bytes.size(), moved * (line_bytes + 8) + 30) << bytes;
+    }
+  }
+}
+
+// Backspace at the prompt: the cell left of the cursor blanked and the cursor on it, in a
+// byte to move back and the erase.
+TEST(Renderer, ABackspaceCostsAMoveLeftAndAnErase) {
+  VideoMemory video;
+  write_text(video, 24, 10, "Select: 12");
+  video.cursor = {24, 20, true, platform::kUnderlineCursor};
+  Renderer renderer;
+  Emulator emulator({80, 25});
+  emulator.feed(renderer.frame(video, {80, 25}));
+  video.put(24, 19, Cell{});
+  video.cursor.column = 19;
+  const std::string bytes = renderer.frame(video, {80, 25});
+  emulator.feed(bytes);
+  expect_shows(emulator, video, {80, 25});
+  EXPECT_LE(bytes.size(), 4u) << bytes;
 }
 
 TEST(Renderer, AWholeScreenScrollMovesTheLastRowToo) {
@@ -297,6 +378,10 @@ TEST(Renderer, ScreensAreExactWhateverCapabilitiesTheTerminalLacks) {
   const Case cases[] = {
       {"no scroll region", [](TerminalCapabilities& c) { c.scroll_region.clear(); }},
       {"no index", [](TerminalCapabilities& c) { c.scroll_forward.clear(); }},
+      {"no reverse index", [](TerminalCapabilities& c) { c.scroll_reverse.clear(); c.scroll_reverse_rows.clear(); }},
+      {"no index by rows",
+       [](TerminalCapabilities& c) { c.scroll_forward_rows.clear(); c.scroll_reverse_rows.clear(); }},
+      {"no cursor left", [](TerminalCapabilities& c) { c.cursor_left.clear(); }},
       {"no erase to end of row", [](TerminalCapabilities& c) { c.erase_line.clear(); }},
       {"no clear", [](TerminalCapabilities& c) { c.clear_screen.clear(); }},
       {"no clear and no erase", [](TerminalCapabilities& c) { c.clear_screen.clear(); c.erase_line.clear(); }},
@@ -324,6 +409,8 @@ TEST(Renderer, ScreensAreExactWhateverCapabilitiesTheTerminalLacks) {
       for (int frame = 0; frame < 60; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         if (random() % 3 == 0) video.scroll_up(1, 24, 7);
+        if (random() % 4 == 0) video.scroll_up(4, 2 + static_cast<int>(random() % 3) * 10, 7);
+        if (random() % 4 == 0) shift_down(video, 4, 2 + static_cast<int>(random() % 3) * 10);
         if (random() % 9 == 0) video.blank(1, 1, 24, 80, 7);
         const int row = 1 + static_cast<int>(random() % 25);
         write_text(video, row, 1 + static_cast<int>(random() % 70), "text " + std::to_string(frame));
