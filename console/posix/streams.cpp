@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "console/pc/cp437.h"
@@ -52,7 +53,8 @@ PosixStreams::PosixStreams(TerminalSession& session, const SelfPipe& signals,
       read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
       printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
       printer_is_default_(printer_path.empty()),
-      stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)) {
+      stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)),
+      pending_output_(kOutputHeld) {
   const OutputWay way = output_way(STDOUT_FILENO);
   stdout_blocking_ = way.blocking;
   stdout_chunk_ = way.chunk;
@@ -68,25 +70,37 @@ std::optional<std::uint8_t> PosixStreams::read_stdin() {
   return static_cast<std::uint8_t>(buffer_[next_++]);
 }
 
-// The output is written a byte at a time; it is held here until the program is about to
+// The output comes in short pieces; it is held here until the program is about to
 // wait for anything (input, a key, a child) or ends, so that each byte costs no system call.
 // To a terminal that is not the console (a file or pipe takes the bytes as they are), the
 // bytes go as their glyphs: typed bytes and the environment's text come back as the screen
 // would show them, never as the terminal's control sequences.
 void PosixStreams::write_stdout(std::string_view bytes) {
   if (stdout_terminal_) {
-    pending_output_.append(glyphs_for_terminal(bytes));
+    hold_stdout(glyphs_for_terminal(bytes));
   } else {
-    pending_output_.append(bytes);
+    hold_stdout(bytes);
   }
-  if (pending_output_.size() >= kOutputHeld) flush_stdout();
+}
+
+// Into a buffer of a fixed size, so that the many short pieces of a redirected screen cost a
+// copy each, and a write only when it is full.
+void PosixStreams::hold_stdout(std::string_view bytes) {
+  if (bytes.size() > pending_output_.size() - held_) flush_stdout();
+  if (bytes.size() >= pending_output_.size()) {
+    write_waiting(STDOUT_FILENO, bytes, &signals_, stdout_chunk_, stdout_blocking_);
+    return;
+  }
+  std::memcpy(pending_output_.data() + held_, bytes.data(), bytes.size());
+  held_ += bytes.size();
 }
 
 void PosixStreams::flush_stdout() {
   // Errors are ignored on purpose: a closed or full output must not end the program.
   // Standard output is the shell's own open file, so it keeps its blocking mode.
-  write_waiting(STDOUT_FILENO, pending_output_, &signals_, stdout_chunk_, stdout_blocking_);
-  pending_output_.clear();
+  write_waiting(STDOUT_FILENO, std::string_view(pending_output_.data(), held_), &signals_, stdout_chunk_,
+                stdout_blocking_);
+  held_ = 0;
 }
 
 // A write that a terminating signal cut short is no printer failure: the program ends.

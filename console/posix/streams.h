@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/platform/platform.h"
 #include "console/posix/posix_terminal.h"
@@ -38,6 +39,7 @@ class PosixStreams final : public Streams {
   void give_back_read_ahead();
 
  private:
+  void hold_stdout(std::string_view bytes);
   bool refill();
   int open_printer();
 
@@ -55,7 +57,8 @@ class PosixStreams final : public Streams {
   int printer_fd_ = -1;
   std::string buffer_;
   std::size_t next_ = 0;
-  std::string pending_output_;
+  std::vector<char> pending_output_;  // held for standard output: its first held_ bytes
+  std::size_t held_ = 0;
 };
 
 }  // namespace gd::platform

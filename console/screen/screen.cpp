@@ -203,8 +203,7 @@ void Screen::write_redirected(std::string_view bytes) {
       case kLineFeed:
       case kCarriageReturn:
         write_run(at);
-        streams_.write_stdout("\r\n");
-        output_column_ = 1;
+        write_redirected_line_end();
         break;
       case kTab: output_column_ = next_tab_stop(output_column_); break;
       case kCursorHome:
@@ -215,9 +214,14 @@ void Screen::write_redirected(std::string_view bytes) {
   write_run(bytes.size());
 }
 
+void Screen::write_redirected_line_end() {
+  streams_.write_stdout("\r\n");
+  output_column_ = 1;
+}
+
 void Screen::end_line() {
   if (output_redirected_) {
-    write_redirected("\r");
+    write_redirected_line_end();
     return;
   }
   print("\r");
