@@ -1,5 +1,6 @@
 // Sequences sent here, besides the renderer's:
 //   CSI < u          pop the kitty keyboard flags pushed at take-over
+//   CSI ? 1036 l     Alt as an 8-bit character again, where it was switched to ESC-prefixed
 #include "console/platform/posix_terminal.h"
 
 #include <fcntl.h>
@@ -228,7 +229,9 @@ void TerminalSession::give_back(std::string_view restore) {
   if (fd_ < 0) return;
   std::string out;
   if (kitty_on_) out += "\x1b[<u";
+  if (meta_escape_on_) out += "\x1b[?1036l";
   kitty_on_ = false;
+  meta_escape_on_ = false;
   out += restore;
   write_all(out);
   if (taken_) restore_found();

@@ -85,7 +85,7 @@ class TerminalSession {
   // once and given back their CR and NL; `read_available` hands them out first.
   void take();
   bool holds_type_ahead() const { return !type_ahead_.empty(); }
-  // Back as found: keyboard protocol off, then `restore` (the renderer's undo of what its
+  // Back as found: keyboard protocol off, Alt as the terminal had it, then `restore` (the renderer's undo of what its
   // frames set), settings as found. Pending output is sent first by the caller.
   void give_back(std::string_view restore);
 
@@ -104,6 +104,8 @@ class TerminalSession {
 
   void set_kitty_keyboard(bool on) { kitty_on_ = on; }
   bool kitty_keyboard() const { return kitty_on_; }
+  // xterm's metaSendsEscape, switched on here because the terminal had it off.
+  void set_meta_sends_escape(bool on) { meta_escape_on_ = on; }
 
  private:
   void restore_found();
@@ -113,6 +115,7 @@ class TerminalSession {
   termios found_{};
   bool taken_ = false;
   bool kitty_on_ = false;
+  bool meta_escape_on_ = false;
   bool hung_up_ = false;
   std::string type_ahead_;
 };
