@@ -8,8 +8,8 @@ namespace {
 constexpr std::string_view kComspecEntry = "COMSPEC=";
 constexpr std::string_view kComspecOption = "/C";
 // Where COMSPEC is missing, the platform's own interpreter stands in, with its own option to
-// run one command and end.
-constexpr std::string_view kShellEntry = "SHELL=";
+// run one command and end: /bin/sh, as system(3) takes, not the user's SHELL, which as an
+// interactive shell may read start-up files that cost time and write over the screen.
 constexpr std::string_view kPlatformShell = "/bin/sh";
 constexpr std::string_view kShellOption = "-c";
 constexpr int kNotEnoughMemory = 8;
@@ -63,9 +63,6 @@ Interpreter interpreter_for(const std::vector<std::string>& environment,
   if (const std::string* comspec = first_entry(environment, kComspecEntry)) {
     interpreter.program = comspec->substr(kComspecEntry.size());
     option = kComspecOption;
-  } else if (const std::string* shell = first_entry(environment, kShellEntry)) {
-    interpreter.program = shell->substr(kShellEntry.size());
-    option = kShellOption;
   } else {
     interpreter.program = kPlatformShell;
     option = kShellOption;

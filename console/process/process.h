@@ -19,8 +19,8 @@ struct Interpreter {
 };
 
 // The interpreter and its arguments for `command_text`: the first entry beginning
-// "COMSPEC=" names it, run with "/C" and the text; without one, the first "SHELL=" entry or
-// /bin/sh, run with "-c" and the text. An empty text gives no arguments at all.
+// "COMSPEC=" names it, run with "/C" and the text; without one, /bin/sh, run with "-c" and
+// the text. An empty text gives no arguments at all.
 Interpreter interpreter_for(const std::vector<std::string>& environment,
                             std::string_view command_text);
 

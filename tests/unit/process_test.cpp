@@ -111,7 +111,7 @@ TEST(HandOverEnding, TextOf125CharactersEndsWithTheIllegalFunctionCallReport) {
   EXPECT_TRUE(fake.calls[0].starts_with("give_back(end)"));
 }
 
-TEST(InterpreterLookUp, FirstComspecEntryWinsElseShellElseBinSh) {
+TEST(InterpreterLookUp, FirstComspecEntryWinsElseBinSh) {
   struct Case {
     const char* what;
     std::vector<std::string> environment;
@@ -130,20 +130,16 @@ TEST(InterpreterLookUp, FirstComspecEntryWinsElseShellElseBinSh) {
       {"a name that only ends in COMSPEC",
        {"MYCOMSPEC=/not/this", "SHELL=/bin/zsh"},
        "ALE-BAL",
-       {"/bin/zsh", {"-c", "ALE-BAL"}}},
+       {"/bin/sh", {"-c", "ALE-BAL"}}},
       {"lower case and a bare name do not count",
        {"comspec=/not/this", "COMSPEC", "COMSPEC =/nor/this"},
        "ALE-BAL",
        {"/bin/sh", {"-c", "ALE-BAL"}}},
-      {"no COMSPEC, first SHELL",
-       {"SHELL=/bin/dash", "SHELL=/bin/bash"},
-       "ALE-BAL",
-       {"/bin/dash", {"-c", "ALE-BAL"}}},
-      {"a name that only ends in SHELL", {"MYSHELL=/not/this"}, "ALE-BAL",
-       {"/bin/sh", {"-c", "ALE-BAL"}}},
+      // The user's interactive shell would read its start-up files first.
+      {"no COMSPEC: not SHELL", {"SHELL=/bin/bash"}, "ALE-BAL", {"/bin/sh", {"-c", "ALE-BAL"}}},
       {"no COMSPEC, no SHELL", {}, "ALE-BAL", {"/bin/sh", {"-c", "ALE-BAL"}}},
       {"empty text with COMSPEC", {"COMSPEC=/bin/cmd"}, "", {"/bin/cmd", {}}},
-      {"empty text with SHELL", {"SHELL=/bin/bash"}, "", {"/bin/bash", {}}},
+      {"empty text without COMSPEC", {"SHELL=/bin/bash"}, "", {"/bin/sh", {}}},
       // The value is a path, up to its end, whatever it holds; it is never split.
       {"value with blanks, equals and shell characters",
        {"COMSPEC=/a dir/x=y; rm -rf * | $(z)"},
