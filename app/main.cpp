@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "app/menu.h"
-#include "console/platform/command_line.h"
 #include "console/lifecycle/lifecycle.h"
-#include "console/platform/posix.h"
+#include "console/posix/command_line.h"
+#include "console/posix/posix.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/keys.h"
-#include "console/platform/video.h"
+#include "console/pc/keys.h"
+#include "console/pc/video.h"
 #include "teams/schedule.h"
 
 namespace gd::teams {

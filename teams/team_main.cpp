@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform/command_line.h"
-#include "console/platform/posix.h"
+#include "console/posix/command_line.h"
+#include "console/posix/posix.h"
 #include "teams/pages.h"
 #include "teams/schedule.h"
 #include "teams/viewer.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "console/platform/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace gd::web {
 namespace {

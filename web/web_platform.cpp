@@ -9,14 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "console/platform/key_buffer.h"
-#include "console/platform/web_canvas.h"
-#include "console/platform/web_keys.h"
-#include "console/platform/web_speaker.h"
+#include "console/pc/key_buffer.h"
+#include "console/terminal/key_decoder.h"
 #include "teams/pages.h"
 #include "teams/schedule.h"
 #include "teams/viewer.h"
 #include "web/psf_font.h"
+#include "web/web_canvas.h"
+#include "web/web_keys.h"
+#include "web/web_speaker.h"
 
 // The page's side is Module.gamedays, in page.js; the copies to and from the module's memory
 // are made here.

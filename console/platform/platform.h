@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/keys.h"
-#include "console/platform/video.h"
+#include "console/pc/keys.h"
+#include "console/pc/video.h"
 
 namespace gd::platform {
 
@@ -34,17 +34,6 @@ class Display {
   virtual void write_teletype(std::string_view bytes) = 0;
   // The next present draws the whole video memory.
   virtual void end_teletype() = 0;
-};
-
-// Interrupt-key handling sees every key press and release before the keyboard buffer does.
-class KeyHook {
- public:
-  virtual ~KeyHook() = default;
-  // True when the key is consumed; otherwise it goes on into the keyboard buffer.
-  virtual bool consume(const KeyEvent& event) = 0;
-  // True while an event raised by a key waits for the interruption check; the keys that came
-  // after that key wait with it.
-  virtual bool check_due() const { return false; }
 };
 
 class Keyboard {
@@ -92,6 +81,13 @@ class Environment {
   virtual ~Environment() = default;
   // The environment block: entries "NAME=value" in their original order.
   virtual const std::vector<std::string>& entries() const = 0;
+};
+
+// Where the terminal says its cursor stands, in its answer to a cursor position request.
+struct CursorReport {
+  int row = 0;  // 1-based
+  int column = 0;
+  friend bool operator==(const CursorReport&, const CursorReport&) = default;
 };
 
 // The terminal as a whole: given to a child program and taken back, given back at the end.

@@ -5,7 +5,7 @@
 //
 // usage: gamedays_bytes [path-to-gamedays]   (default: $GAMEDAYS_BINARY, then the build's own)
 #include "app/menu.h"
-#include "console/platform/renderer.h"
+#include "console/terminal/renderer.h"
 #include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 

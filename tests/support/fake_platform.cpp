@@ -3,6 +3,8 @@
 #include <csignal>
 #include <span>
 
+#include "console/terminal/key_decoder.h"
+
 namespace gd::test {
 
 using platform::KeyEvent;

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/platform/key_buffer.h"
+#include "console/pc/key_buffer.h"
 #include "console/platform/platform.h"
 #include "tests/support/fake_speaker.h"
 

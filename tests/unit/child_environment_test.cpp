@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/child_environment.h"
+#include "console/posix/child_environment.h"
 
 namespace gd {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/platform/command_line.h"
+#include "console/posix/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 
 #include "console/lifecycle/lifecycle.h"
 #include "console/screen/screen.h"
+#include "console/terminal/key_decoder.h"
 #include "tests/support/fake_platform.h"
 
 namespace gd {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/cp437.h"
-#include "console/platform/keys.h"
+#include "console/pc/cp437.h"
+#include "console/terminal/key_decoder.h"
 
 namespace gd::platform {
 

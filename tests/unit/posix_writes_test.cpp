@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/posix_terminal.h"
+#include "console/posix/posix_terminal.h"
 
 namespace gd::platform {
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "console/platform/cp437.h"
-#include "console/platform/renderer.h"
+#include "console/pc/cp437.h"
+#include "console/terminal/renderer.h"
 
 namespace gd {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "console/platform/terminal_caps.h"
+#include "console/terminal/terminal_caps.h"
 
 namespace gd::platform {
 namespace {

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "console/audio/audio_internal.h"
 #include "console/errors/errors.h"
-#include "console/platform/audio_internal.h"
 #include "console/sound/sound.h"
 #include "tests/support/fake_speaker.h"
 

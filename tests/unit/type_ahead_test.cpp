@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/platform/posix_terminal.h"
+#include "console/posix/posix_terminal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/web_canvas.h"
+#include "web/web_canvas.h"
 
 namespace gd::platform {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/keys.h"
-#include "console/platform/web_keys.h"
+#include "console/terminal/key_decoder.h"
+#include "web/web_keys.h"
 
 namespace gd::platform {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/platform/web_speaker.h"
 #include "console/sound/sound.h"
+#include "web/web_speaker.h"
 
 namespace gd::platform {
 namespace {

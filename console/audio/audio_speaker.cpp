@@ -1,6 +1,6 @@
 #include <string_view>
 
-#include "console/platform/audio_internal.h"
+#include "console/audio/audio_internal.h"
 #include "console/platform/platform.h"
 
 namespace gd::platform {

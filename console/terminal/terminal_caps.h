@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/keys.h"
+#include "console/terminal/key_decoder.h"
 
 namespace gd::platform {
 

@@ -1,6 +1,6 @@
 // Reads the terminfo database through libtinfo's setupterm and tigetstr, without curses'
 // screen handling: the program draws its own frames.
-#include "console/platform/terminal_caps.h"
+#include "console/terminal/terminal_caps.h"
 
 #include <curses.h>
 #include <term.h>

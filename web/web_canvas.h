@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/platform/video.h"
+#include "console/pc/video.h"
 
 namespace gd::platform {
 

@@ -1,4 +1,4 @@
-#include "console/platform/web_speaker.h"
+#include "web/web_speaker.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "console/platform/cp437.h"
+#include "console/pc/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "console/platform/video.h"
+#include "console/pc/video.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/platform/terminal_caps.h"
-#include "console/platform/video.h"
+#include "console/pc/video.h"
+#include "console/terminal/terminal_caps.h"
 
 namespace gd::platform {
 

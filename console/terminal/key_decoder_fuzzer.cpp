@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "console/platform/keys.h"
+#include "console/terminal/key_decoder.h"
 
 namespace {
 

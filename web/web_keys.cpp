@@ -1,4 +1,4 @@
-#include "console/platform/web_keys.h"
+#include "web/web_keys.h"
 
 
 namespace gd::platform {

@@ -25,7 +25,7 @@
 #include <thread>
 #include <utility>
 
-#include "console/platform/audio_internal.h"
+#include "console/audio/audio_internal.h"
 
 namespace gd::platform {
 namespace {

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "console/platform/audio_internal.h"
+#include "console/audio/audio_internal.h"
 
 namespace gd::platform {
 namespace {

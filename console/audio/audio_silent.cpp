@@ -10,7 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include "console/platform/audio_internal.h"
+#include "console/audio/audio_internal.h"
 
 namespace gd::platform {
 

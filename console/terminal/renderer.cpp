@@ -18,11 +18,11 @@
 //
 // A terminal without cup gets lines instead: the rows up to the cursor's, each once, with
 // CR LF between them and CR to write a row again; no escape sequence at all.
-#include "console/platform/renderer.h"
+#include "console/terminal/renderer.h"
 
 #include <algorithm>
 
-#include "console/platform/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace gd::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/platform/child_environment.h"
+#include "console/posix/child_environment.h"
 
 namespace gd::platform {
 namespace {

@@ -20,14 +20,14 @@
 // Parsing works on the held bytes from the front, one item at a time, and only ever decides on
 // bytes that have arrived, so a sequence split over several reads decodes as if read whole.
 
-#include "console/platform/keys.h"
+#include "console/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
 
-#include "console/platform/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace gd::platform {
 namespace {

@@ -1,5 +1,5 @@
-// Keys as a PC keyboard delivers them, and the key decoder that turns the bytes a terminal
-// sends into such keys.
+// The key decoder: turns the bytes a terminal sends into the keys of a PC keyboard and the
+// terminal's own answers.
 #pragma once
 
 #include <chrono>
@@ -11,50 +11,13 @@
 #include <variant>
 #include <vector>
 
+#include "console/pc/keys.h"
+#include "console/platform/platform.h"
+
 namespace gd::platform {
 
-// A key as the keyboard buffer holds it. A character code of 0 marks an extended key, whose
-// meaning is in the scan code.
-struct PcKey {
-  std::uint8_t character = 0;
-  std::uint8_t scan = 0;
-  friend bool operator==(const PcKey&, const PcKey&) = default;
-};
-
-// The keys that the interruption-key handling tells apart; every other key is `other`.
-enum class KeyId : std::uint8_t {
-  other,
-  scroll_lock,
-  num_lock,
-  print_screen,
-  pause,
-  insert,
-  caps_lock,
-  alt,
-  ctrl,
-  left_shift,
-  right_shift,
-};
-
-// One press or release of a key, with the modifier state at that moment. `buffered` is what
-// the system's own keyboard handling puts into the keyboard buffer when the key is passed on;
-// keys that never enter the buffer (modifiers and lock keys alone, releases) have none.
-struct KeyEvent {
-  KeyId id = KeyId::other;
-  bool release = false;
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;
-  std::optional<PcKey> buffered;
-  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
-};
-
-// Answers of the terminal that arrive in the same byte stream as the keys.
-struct CursorReport {
-  int row = 0;  // 1-based
-  int column = 0;
-  friend bool operator==(const CursorReport&, const CursorReport&) = default;
-};
+// The terminal's answers that arrive in the same byte stream as the keys (the cursor report
+// is the platform's own vocabulary).
 struct KittyFlagsReport {
   int flags = 0;
   friend bool operator==(const KittyFlagsReport&, const KittyFlagsReport&) = default;

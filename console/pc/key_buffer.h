@@ -10,7 +10,7 @@
 #include <deque>
 #include <optional>
 
-#include "console/platform/platform.h"
+#include "console/pc/keys.h"
 
 namespace gd::platform {
 

@@ -1,8 +1,8 @@
-#include "console/platform/web_canvas.h"
+#include "web/web_canvas.h"
 
 #include <array>
 
-#include "console/platform/cp437.h"
+#include "console/pc/cp437.h"
 
 namespace gd::platform {
 namespace {

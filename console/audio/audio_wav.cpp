@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/platform/audio_internal.h"
+#include "console/audio/audio_internal.h"
 
 namespace gd::platform {
 namespace {

@@ -14,14 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "console/pc/cp437.h"
+#include "console/pc/key_buffer.h"
 #include "console/platform/audio.h"
-#include "console/platform/cp437.h"
-#include "console/platform/child_environment.h"
-#include "console/platform/key_buffer.h"
-#include "console/platform/posix.h"
-#include "console/platform/posix_terminal.h"
-#include "console/platform/renderer.h"
-#include "console/platform/terminal_caps.h"
+#include "console/posix/child_environment.h"
+#include "console/posix/posix.h"
+#include "console/posix/posix_terminal.h"
+#include "console/terminal/renderer.h"
+#include "console/terminal/terminal_caps.h"
 
 namespace gd::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/platform/key_buffer.h"
+#include "console/pc/key_buffer.h"
 
 namespace gd::platform {
 

@@ -1,7 +1,7 @@
 // Sequences sent here, besides the renderer's:
 //   CSI < u          pop the kitty keyboard flags pushed at take-over
 //   CSI ? 1036 l     Alt as an 8-bit character again, where it was switched to ESC-prefixed
-#include "console/platform/posix_terminal.h"
+#include "console/posix/posix_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
