@@ -284,7 +284,8 @@ class Posix final : public PosixPlatform,
     if (!session_.is_taken() || teletype_) return;
     const auto shown = session_.size();
     const Geometry terminal = shown ? Geometry{shown->first, shown->second} : video_.geometry();
-    session_.write_all(renderer_.frame(video_, terminal));
+    // A frame that did not get through leaves the terminal's picture unknown.
+    if (!session_.write_all(renderer_.frame(video_, terminal))) renderer_.forget();
   }
 
   bool teletype() const override { return teletype_; }

@@ -14,13 +14,17 @@
 //          the default at the end [CSI 0 SP q]; the Linux console instead: CSI ? 2 c
 //          underline, CSI ? 4 c lower half, reset by its cnorm.
 // A missing capability is done without: cuf by cup, el by blanks, clear by erasing each row,
-// csr or ind by drawing the moved rows again, colours by the normal rendition alone.
+// csr or ind by drawing the moved rows again, colours by the normal rendition alone. Without
+// bce an erase leaves the terminal's default colours, not light grey on black: el is not
+// used, and the rows that clear or a scroll erased are written again in full, blanks included.
 //
 // A terminal without cup gets lines instead: the rows up to the cursor's, each once, with
 // CR LF between them and CR to write a row again; no escape sequence at all.
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "console/pc/cp437.h"
 
@@ -29,6 +33,7 @@ namespace {
 
 constexpr int kBridgeGap = 5;       // equal cells cheaper to write again than to jump over
 constexpr int kScrollCost = 12;     // bytes a scroll costs, weighed against cells it saves
+constexpr std::size_t kShiftsWeighed = 4;
 constexpr Cell kBlank{' ', kNormalAttribute};
 
 // The PC's colour numbers run blue-green-red; the terminal's run red-green-blue.
@@ -86,8 +91,18 @@ const Cell& Renderer::shown(int row, int column) const {
   return shown_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
 }
 
+// The record of what the terminal shows runs ahead of the bytes while a frame is made: a frame
+// that is not sent (memory ran out making it, the write failed) leaves it unknown.
 std::string Renderer::frame(const VideoMemory& video, Geometry terminal) {
-  if (caps_.line_terminal()) return line_frame(video);
+  try {
+    return caps_.line_terminal() ? line_frame(video) : screen_frame(video, terminal);
+  } catch (...) {
+    forget();
+    throw;
+  }
+}
+
+std::string Renderer::screen_frame(const VideoMemory& video, Geometry terminal) {
   std::string out;
   if (!valid_ || video.geometry() != screen_ || terminal != terminal_) {
     start_over(video, terminal, out);
@@ -173,22 +188,28 @@ void Renderer::start_over(const VideoMemory& video, Geometry terminal, std::stri
     out += reset_region();
     region_ = Region{1, terminal_.rows};
   }
+  erased_.assign(static_cast<std::size_t>(rows_), false);
   if (!caps_.clear_screen.empty()) {
     out += expand(caps_.clear_screen);
     row_ = 1;
     column_ = 1;
+    if (!caps_.back_colour_erase) erased_.assign(static_cast<std::size_t>(rows_), true);
     return;
   }
-  for (int row = 1; row <= terminal_.rows; ++row) {
+  // Rows and columns beyond the screen's are left as they are: on a terminal of thousands of
+  // rows, erasing them all would cost more than everything else.
+  for (int row = 1; row <= rows_; ++row) {
     move_to(row, 1, out);
-    if (!caps_.erase_line.empty()) {
+    if (can_erase()) {
       out += expand(caps_.erase_line);
     } else {
-      out.append(static_cast<std::size_t>(terminal_.columns), ' ');
+      out.append(static_cast<std::size_t>(columns_), ' ');
       row_ = 0;  // the cursor may wait to wrap
     }
   }
 }
+
+bool Renderer::can_erase() const { return !caps_.erase_line.empty() && caps_.back_colour_erase; }
 
 bool Renderer::shown_row_equals(const VideoMemory& video, int row, int shown_row) const {
   for (int column = 1; column <= columns_; ++column) {
@@ -198,35 +219,77 @@ bool Renderer::shown_row_equals(const VideoMemory& video, int row, int shown_row
 }
 
 // The shift of `region` that leaves the fewest rows to draw again; 0 when no shift helps.
+// Only the shifts that bring the first rows to be drawn from a row shown below are weighed,
+// each over the region once, with the rows compared by a key first: on a terminal of
+// thousands of rows, trying every shift would cost a time that grows with the square.
 int Renderer::best_shift(const VideoMemory& video, Region region) const {
   const int height = region.bottom - region.top + 1;
+  std::vector<std::uint64_t> wanted(static_cast<std::size_t>(height));
+  std::vector<std::uint64_t> held(static_cast<std::size_t>(height));
+  std::vector<bool> blank(static_cast<std::size_t>(height));
+  auto key = [&](auto cell_at) {
+    std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
+    bool all_blank = true;
+    for (int column = 1; column <= columns_; ++column) {
+      const Cell& cell = cell_at(column);
+      all_blank = all_blank && is_blank(cell);
+      hash = (hash ^ cell.character) * 1099511628211ULL;
+      hash = (hash ^ cell.attribute) * 1099511628211ULL;
+    }
+    return std::pair{hash, all_blank};
+  };
+  for (int i = 0; i < height; ++i) {
+    const int row = region.top + i;
+    const auto index = static_cast<std::size_t>(i);
+    const auto [hash, all_blank] = key([&](int column) -> const Cell& { return target(video, row, column); });
+    wanted[index] = hash;
+    blank[index] = all_blank;
+    held[index] = key([&](int column) -> const Cell& { return shown(row, column); }).first;
+  }
+  auto same = [&](int row, int source) {
+    const auto index = static_cast<std::size_t>(row - region.top);
+    const auto from = static_cast<std::size_t>(source - region.top);
+    return wanted[index] == held[from] && shown_row_equals(video, row, source);
+  };
   auto rows_to_draw = [&](int shift) {
     int count = 0;
     for (int row = region.top; row <= region.bottom; ++row) {
       const int source = row + shift;
       if (source <= region.bottom) {
-        count += shown_row_equals(video, row, source) ? 0 : 1;
+        count += same(row, source) ? 0 : 1;
       } else {
-        bool blank = true;
-        for (int column = 1; column <= columns_ && blank; ++column) blank = is_blank(target(video, row, column));
-        count += blank ? 0 : 1;
+        count += blank[static_cast<std::size_t>(row - region.top)] ? 0 : 1;
       }
     }
     return count;
   };
   const int unshifted = rows_to_draw(0);
   if (unshifted == 0) return 0;
+  std::vector<int> shifts;
+  for (int row = region.top; row <= region.bottom && shifts.size() < kShiftsWeighed; ++row) {
+    if (blank[static_cast<std::size_t>(row - region.top)] || same(row, row)) continue;
+    for (int source = row + 1; source <= region.bottom && shifts.size() < kShiftsWeighed; ++source) {
+      const int shift = source - row;
+      if (same(row, source) && std::find(shifts.begin(), shifts.end(), shift) == shifts.end()) {
+        shifts.push_back(shift);
+      }
+    }
+    // The first row to draw decides; a later one is looked at only if it found no match.
+    if (!shifts.empty()) break;
+  }
   int best = 0;
   int best_rows = unshifted;
-  for (int shift = 1; shift < height; ++shift) {
+  for (const int shift : shifts) {
     const int rows = rows_to_draw(shift);
     if (rows < best_rows) {
       best = shift;
       best_rows = rows;
     }
   }
-  // A row drawn again costs at least a cursor move and its characters; a scroll a few bytes.
-  return (unshifted - best_rows) * columns_ / 4 > kScrollCost ? best : 0;
+  // A row drawn again costs at least a cursor move and its characters; a scroll a few bytes,
+  // and without bce the rows it brings in are written again in full.
+  const int cost = kScrollCost + (caps_.back_colour_erase ? 0 : best * columns_);
+  return (unshifted - best_rows) * columns_ / 4 > cost ? best : 0;
 }
 
 bool Renderer::can_scroll() const {
@@ -262,11 +325,19 @@ void Renderer::scroll(Region region, int rows, std::string& out) {
   };
   std::move(row_begin(region.top + rows), row_begin(region.bottom + 1), row_begin(region.top));
   std::fill(row_begin(region.bottom - rows + 1), row_begin(region.bottom + 1), kBlank);
+  if (!caps_.back_colour_erase) {
+    for (int row = region.bottom - rows + 1; row <= region.bottom; ++row) {
+      erased_[static_cast<std::size_t>(row - 1)] = true;
+    }
+  }
 }
 
 void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
   const int columns = columns_;
-  auto same = [&](int column) { return target(video, row, column) == shown(row, column); };
+  // A row erased in the terminal's default colours matches nothing until written again.
+  const bool erased = erased_[static_cast<std::size_t>(row - 1)];
+  erased_[static_cast<std::size_t>(row - 1)] = false;
+  auto same = [&](int column) { return !erased && target(video, row, column) == shown(row, column); };
   int blank_from = columns + 1;  // video cells from here to the row's end are all blank
   while (blank_from > 1 && is_blank(target(video, row, blank_from - 1))) --blank_from;
 
@@ -276,7 +347,7 @@ void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
       ++column;
       continue;
     }
-    if (column >= blank_from && !caps_.erase_line.empty()) {
+    if (column >= blank_from && can_erase()) {
       move_to(row, column, out);
       set_attribute(kNormalAttribute, out);
       out += expand(caps_.erase_line);
@@ -285,7 +356,7 @@ void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
     }
     move_to(row, column, out);
     int end = column;
-    for (int next = column + 1; next <= columns && (next < blank_from || caps_.erase_line.empty());
+    for (int next = column + 1; next <= columns && (next < blank_from || !can_erase());
          ++next) {
       if (!same(next)) {
         end = next;

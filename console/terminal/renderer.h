@@ -41,6 +41,8 @@ class Renderer {
   };
 
   // Screen frames
+  std::string screen_frame(const VideoMemory& video, Geometry terminal);
+  bool can_erase() const;
   void start_over(const VideoMemory& video, Geometry terminal, std::string& out);
   void choose_rows(const VideoMemory& video);
   const Cell& target(const VideoMemory& video, int row, int column) const;
@@ -78,6 +80,8 @@ class Renderer {
   std::vector<int> source_;  // the video row each terminal row in use shows
   std::vector<Cell> shown_;  // what the terminal shows, rows_ x columns_ (line terminal: the
                              // video's rows as printed)
+  // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
+  std::vector<bool> erased_;
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
   std::optional<Region> region_;           // the terminal's scroll region
   int row_ = 0;                            // the terminal's cursor; 0 while unknown
