@@ -8,7 +8,7 @@
 namespace gd::app {
 namespace {
 
-using lifecycle::Console;
+using console::Console;
 
 constexpr int kIntroRow = 3;
 constexpr int kPromptRow = 24;

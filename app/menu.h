@@ -29,6 +29,6 @@ extern const std::array<std::string_view, 7> kWrongEntryLines;  // rows 10 to 16
 extern const std::string_view kPrompt;                      // row 24
 
 // The menu's one flow, from the intro screen to its end; never returns.
-[[noreturn]] void run_flow(lifecycle::Console& console);
+[[noreturn]] void run_flow(console::Console& console);
 
 }  // namespace gd::app

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/lifecycle/lifecycle.h"
+#include "console/console/console.h"
 
 namespace gd::entry {
 
@@ -13,11 +13,11 @@ inline constexpr std::size_t kLongestLine = 255;
 
 // Edits one line at the cursor, with echo, and returns it when Enter is pressed. The cursor
 // is left where it stood when Enter was pressed.
-std::string edit_line(lifecycle::Console& console);
+std::string edit_line(console::Console& console);
 
 // Writes the prompt, edits a line and reads one single-precision number from it; a line
 // that is not one number is answered with "Redo from start" and asked again.
-float read_number(lifecycle::Console& console, std::string_view prompt);
+float read_number(console::Console& console, std::string_view prompt);
 
 // What the number syntax reads from the start of a line.
 struct NumberOutcome {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "console/entry/entry.h"
+#include "console/errors/errors.h"
 
 namespace gd::entry {
 namespace {
@@ -112,7 +113,7 @@ struct EditKey {
 
 class LineEditor {
  public:
-  explicit LineEditor(lifecycle::Console& console)
+  explicit LineEditor(console::Console& console)
       : screen_(console.screen),
         keys_(console.keys),
         from_keyboard_(!console.keys.input_redirected()),
@@ -368,6 +369,6 @@ std::uint8_t LineEditor::cell_at(std::size_t position) const {
 
 }  // namespace
 
-std::string edit_line(lifecycle::Console& console) { return LineEditor(console).edit(); }
+std::string edit_line(console::Console& console) { return LineEditor(console).edit(); }
 
 }  // namespace gd::entry

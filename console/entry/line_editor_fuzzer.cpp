@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   platform::Platform services = fake.services();
-  lifecycle::Console console(services);
+  console::Console console(services);
   console.screen.start();
   console.keys.start();
   console.screen.place_cursor(24, 1);

@@ -1,5 +1,8 @@
 #include "console/entry/entry.h"
 
+#include "console/errors/errors.h"
+#include "console/lifecycle/messages.h"
+
 namespace gd::entry {
 namespace {
 
@@ -13,7 +16,7 @@ bool only_blanks_follow(const NumberOutcome& outcome, std::string_view text) {
 
 }  // namespace
 
-float read_number(lifecycle::Console& console, std::string_view prompt) {
+float read_number(console::Console& console, std::string_view prompt) {
   screen::Screen& screen = console.screen;
   for (;;) {
     write_text(screen, prompt);

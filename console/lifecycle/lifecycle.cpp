@@ -9,25 +9,15 @@
 namespace gd::lifecycle {
 namespace {
 
-using platform::KeyEvent;
-using platform::KeyId;
+using console::Console;
+using console::kNo87Entry;
 
-constexpr std::string_view kNo87Entry = "NO87=";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr int kPausePasses = 200;
 constexpr int kPauseIterations = 1000;
 constexpr StartUpServices::Version kOldestSystem{2, 10};
 // What the menu's few nested calls need, with room for the sanitizers' larger frames.
 constexpr rlim_t kMenuStackBytes = 256 * 1024;
-
-bool is_lock_or_alt(KeyId id) {
-  return id == KeyId::insert || id == KeyId::caps_lock || id == KeyId::num_lock ||
-         id == KeyId::scroll_lock || id == KeyId::alt;
-}
-
-bool is_ctrl_or_shift(KeyId id) {
-  return id == KeyId::ctrl || id == KeyId::left_shift || id == KeyId::right_shift;
-}
 
 // The brief pause before the return-to-system wait: a fixed amount of busy work, no clock.
 void pause_briefly() {
@@ -37,122 +27,6 @@ void pause_briefly() {
   }
   static_cast<void>(iteration);
 }
-
-}  // namespace
-
-// The first row that matches decides.
-bool InterruptKeys::consume(const KeyEvent& event) {
-  const bool held = held_.load();
-  // While not held, only presses count; while held, a release counts like a press.
-  if (event.release && !held) return false;
-  const bool ctrl_only = event.ctrl && !event.alt;
-  if (event.id == KeyId::scroll_lock && ctrl_only) {
-    raise(held ? pause_event_ : break_event_);
-    return true;
-  }
-  if (event.id == KeyId::num_lock && ctrl_only) {
-    if (!held) raise(pause_event_);
-    return true;
-  }
-  if ((event.id == KeyId::scroll_lock || event.id == KeyId::num_lock) && event.ctrl) return true;
-  if (event.id == KeyId::print_screen && event.ctrl) {
-    raise(print_echo_event_);
-    if (!held) return false;
-    raise(pause_event_);
-    return true;
-  }
-  if (is_lock_or_alt(event.id)) return held;
-  if (is_ctrl_or_shift(event.id)) return false;
-  if (!held) return false;
-  raise(pause_event_);
-  return true;
-}
-
-void InterruptKeys::raise(std::atomic<bool>& event) {
-  event.store(true);
-  pending_.store(true);
-  check_due_.store(true);
-}
-
-InterruptKeys::Taken InterruptKeys::take_events(screen::Screen& screen,
-                                                const std::function<void()>& hold) {
-  for (;;) {
-    check_due_.store(false);
-    if (!pending_.exchange(false)) {
-      if (!paused_) return Taken::none;
-      hold();
-      continue;
-    }
-    if (print_echo_event_.exchange(false)) {
-      screen.toggle_print_echo();
-      pending_.store(true);
-    } else if (pause_event_.exchange(false)) {
-      paused_ = !paused_;
-      held_.store(paused_);
-      pending_.store(true);
-    } else if (break_event_.exchange(false)) {
-      paused_ = false;
-      held_.store(false);
-      pending_.store(true);
-      return Taken::break_requested;
-    }
-  }
-}
-
-Console::Console(platform::Platform& services)
-    : platform(services),
-      // A signal that ends the program also ends a wait for the tone player (the bell's):
-      // the keyboard's wait no longer blocks once it has come.
-      tones(services.speaker, services.waker,
-            // Keys typed meanwhile are taken into the buffer, as on a PC: left on the terminal
-            // they would wake every wait at once and the wait would spin until the tones end.
-            [&keyboard = services.keyboard] {
-              if (keyboard.termination_signal() != 0) throw Ending{Ending::Kind::terminated, 0, {}};
-              keyboard.wait();
-              keyboard.pump();
-            }),
-      screen(services.display, services.streams, [this] { tones.wait_while_running(); }),
-      keys(services.keyboard, services.streams) {
-  keys.set_interruption_check([this] { check_interrupt_keys(); });
-}
-
-void Console::give_back_keyboard_handling() {
-  if (!keyboard_handling_installed_) return;
-  platform.keyboard.set_hook(nullptr);
-  keyboard_handling_installed_ = false;
-}
-
-void Console::check_interrupt_keys() {
-  platform::Keyboard& keyboard = platform.keyboard;
-  if (!keyboard_handling_installed_) {
-    keyboard.set_hook(&interrupt_keys);
-    keyboard_handling_installed_ = true;
-  }
-  auto pump = [&] {
-    keyboard.pump();
-    if (keyboard.termination_signal() != 0) throw Ending{Ending::Kind::terminated, 0, {}};
-  };
-  pump();
-  const auto taken = interrupt_keys.take_events(screen, [&] {
-    keyboard.wait();
-    pump();
-  });
-  if (taken == InterruptKeys::Taken::break_requested) break_ending();
-}
-
-void write_no87_text(Console& console) {
-  for (const std::string& entry : console.platform.environment.entries()) {
-    if (!entry.starts_with(kNo87Entry)) continue;
-    const std::size_t text = entry.find_first_not_of(' ', kNo87Entry.size());
-    if (text != std::string::npos) {
-      console.screen.write_teletype(std::string_view(entry).substr(text));
-      console.screen.write_teletype(kLineEnd);
-    }
-    return;
-  }
-}
-
-namespace {
 
 class HostStartUp final : public StartUpServices {
  public:

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdio>
 
-#include "console/lifecycle/lifecycle.h"
+#include "console/lifecycle/messages.h"
 
 namespace gd::lifecycle {
 namespace {

@@ -1,5 +1,6 @@
 #include "console/process/process.h"
 
+#include "console/errors/errors.h"
 #include "console/platform/audio.h"
 
 namespace gd::process {
@@ -24,7 +25,7 @@ const std::string* first_entry(const std::vector<std::string>& environment, std:
 
 // The child finds the speaker silent and the terminal as the menu found it, with an underline
 // cursor shown where the console has it.
-void give_back(lifecycle::Console& console) {
+void give_back(console::Console& console) {
   // A sounding tone is cut off and the waiting ones are dropped; the audio device goes back
   // too, and the next tone takes it again.
   console.tones.stop_tones();
@@ -40,12 +41,12 @@ void give_back(lifecycle::Console& console) {
 // cursor query can be read. The floating-point set-up's text comes next; on the console it is
 // written where the child left the cursor, so the console takes that position first and
 // ends up after the text, as if the text had come before the position was read.
-void take_back(lifecycle::Console& console) {
+void take_back(console::Console& console) {
   const std::optional<platform::CursorReport> left_at = console.platform.terminal.take_back();
   screen::Screen& screen = console.screen;
   // Without an answer the console keeps its own position: the child's can't be known.
   if (left_at) screen.set_cursor(left_at->row, left_at->column);
-  lifecycle::write_no87_text(console);
+  console::write_no87_text(console);
   screen.hide_cursor();
   if (screen.row() > screen.window_bottom()) screen.end_line();
   // The Break setting and memory are the process's own; the tone queue's storage is fixed
@@ -73,7 +74,7 @@ Interpreter interpreter_for(const std::vector<std::string>& environment,
   return interpreter;
 }
 
-void run_command(lifecycle::Console& console, std::string_view command_text) {
+void run_command(console::Console& console, std::string_view command_text) {
   if (command_text.size() > kLongestCommand) raise_error(error::kIllegalFunctionCall);
   const Interpreter interpreter =
       interpreter_for(console.platform.environment.entries(), command_text);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/lifecycle/lifecycle.h"
+#include "console/console/console.h"
 
 namespace gd::process {
 
@@ -27,6 +27,6 @@ Interpreter interpreter_for(const std::vector<std::string>& environment,
 // Runs `command_text` and returns when the interpreter has ended, whatever it did. Raises
 // error 5 for a text over 124 characters or an interpreter that can't be started, error 7
 // when memory ran out.
-void run_command(lifecycle::Console& console, std::string_view command_text);
+void run_command(console::Console& console, std::string_view command_text);
 
 }  // namespace gd::process

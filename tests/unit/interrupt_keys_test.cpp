@@ -14,7 +14,7 @@
 namespace gd {
 namespace {
 
-using lifecycle::InterruptKeys;
+using console::InterruptKeys;
 using platform::KeyEvent;
 using platform::KeyId;
 using platform::PcKey;
@@ -218,7 +218,7 @@ TEST_F(InterruptKeysTest, LockKeysAndModifiersDoNotEndTheHold) {
 TEST(InterruptionCheck, PauseHoldsAtTheCheckUntilAKeyThatIsLost) {
   test::FakePlatform fake;
   platform::Platform services = fake.services();
-  lifecycle::Console console(services);
+  console::Console console(services);
   console.screen.start();
   console.keys.start();
   console.check_interrupt_keys();  // installs the handling
@@ -238,7 +238,7 @@ TEST(InterruptionCheck, PauseHoldsAtTheCheckUntilAKeyThatIsLost) {
 TEST(InterruptionCheck, BreakDuringAHoldEndsOnlyTheHoldAndATerminationEndsIt) {
   test::FakePlatform fake;
   platform::Platform services = fake.services();
-  lifecycle::Console console(services);
+  console::Console console(services);
   console.screen.start();
   console.check_interrupt_keys();
   fake.then_keys({kPauseKey});
@@ -298,7 +298,7 @@ TEST(LegacyBytes, CtrlCaretAtTheIntroSwitchesPrintEchoAndEndsTheWait) {
   test::FakePlatform fake;
   fake.then_keys(decoded_keys("\x1e"));
   platform::Platform services = fake.services();
-  lifecycle::run_program(services, [](lifecycle::Console& console) {
+  lifecycle::run_program(services, [](console::Console& console) {
     for (;;) {
       console.check_interrupt_keys();
       if (!console.keys.poll_key().empty()) break;
@@ -321,7 +321,7 @@ TEST(LegacyBytes, CtrlBackslashIsTheBreakKeyAndCtrlBracketThePauseKey) {
   fake.then_keys(decoded_keys("e"));  // ends the return-to-system wait
   platform::Platform services = fake.services();
   int checks_passed = 0;
-  const int exit_code = lifecycle::run_program(services, [&](lifecycle::Console& console) {
+  const int exit_code = lifecycle::run_program(services, [&](console::Console& console) {
     for (;;) {
       console.check_interrupt_keys();
       ++checks_passed;

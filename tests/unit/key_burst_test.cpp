@@ -30,7 +30,7 @@ Outcome edit_from(const std::vector<std::string_view>& reads) {
   platform::Platform services = fake.services();
   Outcome outcome;
   bool edited = false;
-  lifecycle::run_program(services, [&](lifecycle::Console& console) {
+  lifecycle::run_program(services, [&](console::Console& console) {
     console.screen.place_cursor(10, 1);
     outcome.text = entry::edit_line(console);
     edited = true;
@@ -79,7 +79,7 @@ TEST(KeyBurst, TheKeyWaitTakesTheKeyAfterTheOneThatEndedAPause) {
   fake.then_keys(test::decoded_keys("\x1d" "987"));
   platform::Platform services = fake.services();
   std::string key;
-  lifecycle::run_program(services, [&](lifecycle::Console& console) {
+  lifecycle::run_program(services, [&](console::Console& console) {
     console.screen.start();
     for (;;) {
       console.check_interrupt_keys();
@@ -98,7 +98,7 @@ TEST(KeyBurst, NoKeyIsHeldBackOnceTheProgramEnds) {
   fake.then_keys(test::decoded_keys("\x1c"));
   fake.then_keys(test::decoded_keys("\x1d" "e"));
   platform::Platform services = fake.services();
-  const int exit_code = lifecycle::run_program(services, [](lifecycle::Console& console) {
+  const int exit_code = lifecycle::run_program(services, [](console::Console& console) {
     for (;;) {
       console.check_interrupt_keys();
       console.keys.wait();

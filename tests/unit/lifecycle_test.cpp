@@ -20,7 +20,7 @@
 namespace gd {
 namespace {
 
-using lifecycle::Console;
+using console::Console;
 using lifecycle::StartUpServices;
 using platform::KeyEvent;
 using platform::KeyId;

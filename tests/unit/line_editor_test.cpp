@@ -107,14 +107,14 @@ class Session {
     return {};
   }
 
-  lifecycle::Console& console() { return console_; }
+  console::Console& console() { return console_; }
   int row() const { return console_.screen.row(); }
   int column() const { return console_.screen.column(); }
 
  private:
   FakePlatform& fake_;
   platform::Platform services_;
-  lifecycle::Console console_;
+  console::Console console_;
 };
 
 // How many rows the text window has scrolled, read from the markers.

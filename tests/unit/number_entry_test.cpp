@@ -53,7 +53,7 @@ struct PromptConsole {
   }
   FakePlatform fake;
   platform::Platform services = fake.services();
-  lifecycle::Console console{services};
+  console::Console console{services};
 };
 
 // The whole program: the intro key, the lines, then the script hangs up.
@@ -144,7 +144,7 @@ class ReadNumber : public ::testing::Test {
 
   FakePlatform fake;
   platform::Platform services_ = fake.services();
-  lifecycle::Console console_{services_};
+  console::Console console_{services_};
 };
 
 TEST_F(ReadNumber, AcceptedLines) {
@@ -160,7 +160,7 @@ TEST_F(ReadNumber, AcceptedLines) {
     SCOPED_TRACE(c.line);
     PromptConsole prompt;
     FakePlatform& local = prompt.fake;
-    lifecycle::Console& console = prompt.console;
+    console::Console& console = prompt.console;
     type_lines(local, {c.line});
     EXPECT_EQ(entry::read_number(console, kPrompt), c.value);
     // One line end: the prompt and the line moved up one row; the cursor on a blank row 24.
@@ -203,7 +203,7 @@ TEST_F(ReadNumber, LineEndAfterATwoRowText) {
     SCOPED_TRACE(c.name);
     PromptConsole prompt;
     FakePlatform& local = prompt.fake;
-    lifecycle::Console& console = prompt.console;
+    console::Console& console = prompt.console;
     for (char d : digits) local.then_keys({press(static_cast<std::uint8_t>(d))});
     if (c.home) local.then_keys({kHome});
     local.then_keys({kEnter});

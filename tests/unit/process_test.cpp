@@ -59,7 +59,7 @@ class HandOver : public ::testing::Test {
 
   FakePlatform fake;
   platform::Platform services = fake.services();
-  lifecycle::Console console{services};
+  console::Console console{services};
 };
 
 TEST_F(HandOver, CommandTextReachesTheInterpreterByteForByteUpTo124Characters) {
@@ -99,7 +99,7 @@ TEST(HandOverEnding, TextOf125CharactersEndsWithTheIllegalFunctionCallReport) {
   fake.environment = {"COMSPEC=/bin/command"};
   fake.then_type("k");  // the key that returns to the system
   platform::Platform services = fake.services();
-  const int exit_code = lifecycle::run_program(services, [](lifecycle::Console& console) {
+  const int exit_code = lifecycle::run_program(services, [](console::Console& console) {
     process::run_command(console, std::string(125, 'X'));
   });
   EXPECT_EQ(exit_code, 0);
@@ -228,7 +228,7 @@ TEST(HandOverEnding, InterpreterThatCannotStartEndsWithItsReportAtTheChildsCurso
     fake.then_type("k");
     platform::Platform services = fake.services();
     const int exit_code = lifecycle::run_program(
-        services, [](lifecycle::Console& console) { process::run_command(console, "ALE-BAL"); });
+        services, [](console::Console& console) { process::run_command(console, "ALE-BAL"); });
     EXPECT_EQ(exit_code, 0);
     EXPECT_EQ(fake.runs, (std::vector<ChildRun>{{"/bin/sh", {"-c", "ALE-BAL"}}}));
     // The report's leading line end goes from row 10 to row 11.
@@ -285,7 +285,7 @@ TEST(HandOverCursor, IsAdoptedFromTheChildWithALineEndBelowRow24) {
     fake.cursor_after_child = c.left_at;
     fake.during_run = [](FakePlatform& f) { draw_as_child(f, 24, "CHILD"); };
     platform::Platform services = fake.services();
-    lifecycle::Console console(services);
+    console::Console console(services);
     console.screen.start();
     console.screen.place_cursor(5, 10);
 
@@ -310,7 +310,7 @@ TEST(HandOverCursor, TheNo87TextAfterAChildIsWrittenAtTheTerminalsCursor) {
   fake.environment = {"COMSPEC=/bin/command", "NO87=Emulated"};
   fake.cursor_after_child = CursorReport{12, 1};
   platform::Platform services = fake.services();
-  lifecycle::Console console(services);
+  console::Console console(services);
   console.screen.start();
   console.screen.clear_screen();
   process::run_command(console, "ALE-BAL");
