@@ -113,6 +113,8 @@ void return_to_system_wait(Console& console) {
   platform::Keyboard& keyboard = console.platform.keyboard;
   console.screen.write_teletype(kLineEnd);
   console.screen.write_teletype(message_text(error::kHitAnyKey));
+  // Hidden, as at every other wait; the ending shows it again as it was found.
+  console.screen.hide_cursor();
   console.platform.display.present();
   pause_briefly();
   keyboard.pump();

@@ -281,7 +281,11 @@ class Posix final : public PosixPlatform,
     return Geometry{shown->first, shown->second};
   }
   void present() override {
-    if (!session_.is_taken() || teletype_) return;
+    if (!session_.is_taken()) return;
+    if (teletype_) {
+      show_teletype_cursor(video_.cursor.visible);
+      return;
+    }
     const auto shown = session_.size();
     const Geometry terminal = shown ? Geometry{shown->first, shown->second} : video_.geometry();
     // A frame that did not get through leaves the terminal's picture unknown.
@@ -292,7 +296,10 @@ class Posix final : public PosixPlatform,
   void write_teletype(std::string_view bytes) override {
     if (session_.is_taken()) session_.write_all(teletype_text(bytes));
   }
-  void end_teletype() override { teletype_ = false; }
+  void end_teletype() override {
+    teletype_ = false;
+    teletype_cursor_hidden_ = false;
+  }
 
   // Keyboard
   void set_hook(KeyHook* hook) override { keys_.set_hook(hook); }
@@ -493,7 +500,13 @@ class Posix final : public PosixPlatform,
     }
     answers_due_ = 0;
     // Text written as a teletype stays where it stands: the renderer drew nothing to undo.
-    session_.give_back(teletype_ ? std::string() : renderer_.release(video_, !for_child));
+    std::string restore;
+    if (!teletype_) {
+      restore = renderer_.release(video_, !for_child);
+    } else if (std::exchange(teletype_cursor_hidden_, false)) {
+      restore = expand(capabilities_.show_cursor);
+    }
+    session_.give_back(restore);
   }
 
   // Takes in what the terminal sends until `done` holds, the terminal hangs up, `deadline`
@@ -507,6 +520,14 @@ class Posix final : public PosixPlatform,
       ::poll(&in, 1, static_cast<int>(left.count()));
       decode(session_.read_available());
     }
+  }
+
+  // Text written as a teletype leaves the picture alone; only the cursor's visibility follows
+  // the console's, so that it is hidden at a wait here as at every other.
+  void show_teletype_cursor(bool visible) {
+    if (teletype_cursor_hidden_ == !visible) return;
+    session_.write_all(expand(visible ? capabilities_.show_cursor : capabilities_.hide_cursor));
+    teletype_cursor_hidden_ = !visible;
   }
 
   void act_on_signals() {
@@ -605,6 +626,7 @@ class Posix final : public PosixPlatform,
   bool meta_escape_ = false;  // Alt is switched to ESC-prefixed while the program runs
   bool draining_ = false;
   bool teletype_ = true;
+  bool teletype_cursor_hidden_ = false;
   std::vector<std::string> child_entries_;
   std::vector<char*> environ_pointers_;
 };

@@ -76,6 +76,21 @@ TEST_F(Endings, BreakAtTheIntroWritesFromRow24ThenWaitsForAKey) {
   expect_terminal_as_found(*term);
 }
 
+// The entry shows the cursor; the wait after its Break hides it, as every wait does.
+TEST_F(Endings, TheCursorIsHiddenAtTheWaitAfterABreakInTheEntry) {
+  auto term = start();
+  wait_for_intro(*term);
+  term->send(" ");
+  ASSERT_TRUE(term->wait_for_text(24, "Select the team number", kTimeout)) << term->dump();
+  term->send("12");
+  ASSERT_TRUE(term->wait_for([&] { return term->cursor().visible; }, kTimeout));
+  term->send("\x1c");
+  ASSERT_TRUE(term->wait_for_text(25, kHitAnyKey, kTimeout)) << term->dump();
+  EXPECT_TRUE(term->wait_for([&] { return !term->cursor().visible; }, kTimeout));
+  EXPECT_EQ(term->press_until_exit("k"), 0);
+  expect_terminal_as_found(*term);
+}
+
 TEST_F(Endings, KeysTypedWithTheBreakDoNotEndTheWait) {
   auto term = start();
   break_into_wait(*term, "\x1c" "abc\r");

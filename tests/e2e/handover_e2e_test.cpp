@@ -160,6 +160,8 @@ protected:
         ASSERT_TRUE(term().wait_for([&] { return row_shows("Hit any key to return to system"); },
                                     kTimeout))
             << term().dump();
+        // Hidden at this wait as at every other, though the terminal was given to no child.
+        EXPECT_TRUE(term().wait_for([&] { return !term().cursor().visible; }, kTimeout));
         // The report is longer than a row: the teletype wraps it onto the next.
         std::string text;
         for (const std::string& row : screen()) text += row;
