@@ -34,6 +34,10 @@ class Display {
   virtual void write_teletype(std::string_view bytes) = 0;
   // The next present draws the whole video memory.
   virtual void end_teletype() = 0;
+
+  // Whether the function-key line can be shown: a terminal that takes the screen as lines
+  // shows the rows up to the cursor's, never the last row's keys.
+  virtual bool shows_function_key_line() const { return true; }
 };
 
 class Keyboard {

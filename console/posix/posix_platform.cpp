@@ -296,6 +296,7 @@ class Posix final : public PosixPlatform,
   void write_teletype(std::string_view bytes) override {
     if (session_.is_taken()) session_.write_all(teletype_text(bytes));
   }
+  bool shows_function_key_line() const override { return !renderer_.line_terminal(); }
   void end_teletype() override {
     teletype_ = false;
     teletype_cursor_hidden_ = false;
