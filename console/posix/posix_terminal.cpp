@@ -182,6 +182,14 @@ WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signal
   return result;
 }
 
+// (An open of /dev/tty stats as /dev/tty, not as the device behind it, so devices can't be
+// compared.)
+bool is_console(int fd, int tty_fd) {
+  if (tty_fd < 0 || !isatty(fd)) return false;
+  const pid_t session = tcgetsid(fd);
+  return session >= 0 && session == getsid(0);
+}
+
 TerminalSession::TerminalSession() {
   fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return;

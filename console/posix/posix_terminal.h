@@ -68,6 +68,10 @@ struct WriteResult {
 WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signals,
                           std::size_t chunk = SIZE_MAX);
 
+// Whether `fd` is the controlling terminal itself, `tty_fd` being the session's open of it: a
+// terminal whose session is ours.
+bool is_console(int fd, int tty_fd);
+
 class TerminalSession {
  public:
   // Opens the controlling terminal; `is_open` tells whether there is one.

@@ -1,0 +1,144 @@
+#include "console/posix/streams.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "console/pc/cp437.h"
+
+namespace gd::platform {
+namespace {
+
+constexpr std::size_t kOutputHeld = 8192;  // standard output held before it is written
+constexpr std::size_t kReadAhead = 4096;   // standard input read at once where it can go back
+constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
+
+// Standard input is read ahead only where what was read can be given back before a child
+// runs (a file); a pipe or a terminal is read one byte at a time, as the PC's system did,
+// so that the bytes the menu did not take are still there for the team program.
+bool can_go_back(int fd) { return lseek(fd, 0, SEEK_CUR) >= 0; }
+
+}  // namespace
+
+PosixStreams::PosixStreams(TerminalSession& session, const SelfPipe& signals,
+                           const std::string& printer_path, std::function<void()> before_blocking)
+    : session_(session),
+      signals_(signals),
+      before_blocking_(std::move(before_blocking)),
+      stdin_console_(is_console(STDIN_FILENO, session.fd())),
+      stdout_console_(is_console(STDOUT_FILENO, session.fd())),
+      read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
+      printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
+      printer_is_default_(printer_path.empty()),
+      stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)) {}
+
+PosixStreams::~PosixStreams() {
+  flush_stdout();
+  if (printer_fd_ >= 0) ::close(printer_fd_);
+}
+
+std::optional<std::uint8_t> PosixStreams::read_stdin() {
+  if (next_ == buffer_.size() && !refill()) return std::nullopt;
+  return static_cast<std::uint8_t>(buffer_[next_++]);
+}
+
+// The output is written a byte at a time; it is held here until the program is about to
+// wait for anything (input, a key, a child) or ends, so that each byte costs no system call.
+// To a terminal that is not the console (a file or pipe takes the bytes as they are), the
+// bytes go as their glyphs: typed bytes and the environment's text come back as the screen
+// would show them, never as the terminal's control sequences.
+void PosixStreams::write_stdout(std::string_view bytes) {
+  if (stdout_terminal_) {
+    pending_output_.append(glyphs_for_terminal(bytes));
+  } else {
+    pending_output_.append(bytes);
+  }
+  if (pending_output_.size() >= kOutputHeld) flush_stdout();
+}
+
+void PosixStreams::flush_stdout() {
+  // Errors are ignored on purpose: a closed or full output must not end the program.
+  // Standard output is the shell's own open file, so it keeps its blocking mode.
+  write_waiting(STDOUT_FILENO, pending_output_, &signals_, PIPE_BUF);
+  pending_output_.clear();
+}
+
+// A write that a terminating signal cut short is no printer failure: the program ends.
+int PosixStreams::write_printer(std::string_view bytes) {
+  if (printer_fd_ < 0) {
+    if (const int failure = open_printer(); failure != 0) return failure;
+  }
+  const WriteResult result = write_waiting(printer_fd_, bytes, &signals_);
+  return result.end == WriteResult::End::failed ? result.error : 0;
+}
+
+void PosixStreams::ring_bell() {
+  if (session_.is_open()) session_.write_all("\a");
+}
+
+void PosixStreams::give_back_read_ahead() {
+  const auto unread = static_cast<off_t>(buffer_.size() - next_);
+  if (unread > 0 && lseek(STDIN_FILENO, -unread, SEEK_CUR) >= 0) {
+    buffer_.clear();
+    next_ = 0;
+  }
+}
+
+bool PosixStreams::refill() {
+  flush_stdout();
+  buffer_.resize(read_size_);
+  next_ = 0;
+  for (;;) {
+    // A blocking read would be restarted after SIGTERM or SIGHUP and go on waiting for
+    // input that may never come: the signal's byte on the self-pipe ends the wait instead.
+    if (pending_termination() != 0) {
+      buffer_.clear();
+      return false;
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.read_end(), POLLIN, 0}};
+    int ready = ::poll(fds, 2, 0);
+    if (ready == 0) {
+      before_blocking_();
+      ready = ::poll(fds, 2, -1);
+    }
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0) {
+      if (fds[1].revents & POLLIN) signals_.drain();
+      if (fds[0].revents == 0) continue;
+    }
+    const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
+    if (got > 0) {
+      buffer_.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    buffer_.clear();
+    return false;
+  }
+}
+
+// Opened without blocking, and kept so, so that a FIFO with no reader is a missing device
+// rather than a hang, and a reader that stops leaves the writes waiting in poll. The
+// default file is one that anyone who can write the current directory could have planted:
+// a link there (symbolic or hard) is refused, never written through. A printer named in
+// the environment is the user's own choice and may be a link or a device.
+int PosixStreams::open_printer() {
+  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  printer_fd_ = ::open(printer_path_.c_str(), printer_is_default_ ? flags | O_NOFOLLOW : flags, 0644);
+  if (printer_fd_ < 0) return printer_is_default_ && errno == ELOOP ? EACCES : errno;
+  struct stat opened {};
+  if (printer_is_default_ && fstat(printer_fd_, &opened) == 0 && S_ISREG(opened.st_mode) &&
+      opened.st_nlink > 1) {
+    ::close(printer_fd_);
+    printer_fd_ = -1;
+    return EACCES;
+  }
+  return 0;
+}
+
+}  // namespace gd::platform

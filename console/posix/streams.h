@@ -1,0 +1,59 @@
+// Standard input and output, the printer and the bell of a POSIX process: the platform's
+// `Streams`. Standard output is held until the program is about to wait; standard input is
+// read ahead only where it can be given back to a child.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/platform/platform.h"
+#include "console/posix/posix_terminal.h"
+
+namespace gd::platform {
+
+class PosixStreams final : public Streams {
+ public:
+  // `before_blocking` shows what is held for the screen when a read must wait for input.
+  // An empty `printer_path` is the default printer file.
+  PosixStreams(TerminalSession& session, const SelfPipe& signals, const std::string& printer_path,
+               std::function<void()> before_blocking);
+  ~PosixStreams() override;
+  PosixStreams(const PosixStreams&) = delete;
+  PosixStreams& operator=(const PosixStreams&) = delete;
+
+  bool stdin_is_console() const override { return stdin_console_; }
+  bool stdout_is_console() const override { return stdout_console_; }
+  std::optional<std::uint8_t> read_stdin() override;
+  void write_stdout(std::string_view bytes) override;
+  int write_printer(std::string_view bytes) override;
+  void ring_bell() override;
+
+  // Writes what standard output holds.
+  void flush_stdout();
+  // A child shares standard input with the menu: what was read ahead goes back to the file.
+  void give_back_read_ahead();
+
+ private:
+  bool refill();
+  int open_printer();
+
+  TerminalSession& session_;
+  const SelfPipe& signals_;
+  std::function<void()> before_blocking_;
+  const bool stdin_console_;
+  const bool stdout_console_;
+  const std::size_t read_size_;
+  std::string printer_path_;
+  bool printer_is_default_;
+  const bool stdout_terminal_;
+  int printer_fd_ = -1;
+  std::string buffer_;
+  std::size_t next_ = 0;
+  std::string pending_output_;
+};
+
+}  // namespace gd::platform

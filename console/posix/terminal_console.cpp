@@ -1,0 +1,337 @@
+#include "console/posix/terminal_console.h"
+
+#include <poll.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+namespace gd::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer at most
+// Every query ends with a request for the primary device attributes, which every terminal
+// answers, and answers last: once that answer is in, nothing of the query is still on its way.
+//   CSI ? u          the kitty keyboard flags: none before the attributes means no kitty protocol
+//   CSI ? 1036 $ p   whether Alt sends ESC first (xterm's metaSendsEscape); reset (2), Alt+a
+//                    comes as the 8-bit character a with acute
+//   u7 (CSI 6n)      where the cursor is, after a child program
+//   CSI c            the primary device attributes
+constexpr std::string_view kAttributesQuery = "\x1b[c";
+constexpr std::string_view kKittyQuery = "\x1b[?u";
+constexpr std::string_view kMetaQuery = "\x1b[?1036$p";
+constexpr std::string_view kMetaOn = "\x1b[?1036h";
+constexpr int kMetaSendsEscape = 1036;
+constexpr int kModeReset = 2;
+// What a child may have left on that the screen relies on being off: origin mode, insert
+// mode, mouse reporting (X10, normal, button, any motion; UTF-8, SGR and urxvt encodings),
+// focus reports, the alternate screen (?1047, which unlike ?1049 moves no cursor).
+constexpr std::string_view kChildLeftovers =
+    "\x1b[?6l\x1b[4l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l"
+    "\x1b[?1015l\x1b[?1004l\x1b[?1047l";
+// How long after its query an answer is still waited for before the terminal is given back:
+// a slow link's answers come late, and any left on their way would be read by the shell. A
+// terminal that has not answered the first query by then is asked nothing again, so a
+// terminal that never answers costs this once at most, and only at a hand-over or an ending
+// that comes this soon after the start.
+constexpr std::chrono::milliseconds kAnswerWait{2500};
+// After a child the menu goes on without the cursor's place once this has passed.
+constexpr std::chrono::milliseconds kCursorReportWait{200};
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signals,
+                                 PosixStreams& streams, Speaker& speaker,
+                                 const TerminalCapabilities& capabilities, KeySource keys)
+    : session_(session),
+      pipe_(signals),
+      streams_(streams),
+      speaker_(speaker),
+      capabilities_(capabilities),
+      renderer_(capabilities),
+      decoder_(capabilities.keys),
+      keys_(kTypeAhead),
+      keys_from_terminal_(keys == KeySource::terminal || streams.stdin_is_console()) {
+  session_.watch_signals(pipe_);
+  install_signal_handlers(pipe_);
+  take_over(false);
+}
+
+TerminalConsole::~TerminalConsole() {
+  if (session_.is_taken()) {
+    present();
+    // The hook's owner may be gone by now; a key read while the answers are dropped is
+    // dropped too.
+    keys_.set_hook(nullptr);
+    hand_back(false);
+  }
+}
+
+std::optional<Geometry> TerminalConsole::size() const {
+  const auto shown = session_.size();
+  if (!shown) return session_.is_open() ? std::optional<Geometry>(Geometry{80, 25}) : std::nullopt;
+  return Geometry{shown->first, shown->second};
+}
+
+void TerminalConsole::present() {
+  if (!session_.is_taken()) return;
+  if (teletype_) {
+    show_teletype_cursor(video_.cursor.visible);
+    return;
+  }
+  const auto shown = session_.size();
+  const Geometry terminal = shown ? Geometry{shown->first, shown->second} : video_.geometry();
+  // A frame that did not get through leaves the terminal's picture unknown.
+  if (!session_.write_all(renderer_.frame(video_, terminal))) renderer_.forget();
+}
+
+void TerminalConsole::end_teletype() {
+  teletype_ = false;
+  teletype_cursor_hidden_ = false;
+}
+
+bool TerminalConsole::shows_function_key_line() const { return !renderer_.line_terminal(); }
+
+// Text written as a teletype leaves the picture alone; only the cursor's visibility follows
+// the console's, so that it is hidden at a wait here as at every other.
+void TerminalConsole::show_teletype_cursor(bool visible) {
+  if (teletype_cursor_hidden_ == !visible) return;
+  session_.write_all(expand(visible ? capabilities_.show_cursor : capabilities_.hide_cursor));
+  teletype_cursor_hidden_ = !visible;
+}
+
+void TerminalConsole::write_teletype(std::string_view bytes) {
+  if (session_.is_taken()) session_.write_all(teletype_text(bytes));
+}
+
+void TerminalConsole::pump() {
+  act_on_signals();
+  // The rest of a burst that an interruption key held back goes on now, if the check ran.
+  keys_.deliver();
+  if (!session_.is_taken()) return;
+  decode(session_.read_available());
+  if (decoder_.pending() && Clock::now() - last_byte_ >= KeyDecoder::kEscTimeout) {
+    decoded_.clear();
+    decoder_.expire(decoded_);
+    took_input_ = took_input_ || !decoded_.empty();
+    dispatch();
+  }
+  if (session_.hung_up() && hang_up_signal_ == 0) hang_up_signal_ = SIGHUP;
+}
+
+void TerminalConsole::wait() {
+  streams_.flush_stdout();
+  present();
+  speaker_.run_due_steps();
+  if (termination_signal() != 0) return;
+  // What the last pumps took in (an interruption key, say) has not been looked at since:
+  // the terminal would not wake the wait for it again. Nor would it for keys typed ahead
+  // of raw mode, which the session has already read.
+  if (std::exchange(took_input_, false) || session_.holds_type_ahead()) return;
+  // Keys of a burst wait behind an interruption key; the terminal will not announce them.
+  if (keys_.can_deliver()) return;
+  pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
+  const nfds_t count = session_.is_taken() ? 2 : 1;
+  std::optional<Clock::time_point> until = speaker_.next_due_step();
+  if (decoder_.pending()) {
+    const Clock::time_point esc_decided = last_byte_ + KeyDecoder::kEscTimeout + 1ms;
+    until = until ? std::min(*until, esc_decided) : esc_decided;
+  }
+  timespec left{};
+  if (until) {
+    const auto ns = std::max<std::int64_t>(
+        0, std::chrono::duration_cast<std::chrono::nanoseconds>(*until - Clock::now()).count());
+    left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    left.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  }
+  speaker_.idle();
+  ::ppoll(fds, count, until ? &left : nullptr, nullptr);
+  if (fds[0].revents & POLLIN) pipe_.drain();
+  speaker_.run_due_steps();
+}
+
+int TerminalConsole::termination_signal() const {
+  const int signo = pending_termination();
+  return signo != 0 ? signo : hang_up_signal_;
+}
+
+void TerminalConsole::give_back(bool for_child) {
+  streams_.flush_stdout();
+  present();
+  if (for_child) streams_.give_back_read_ahead();
+  hand_back(for_child);
+}
+
+std::optional<CursorReport> TerminalConsole::take_back() {
+  take_over(true);
+  teletype_ = true;
+  // A terminal revoked while the child ran (vhangup, or made the controlling terminal of
+  // another session) can't be taken again: a hang-up, as in every other state. Left so,
+  // the next wait would watch the signal pipe alone, for good.
+  if (session_.is_open() && (!session_.is_taken() || !is_console(session_.fd(), session_.fd()))) {
+    hang_up_signal_ = SIGHUP;
+    return std::nullopt;
+  }
+  // A terminal without cursor addressing has no cursor report either.
+  if (!session_.is_taken() || renderer_.line_terminal()) return std::nullopt;
+  cursor_report_.reset();
+  if (answering_ != Answering::never && pending_termination() == 0) {
+    decoder_.expect_cursor_report();
+    // The kitty flags too: a child may have left its own pushed.
+    ask((kitty_ ? std::string(kKittyQuery) : std::string()) + capabilities_.cursor_position_query);
+    read_terminal_until(Clock::now() + kCursorReportWait, [this] { return cursor_report_.has_value(); });
+  }
+  // Switching origin mode off moves the cursor home: it goes back where the child left it.
+  std::string reset(kChildLeftovers);
+  if (cursor_report_) {
+    reset += expand(capabilities_.cursor_address, cursor_report_->row - 1, cursor_report_->column - 1);
+  }
+  session_.write_all(reset);
+  return cursor_report_;
+}
+
+// After a child the kitty flags wait for the answer that tells what the child left.
+void TerminalConsole::take_over(bool after_child) {
+  session_.take();
+  if (!session_.is_taken()) return;
+  renderer_.forget();
+  // Keys read from redirected input need no keyboard protocol, and a terminal without
+  // cursor addressing is not asked anything.
+  if (!keys_from_terminal_ || renderer_.line_terminal()) return;
+  if (!asked_first_) {
+    asked_first_ = true;
+    ask(std::string(kKittyQuery) + std::string(kMetaQuery));
+    return;
+  }
+  // What the terminal answered the first time holds for the whole run.
+  if (meta_escape_) switch_meta_escape_on();
+  if (kitty_ && !after_child) push_kitty_flags();
+}
+
+void TerminalConsole::ask(const std::string& query) {
+  session_.write_all(query + std::string(kAttributesQuery));
+  ++answers_due_;
+  last_query_ = Clock::now();
+}
+
+void TerminalConsole::push_kitty_flags() {
+  session_.write_all("\x1b[>" + std::to_string(KeyDecoder::kKittyFlags) + "u");
+  session_.set_kitty_keyboard(true);
+}
+
+void TerminalConsole::switch_meta_escape_on() {
+  session_.write_all(kMetaOn);
+  session_.set_meta_sends_escape(true);
+}
+
+// Answers that come after the terminal is given back would be read by whoever has it next,
+// the shell (which runs them as a command) or a child, so they are waited for and dropped.
+// Keys that come with them go where keys go.
+void TerminalConsole::hand_back(bool for_child) {
+  draining_ = true;
+  read_terminal_until(last_query_ + kAnswerWait, [this] { return answers_due_ == 0; });
+  draining_ = false;
+  // What has not come by now is given up; a terminal that never answered is not asked again.
+  if (answers_due_ > 0 && answering_ == Answering::unknown && pending_termination() == 0 &&
+      !session_.hung_up()) {
+    answering_ = Answering::never;
+  }
+  answers_due_ = 0;
+  // Text written as a teletype stays where it stands: the renderer drew nothing to undo.
+  std::string restore;
+  if (!teletype_) {
+    restore = renderer_.release(video_, !for_child);
+  } else if (std::exchange(teletype_cursor_hidden_, false)) {
+    restore = expand(capabilities_.show_cursor);
+  }
+  session_.give_back(restore);
+}
+
+// Takes in what the terminal sends until `done` holds, the terminal hangs up, `deadline`
+// passes or a signal asks the program to end at once.
+template <class Done>
+void TerminalConsole::read_terminal_until(Clock::time_point deadline, Done done) {
+  while (!done() && !session_.hung_up() && pending_termination() == 0) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd in{session_.fd(), POLLIN, 0};
+    ::poll(&in, 1, static_cast<int>(left.count()));
+    decode(session_.read_available());
+  }
+}
+
+void TerminalConsole::act_on_signals() {
+  const SignalState signals = take_signals();
+  if (signals.resized) renderer_.forget();
+  if (signals.stop) stop_until_continued();
+  // SIGINT sent to the process is the Break key.
+  if (signals.interrupt) took_input_ = true;
+  if (signals.interrupt) {
+    keys_.arrive(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
+    keys_.deliver();
+  }
+}
+
+// Gives the terminal back for the time the process is stopped, and redraws on continue.
+void TerminalConsole::stop_until_continued() {
+  const bool was_taken = session_.is_taken();
+  if (was_taken) give_back(false);
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  struct sigaction action {};
+  sigaction(SIGCONT, nullptr, &action);
+  install_signal_handlers(pipe_);
+  if (was_taken) take_over(false);
+}
+
+void TerminalConsole::decode(const std::string& bytes) {
+  if (bytes.empty()) return;
+  took_input_ = true;
+  last_byte_ = Clock::now();
+  decoded_.clear();
+  decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                decoded_);
+  dispatch();
+}
+
+// The terminal's answers are taken at once; the keys go to the keyboard buffer in turn.
+void TerminalConsole::dispatch() {
+  for (const Decoded& item : decoded_) {
+    if (const auto* key = std::get_if<KeyEvent>(&item)) {
+      keys_.arrive(*key);
+    } else if (const auto* report = std::get_if<CursorReport>(&item)) {
+      cursor_report_ = *report;
+    } else if (std::holds_alternative<DeviceAttributesReport>(item)) {
+      if (answers_due_ > 0) --answers_due_;
+      answering_ = Answering::yes;
+    } else if (const auto* flags = std::get_if<KittyFlagsReport>(&item)) {
+      take_kitty_flags(flags->flags);
+    } else if (const auto* mode = std::get_if<ModeReport>(&item)) {
+      if (mode->mode == kMetaSendsEscape && mode->value == kModeReset && !meta_escape_) {
+        meta_escape_ = true;
+        if (!draining_) switch_meta_escape_on();
+      }
+    }
+  }
+  keys_.deliver();
+}
+
+// The first answer is the terminal's own flags; one after a child that differs is what the
+// child left pushed, and the terminal's own are set again before ours go on top. Nothing is
+// switched on while the terminal is being given back: it would only be switched off again.
+void TerminalConsole::take_kitty_flags(int flags) {
+  if (session_.kitty_keyboard()) return;
+  if (!kitty_) {
+    kitty_ = true;
+    kitty_found_flags_ = flags;
+  } else if (flags != kitty_found_flags_ && !draining_) {
+    session_.write_all("\x1b[=" + std::to_string(kitty_found_flags_) + ";1u");
+  }
+  if (!draining_) push_kitty_flags();
+}
+
+}  // namespace gd::platform

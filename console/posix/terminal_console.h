@@ -1,0 +1,99 @@
+// The controlling terminal as the PC's console: the video memory presented on it through the
+// renderer (`Display`), its keys decoded into the keyboard buffer (`Keyboard`), the wait in
+// poll on it and on the wake-up pipe (`Waker`), its answers, and its hand-over to a child and
+// back (`Terminal`). Signals are acted on here, at each look at the keyboard.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/pc/key_buffer.h"
+#include "console/pc/video.h"
+#include "console/platform/audio.h"
+#include "console/platform/platform.h"
+#include "console/posix/posix.h"
+#include "console/posix/posix_terminal.h"
+#include "console/posix/streams.h"
+#include "console/terminal/key_decoder.h"
+#include "console/terminal/renderer.h"
+#include "console/terminal/terminal_caps.h"
+
+namespace gd::platform {
+
+class TerminalConsole final : public Display, public Keyboard, public Waker, public Terminal {
+ public:
+  // Installs the signal handlers and takes the terminal over, if there is one.
+  TerminalConsole(TerminalSession& session, const SelfPipe& signals, PosixStreams& streams,
+                  Speaker& speaker, const TerminalCapabilities& capabilities, KeySource keys);
+  // Whatever is still taken goes back, also when the program ends by an exception.
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  VideoMemory& video() override { return video_; }
+  std::optional<Geometry> size() const override;
+  void present() override;
+  bool teletype() const override { return teletype_; }
+  void write_teletype(std::string_view bytes) override;
+  void end_teletype() override;
+  bool shows_function_key_line() const override;
+  void set_hook(KeyHook* hook) override { keys_.set_hook(hook); }
+  void pump() override;
+  std::optional<PcKey> peek_key() override { return keys_.peek(); }
+  std::optional<PcKey> take_key() override { return keys_.take(); }
+  void discard_keys() override { keys_.discard(); }
+  void wait() override;
+  int termination_signal() const override;
+  void wake() override { pipe_.wake(); }
+  void give_back(bool for_child) override;
+  std::optional<CursorReport> take_back() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void take_over(bool after_child);
+  void ask(const std::string& query);
+  void push_kitty_flags();
+  void switch_meta_escape_on();
+  void take_kitty_flags(int flags);
+  void show_teletype_cursor(bool visible);
+  void hand_back(bool for_child);
+  template <class Done>
+  void read_terminal_until(Clock::time_point deadline, Done done);
+  void act_on_signals();
+  void stop_until_continued();
+  void decode(const std::string& bytes);
+  void dispatch();
+
+  TerminalSession& session_;
+  const SelfPipe& pipe_;
+  PosixStreams& streams_;
+  Speaker& speaker_;
+  const TerminalCapabilities capabilities_;
+  VideoMemory video_;
+  Renderer renderer_;
+  KeyDecoder decoder_;
+  std::vector<Decoded> decoded_;
+  KeyBuffer keys_;
+  Clock::time_point last_byte_{};
+  std::optional<CursorReport> cursor_report_;
+  int hang_up_signal_ = 0;
+  bool took_input_ = false;  // since the last wait
+  const bool keys_from_terminal_;
+  int answers_due_ = 0;  // device attributes asked for and not yet answered
+  Clock::time_point last_query_{};
+  enum class Answering { unknown, yes, never };
+  Answering answering_ = Answering::unknown;
+  bool asked_first_ = false;
+  bool kitty_ = false;  // the terminal speaks the kitty keyboard protocol
+  int kitty_found_flags_ = 0;
+  bool meta_escape_ = false;  // Alt is switched to ESC-prefixed while the program runs
+  bool draining_ = false;
+  bool teletype_ = true;
+  bool teletype_cursor_hidden_ = false;
+};
+
+}  // namespace gd::platform
