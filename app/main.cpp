@@ -94,9 +94,11 @@ constexpr int kEndingPatienceMs = 200;
 }  // namespace
 
 int main(int argc, char** argv) {
+  const gd::platform::ClosedStreams closed = gd::platform::point_closed_standard_streams_at_null();
   if (const int answered = answer_options(argc, argv); answered >= 0) return answered;
   try {
-    auto posix = gd::platform::make_posix_platform(environ);
+    auto posix = gd::platform::make_posix_platform(environ, gd::platform::KeySource::standard_input,
+                                                   closed);
     gd::platform::Platform platform = posix->services();
     const int code = gd::lifecycle::run_program(platform, gd::app::run_flow);
     // What the run could not say while the screen was up (a WAV capture that failed), once

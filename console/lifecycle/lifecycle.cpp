@@ -151,12 +151,12 @@ bool wants_wait(const Console& console, const Ending& ending) {
          streams.stdout_is_console() && console.platform.keyboard.termination_signal() == 0;
 }
 
-// A signal that ends the program gives the code a shell shows for a process it ended. One
-// that comes while another ending is under way only cuts the wait short: that ending has
-// set its code already.
+// A signal that ends the program gives the code a shell shows for a process it ended, also
+// one that comes while another ending is under way (in the return-to-system wait, say): what
+// ended the process last is what its parent is told.
 int exit_code_for(const Console& console, const Ending& ending) {
-  if (ending.kind == Ending::Kind::terminated) {
-    return 128 + console.platform.keyboard.termination_signal();
+  if (const int signo = console.platform.keyboard.termination_signal(); signo != 0) {
+    return 128 + signo;
   }
   return exit_code_of(ending.code);
 }

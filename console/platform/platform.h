@@ -71,8 +71,11 @@ class Streams {
   virtual ~Streams() = default;
   virtual bool stdin_is_console() const = 0;
   virtual bool stdout_is_console() const = 0;
-  // One byte of standard input; nothing at its end.
+  // One byte of standard input; nothing at its end, or when the Break key (SIGINT) came
+  // while the read waited.
   virtual std::optional<std::uint8_t> read_stdin() = 0;
+  // Whether the last read gave nothing for the Break key rather than the end; asking clears it.
+  virtual bool take_interruption() { return false; }
   // Write errors are ignored: a closed pipe must not end the program.
   virtual void write_stdout(std::string_view bytes) = 0;
   // 0 on success, otherwise the errno of the failure.

@@ -21,6 +21,7 @@ struct SignalFlags {
   volatile sig_atomic_t terminate = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t stop = 0;
+  volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t wake_fd = -1;
 };
 
@@ -50,7 +51,11 @@ void on_signal(int signo) {
       break;
     case SIGWINCH: flags.resized = 1; break;
     case SIGTSTP: flags.stop = 1; break;
-    case SIGCONT: flags.resized = 1; break;
+    case SIGCONT:
+      flags.resized = 1;
+      flags.continued = 1;
+      break;
+    case SIGCHLD: break;  // only the wake-up: the wait for a child looks at it
   }
   wake_from_handler();
   errno = saved_errno;
@@ -101,7 +106,7 @@ void SelfPipe::drain() const {
 
 void install_signal_handlers(const SelfPipe& pipe) {
   signal_flags().wake_fd = pipe.write_end();
-  for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) {
+  for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGCHLD}) {
     set_handler(signo, on_signal);
   }
   signal(SIGPIPE, SIG_IGN);
@@ -124,11 +129,14 @@ SignalState take_signals() {
   state.interrupt = take(flags.interrupt);
   state.resized = take(flags.resized);
   state.stop = take(flags.stop);
+  state.continued = take(flags.continued);
   state.terminate = flags.terminate;
   return state;
 }
 
 int pending_termination() { return signal_flags().terminate; }
+
+bool interrupt_pending() { return signal_flags().interrupt != 0; }
 
 // Like system(3), but a Ctrl+Z in the child must stop the menu too: with its own handler the
 // menu would go on waiting for a stopped child and the shell would never get the terminal.
@@ -219,18 +227,28 @@ void TerminalSession::restore_found() {
 
 void TerminalSession::take() {
   if (fd_ < 0 || taken_) return;
-  termios raw = found_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_cflag |= CS8;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSADRAIN, &raw) != 0) return;
+  raw_ = found_;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw_.c_cflag |= CS8;
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
+  if (tcsetattr(fd_, TCSADRAIN, &raw_) != 0) return;
   taken_ = true;
   // Read now, while it is certain to be all that came in cooked: a byte that arrives from
   // here on is raw and must not be translated.
   type_ahead_ = undo_input_translation(read_available(), found_.c_iflag);
+}
+
+void TerminalSession::take_again() {
+  if (fd_ < 0 || !taken_) return;
+  termios now{};
+  if (tcgetattr(fd_, &now) == 0 && now.c_lflag == raw_.c_lflag && now.c_iflag == raw_.c_iflag &&
+      now.c_oflag == raw_.c_oflag) {
+    return;
+  }
+  tcsetattr(fd_, TCSANOW, &raw_);
 }
 
 void TerminalSession::give_back(std::string_view restore) {

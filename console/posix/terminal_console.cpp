@@ -268,6 +268,7 @@ void TerminalConsole::act_on_signals() {
   const SignalState signals = take_signals();
   if (signals.resized) renderer_.forget();
   if (signals.stop) stop_until_continued();
+  if (signals.continued) session_.take_again();
   // SIGINT sent to the process is the Break key.
   if (signals.interrupt) took_input_ = true;
   if (signals.interrupt) {

@@ -125,9 +125,9 @@ TEST_F(Endings, SigtermAndSighupEndAtOnceWithTheTerminalAsFound) {
   const Case cases[] = {
       {SIGTERM, false, 128 + SIGTERM},
       {SIGHUP, false, 128 + SIGHUP},
-      // In the wait the Break ending has set its code; the signal ends the wait.
-      {SIGTERM, true, 0},
-      {SIGHUP, true, 0},
+      // In the wait the signal ends the wait, and the program with the signal's code.
+      {SIGTERM, true, 128 + SIGTERM},
+      {SIGHUP, true, 128 + SIGHUP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signo)) + (c.in_the_wait ? " in the wait" : " at the intro"));
