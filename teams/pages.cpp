@@ -133,7 +133,7 @@ std::vector<std::span<const Game>> months_of(std::span<const Game> games) {
 
 Layout layout_for(platform::Geometry terminal) {
   return Layout{terminal.columns >= kWideColumns ? kWideColumns : kNarrowColumns,
-                std::max(terminal.rows, kFewestRows)};
+                std::clamp(terminal.rows, kFewestRows, kMostRows)};
 }
 
 std::string league_and_division(const Team& team) {
