@@ -907,6 +907,74 @@ TEST_F(SoakE2E, ModesAChildLeavesOnAreReset) {
   }
 }
 
+// Real terminals whose entries lack bce (GNU screen's, tmux's, kitty's), which answer CSI 6n
+// but not CSI ?6n (GNU screen, tmux, rxvt-unicode), or whose entries lack Ss though they take
+// the shapes (kitty, rxvt-unicode): every blank cell of the menu is light grey on black, the
+// menu is back from a team program at once, and overwrite and insert show two shapes.
+TEST_F(SoakE2E, TerminalsWithoutBceOrThePrivateCursorQueryOrCursorShapes) {
+  const std::string socket = "hostile20-" + std::to_string(::getpid());
+  const fs::path tmux_conf = files_.dir / "tmux.conf";
+  std::ofstream(tmux_conf) << "set -g default-terminal tmux-256color\nset -sg escape-time 0\nset -g status off\n";
+  struct Case {
+    std::string name;
+    std::string program;  // empty: the menu itself, under `term`
+    std::vector<std::string> args;
+    std::string term;
+    bool two_shapes;
+  };
+  const Case cases[] = {
+      {"GNU screen, screen-256color", "/usr/bin/screen",
+       {"-S", socket, "-c", "/dev/null", "-T", "screen-256color", menu_}, "xterm-256color", false},
+      {"tmux, tmux-256color", "/usr/bin/tmux",
+       {"-L", socket, "-f", tmux_conf.string(), "new-session", menu_}, "xterm-256color", true},
+      {"xterm-kitty", "", {}, "xterm-kitty", true},
+      {"rxvt-unicode-256color", "", {}, "rxvt-unicode-256color", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.program.empty() && !have(c.program.c_str())) continue;
+    if (c.program.empty() && std::system(("infocmp " + c.term + " >/dev/null 2>&1").c_str()) != 0) continue;
+    Options options;
+    options.env = environment({"TERM=" + c.term});
+    options.args = c.args;
+    TerminalHarness term(c.program.empty() ? menu_ : c.program, options);
+    ASSERT_NO_FATAL_FAILURE(reach_menu(term));
+    // Every cell of the screen, blank or not: light grey on black.
+    ASSERT_TRUE(term.wait_for([&] { return term.cursor().visible; }, kTimeout));
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(std::make_pair(term.fg(row, column), term.bg(row, column)), std::make_pair(7, 0))
+            << "row " << row << " column " << column << "\n" << term.dump();
+      }
+    }
+    const int overwrite = term.cursor().shape;
+    term.send("\x1b[2~");  // Ins
+    if (c.two_shapes) {
+      EXPECT_TRUE(term.wait_for([&] { return term.cursor().shape != overwrite; }, kTimeout)) << "one shape only";
+    }
+    term.send("1\r");
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
+        << term.dump();
+    const auto left = std::chrono::steady_clock::now();
+    term.send("q");
+    ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
+    const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - left);
+    if (!env_or_empty("GAMEDAYS_SOAK_VERBOSE").empty()) {
+      std::fprintf(stderr, "%s: back from the team program in %lld ms\n", c.name.c_str(),
+                   static_cast<long long>(back.count()));
+    }
+    // Without an answer the menu would wait 200 ms for it (some 20 ms are the programs' own, more
+    // with sanitizers on a loaded machine).
+    EXPECT_LT(back, 100ms);
+    term.send("27\r");
+    const std::optional<int> code = term.wait_exit(kTimeout);
+    ASSERT_TRUE(code.has_value()) << term.dump();
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(term.termios_now(), term.initial_termios());
+    EXPECT_EQ(files_.reports(), "");
+  }
+}
+
 TEST_F(SoakE2E, DISABLED_LongSoak) {
   const std::string runs_text = env_or_empty("GAMEDAYS_SOAK_RUNS");
   const std::string seed_text = env_or_empty("GAMEDAYS_SOAK_SEED");
