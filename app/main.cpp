@@ -2,8 +2,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/menu.h"
 #include "console/lifecycle/lifecycle.h"
@@ -91,6 +93,15 @@ int answer_options(int argc, char** argv) {
 
 constexpr int kEndingPatienceMs = 200;
 
+// Only the platform's own set-up or give-back ends in main's catch: what it had taken went
+// back as the stack unwound. Memory, a descriptor or a thread it could not have is the
+// start-up's "Out of memory", its text alone; anything else (a terminal that refuses raw
+// mode) the program's "Internal error", at the place of the set-up.
+std::string set_up_report(bool resource_shortage) {
+  if (resource_shortage) return gd::lifecycle::report_of(gd::error::kStartupOutOfMemory, {});
+  return gd::lifecycle::report_of(gd::error::kInternalError, gd::failing_place_of());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,12 +118,14 @@ int main(int argc, char** argv) {
     posix.reset();
     write_whole(STDERR_FILENO, note, kEndingPatienceMs);
     return code;
+  } catch (const std::system_error& failure) {
+    write_whole(STDOUT_FILENO, set_up_report(gd::is_resource_shortage(failure)), kEndingPatienceMs);
+    return 0;
+  } catch (const std::bad_alloc&) {
+    write_whole(STDOUT_FILENO, set_up_report(true), kEndingPatienceMs);
+    return 0;
   } catch (...) {
-    // Only the platform's own set-up or give-back ends here (memory, a descriptor, a thread
-    // it could not have): what it had taken went back as the stack unwound. As for a
-    // start-up failure, the report is the text alone.
-    write_whole(STDOUT_FILENO, gd::lifecycle::report_of(gd::error::kStartupOutOfMemory, {}),
-                kEndingPatienceMs);
+    write_whole(STDOUT_FILENO, set_up_report(false), kEndingPatienceMs);
     return 0;
   }
 }

@@ -6,6 +6,9 @@
 #include <span>
 
 namespace gd::teams {
+
+using namespace platform::key_codes;
+
 namespace {
 
 // The screen's layout, in the menu's manner on 80 columns: text from column 10, right edges
@@ -41,18 +44,6 @@ constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed
 constexpr std::array<std::string_view, 12> kMonths = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
-
-// PC scan codes of the grey keys (also the keypad's with Num Lock off).
-constexpr std::uint8_t kScanHome = 0x47;
-constexpr std::uint8_t kScanUp = 0x48;
-constexpr std::uint8_t kScanPageUp = 0x49;
-constexpr std::uint8_t kScanEnd = 0x4F;
-constexpr std::uint8_t kScanDown = 0x50;
-constexpr std::uint8_t kScanPageDown = 0x51;
-constexpr std::uint8_t kCtrlC = 0x03;
-constexpr std::uint8_t kBackspace = 0x08;
-constexpr std::uint8_t kEnter = 0x0D;
-constexpr std::uint8_t kEsc = 0x1B;
 
 bool is_narrow(const Layout& layout) { return layout.columns < kWideColumns; }
 const Margins& margins_of(const Layout& layout) {
@@ -320,8 +311,8 @@ std::string plain_text_of(const Team& team) {
 }
 
 PageKey page_key_of(platform::PcKey key) {
-  // Extended keys come with 0 or, from the grey block of an enhanced keyboard, 0xE0.
-  if (key.character == 0 || key.character == 0xE0) {
+  // Extended keys come with 0 or, from the grey block of an enhanced keyboard, 224.
+  if (key.character == 0 || key.character == kGreyKeyMark) {
     switch (key.scan) {
       case kScanPageDown: return PageKey::next;
       case kScanPageUp: return PageKey::previous;
@@ -334,7 +325,7 @@ PageKey page_key_of(platform::PcKey key) {
   }
   switch (key.character) {
     case ' ':
-    case kEnter: return PageKey::next;
+    case kCarriageReturn: return PageKey::next;
     case 'b':
     case 'B':
     case kBackspace: return PageKey::previous;
@@ -342,10 +333,10 @@ PageKey page_key_of(platform::PcKey key) {
     case 'J': return PageKey::line_forward;
     case 'k':
     case 'K': return PageKey::line_back;
-    case kEsc:
+    case kEscape:
     case 'q':
     case 'Q':
-    case kCtrlC: return PageKey::quit;
+    case control_of('C'): return PageKey::quit;
     default: return PageKey::none;
   }
 }

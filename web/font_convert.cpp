@@ -7,6 +7,8 @@
 
 #include "web/psf_font.h"
 
+// A build step: an exception ends it with the message, which fails the build as it should.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: font_convert FONT.psf OUT\n");

@@ -40,7 +40,7 @@ void append_utf8(char32_t character, std::string& out) {
 void paint_cells(const VideoMemory& video, std::span<const std::uint8_t> glyphs,
                  std::span<std::uint32_t> pixels) {
   const Geometry screen = video.geometry();
-  const auto stride = static_cast<std::size_t>(screen.columns * kCellPixelsWide);
+  const auto stride = static_cast<std::size_t>(screen.columns) * kCellPixelsWide;
   if (pixels.size() < stride * static_cast<std::size_t>(screen.rows * kCellPixelsHigh)) return;
   for (int row = 1; row <= screen.rows; ++row) {
     for (int column = 1; column <= screen.columns; ++column) {

@@ -281,6 +281,10 @@ class Web final : public WebPlatform, public platform::Waker, public platform::P
 
   // The command interpreter of the page knows the team programs only; any other command is
   // not found, which ends the interpreter as usual.
+  // The page's environment names its interpreter (COMSPEC); this one is never asked for.
+  platform::CommandInterpreter own_interpreter() const override {
+    return {std::string(kComspec.substr(kComspec.find('=') + 1)), std::string(kOptionOfOneCommand)};
+  }
   int run(const std::string&, const std::vector<std::string>& arguments) override {
     if (arguments.size() != 2 || arguments[0] != kOptionOfOneCommand) return 0;
     const teams::Team* team = teams::find_team(arguments[1]);

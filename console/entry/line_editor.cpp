@@ -17,60 +17,64 @@
 namespace gd::entry {
 namespace {
 
-using platform::PcKey;
+using namespace platform::key_codes;
 
 constexpr std::size_t kGroupSize = 16;
-constexpr std::uint8_t kNullStandIn = 254;
-constexpr std::uint8_t kLostCharacter = 253;
+constexpr std::uint8_t kNullStandIn = 254;  // what a byte 0 of redirected input is taken as
+constexpr std::size_t kTabWidth = 8;
 
 enum class Action {
   text, enter, backspace, del, left, right, home, end, word_left, word_right, erase_to_end,
   erase_all, tab, toggle_insert, toggle_function_keys, nothing, ctrl_break, refuse, ignore,
 };
 
+// The control characters that are typed as text, shown by their glyphs.
 bool is_text_control(std::uint8_t code) {
   switch (code) {
-    case 1: case 4: case 15: case 16: case 17: case 19: case 22: case 23: case 24: case 25:
-    case 26: return true;
+    case control_of('A'): case control_of('D'): case control_of('O'): case control_of('P'):
+    case control_of('Q'): case control_of('S'): case control_of('V'): case control_of('W'):
+    case control_of('X'): case control_of('Y'): case control_of('Z'): return true;
     default: return false;
   }
 }
 
 Action action_of_character(std::uint8_t code) {
-  if (code >= 32 || is_text_control(code)) return Action::text;
+  if (code >= ' ' || is_text_control(code)) return Action::text;
   switch (code) {
-    case 13: return Action::enter;
-    case 8: return Action::backspace;
-    case 29: return Action::left;
-    case 28: return Action::right;
-    case 11: return Action::home;
-    case 14: return Action::end;
-    case 2: return Action::word_left;
-    case 6: return Action::word_right;
-    case 5: return Action::erase_to_end;
-    case 27:
-    case 21: return Action::erase_all;
-    case 9: return Action::tab;
-    case 18: return Action::toggle_insert;
-    case 20: return Action::toggle_function_keys;
-    case 10: return Action::nothing;
-    case 3: return Action::ctrl_break;
-    default: return Action::refuse;  // 7, 12, 30, 31
+    case kCarriageReturn: return Action::enter;
+    case kBackspace: return Action::backspace;
+    case kCursorLeft: return Action::left;
+    case kCursorRight: return Action::right;
+    case kCursorHome: return Action::home;  // Ctrl+K
+    case control_of('N'): return Action::end;
+    case control_of('B'): return Action::word_left;
+    case control_of('F'): return Action::word_right;
+    case control_of('E'): return Action::erase_to_end;
+    case kEscape:
+    case control_of('U'): return Action::erase_all;
+    case kTab: return Action::tab;
+    case control_of('R'): return Action::toggle_insert;
+    case control_of('T'): return Action::toggle_function_keys;
+    case kLineFeed: return Action::nothing;
+    case control_of('C'): return Action::ctrl_break;
+    default: return Action::refuse;  // Ctrl+G, Ctrl+L, kCursorUp, kCursorDown
   }
 }
 
 bool is_refused_scan(std::uint8_t scan) {
-  if ((scan >= 0x10 && scan <= 0x19) || (scan >= 0x1E && scan <= 0x26) ||
-      (scan >= 0x2C && scan <= 0x32)) {
+  if ((scan >= kScanQ && scan <= kScanP) || (scan >= kScanA && scan <= kScanL) ||
+      (scan >= kScanZ && scan <= kScanM)) {
     return true;  // Alt+letter
   }
-  if (scan >= 0x54 && scan <= 0x71) return true;  // F1 to F10 with Shift, Ctrl or Alt
-  if (scan >= 0x78 && scan <= 0x83) return true;  // Alt+digit, Alt+minus, Alt+equals
-  if (scan >= 0x87 && scan <= 0x8C) return true;  // F11 and F12 with Shift, Ctrl or Alt
+  if (scan >= kScanShiftF1 && scan <= kScanAltF10) return true;  // F1 to F10 with a modifier
+  if (scan >= kScanAlt1 && scan <= kScanAltEquals) return true;  // Alt+digit, Alt+-, Alt+=
+  if (scan >= kScanShiftF11 && scan <= kScanAltF12) return true;  // F11, F12 with a modifier
   switch (scan) {
-    case 0x48: case 0x50: case 0x77: case 0x76:  // Up, Down, Ctrl+Home, Ctrl+PgDn
-    case 0x49: case 0x51: case 0x84:              // PgUp, PgDn, Ctrl+PgUp
-    case 0x0F: case 0x03: case 0x72:              // Shift+Tab, Ctrl+2, Ctrl+PrtSc
+    case kScanUp: case kScanDown: case kScanCtrlHome: case kScanCtrlPageDown:
+    case kScanPageUp: case kScanPageDown: case kScanCtrlPageUp:
+    case kScanTab:  // Shift+Tab
+    case kScan2:    // Ctrl+2
+    case kScanCtrlPrintScreen:
       return true;
     default: return false;
   }
@@ -78,15 +82,15 @@ bool is_refused_scan(std::uint8_t scan) {
 
 Action action_of_scan(std::uint8_t scan) {
   switch (scan) {
-    case 0x53: return Action::del;
-    case 0x4B: return Action::left;
-    case 0x4D: return Action::right;
-    case 0x47: return Action::home;
-    case 0x4F: return Action::end;
-    case 0x73: return Action::word_left;
-    case 0x74: return Action::word_right;
-    case 0x75: return Action::erase_to_end;
-    case 0x52: return Action::toggle_insert;
+    case kScanDelete: return Action::del;
+    case kScanLeft: return Action::left;
+    case kScanRight: return Action::right;
+    case kScanHome: return Action::home;
+    case kScanEnd: return Action::end;
+    case kScanCtrlLeft: return Action::word_left;
+    case kScanCtrlRight: return Action::word_right;
+    case kScanCtrlEnd: return Action::erase_to_end;
+    case kScanInsert: return Action::toggle_insert;
     default: return is_refused_scan(scan) ? Action::refuse : Action::ignore;
   }
 }
@@ -129,8 +133,23 @@ class LineEditor {
   void apply(const EditKey& key);
   void flush_group();
   void insert_or_overwrite(std::string_view characters);
+
+  // One function per editing action.
+  void erase_before_cursor();
+  void erase_at_cursor();
+  void move_left();
+  void move_right();
+  void move_word_left();
+  void move_word_right();
+  void erase_to_end();
+  void erase_all();
+  void add_tab_blanks();
+  void toggle_function_key_line();
+  [[noreturn]] void ctrl_break();
   void refuse();
   void finish();
+
+  void erase(std::size_t first, std::size_t count);
 
   void change(std::size_t first_changed, std::size_t old_length);
   void move_cursor(std::size_t position);
@@ -230,77 +249,102 @@ void LineEditor::insert_or_overwrite(std::string_view characters) {
 }
 
 void LineEditor::apply(const EditKey& key) {
-  const std::size_t old_length = text_.size();
   switch (key.action) {
     case Action::enter: done_ = true; break;
-    case Action::backspace:
-      if (cursor_ > 0) {
-        text_.erase(--cursor_, 1);
-        change(cursor_, old_length);
-      } else if (!text_.empty()) {
-        text_.erase(0, 1);
-        change(0, old_length);
-      }
-      break;
-    case Action::del:
-      if (cursor_ < text_.size()) {
-        text_.erase(cursor_, 1);
-        change(cursor_, old_length);
-      }
-      break;
-    case Action::left:
-      if (cursor_ > 0) move_cursor(cursor_ - 1);
-      break;
-    case Action::right:
-      if (cursor_ < text_.size()) {
-        move_cursor(cursor_ + 1);
-      } else {
-        insert_or_overwrite(" ");
-      }
-      break;
+    case Action::backspace: erase_before_cursor(); break;
+    case Action::del: erase_at_cursor(); break;
+    case Action::left: move_left(); break;
+    case Action::right: move_right(); break;
     case Action::home: move_cursor(0); break;
     case Action::end: move_cursor(text_.size()); break;
-    case Action::word_left: {
-      std::size_t position = cursor_;
-      while (position > 0 && !is_word_character(text_[position - 1])) --position;
-      while (position > 0 && is_word_character(text_[position - 1])) --position;
-      move_cursor(position);
-      break;
-    }
-    case Action::word_right: {
-      std::size_t position = cursor_;
-      while (position < text_.size() && is_word_character(text_[position])) ++position;
-      while (position < text_.size() && !is_word_character(text_[position])) ++position;
-      move_cursor(position);
-      break;
-    }
-    case Action::erase_to_end:
-      if (cursor_ < text_.size()) {
-        text_.erase(cursor_);
-        change(cursor_, old_length);
-      }
-      break;
-    case Action::erase_all:
-      text_.clear();
-      cursor_ = 0;
-      change(0, old_length);
-      break;
-    case Action::tab:
-      insert_or_overwrite(std::string(8 - cursor_ % 8, ' '));
-      break;
+    case Action::word_left: move_word_left(); break;
+    case Action::word_right: move_word_right(); break;
+    case Action::erase_to_end: erase_to_end(); break;
+    case Action::erase_all: erase_all(); break;
+    case Action::tab: add_tab_blanks(); break;
     case Action::toggle_insert: insert_ = !insert_; break;
-    case Action::toggle_function_keys:
-      screen_.set_function_key_line(!screen_.function_key_line());
-      break;
-    case Action::ctrl_break:
-      move_cursor(text_.size());
-      break_ending();
+    case Action::toggle_function_keys: toggle_function_key_line(); break;
+    case Action::ctrl_break: ctrl_break();
     case Action::refuse: refuse(); break;
     case Action::text:  // applied in groups before any other key
     case Action::nothing:
     case Action::ignore: break;
   }
   if (clears_insert(key.action)) insert_ = false;
+}
+
+// At position 0 the character under the cursor goes instead, if there is one.
+void LineEditor::erase_before_cursor() {
+  if (cursor_ > 0) {
+    --cursor_;
+    erase(cursor_, 1);
+  } else if (!text_.empty()) {
+    erase(0, 1);
+  }
+}
+
+void LineEditor::erase_at_cursor() {
+  if (cursor_ < text_.size()) erase(cursor_, 1);
+}
+
+void LineEditor::move_left() {
+  if (cursor_ > 0) move_cursor(cursor_ - 1);
+}
+
+// At the end of the text it appends a blank, as if one had been typed.
+void LineEditor::move_right() {
+  if (cursor_ < text_.size()) {
+    move_cursor(cursor_ + 1);
+  } else {
+    insert_or_overwrite(" ");
+  }
+}
+
+// To the start of the word before the cursor: over the separators, then over the word.
+void LineEditor::move_word_left() {
+  std::size_t position = cursor_;
+  while (position > 0 && !is_word_character(text_[position - 1])) --position;
+  while (position > 0 && is_word_character(text_[position - 1])) --position;
+  move_cursor(position);
+}
+
+// To the start of the next word: over the rest of this word, then over the separators.
+void LineEditor::move_word_right() {
+  std::size_t position = cursor_;
+  while (position < text_.size() && is_word_character(text_[position])) ++position;
+  while (position < text_.size() && !is_word_character(text_[position])) ++position;
+  move_cursor(position);
+}
+
+void LineEditor::erase_to_end() {
+  if (cursor_ < text_.size()) erase(cursor_, std::string::npos);
+}
+
+void LineEditor::erase_all() {
+  cursor_ = 0;
+  erase(0, std::string::npos);
+}
+
+// Blanks up to the next multiple of 8 from the start of the text, refused as a whole when
+// they do not fit.
+void LineEditor::add_tab_blanks() {
+  insert_or_overwrite(std::string(kTabWidth - cursor_ % kTabWidth, ' '));
+}
+
+void LineEditor::toggle_function_key_line() {
+  screen_.set_function_key_line(!screen_.function_key_line());
+}
+
+// The whole text stands on the screen before the break report.
+void LineEditor::ctrl_break() {
+  move_cursor(text_.size());
+  break_ending();
+}
+
+void LineEditor::erase(std::size_t first, std::size_t count) {
+  const std::size_t old_length = text_.size();
+  text_.erase(first, count);
+  change(first, old_length);
 }
 
 void LineEditor::refuse() { screen_.ring_bell(); }

@@ -6,9 +6,10 @@
 #include "console/errors/errors.h"
 
 namespace gd::keyboard {
-namespace {
 
-constexpr std::uint8_t kLostCharacter = 253;
+using namespace platform::key_codes;
+
+namespace {
 
 struct ScanRange {
   std::uint8_t first;
@@ -17,22 +18,22 @@ struct ScanRange {
 
 // The extended keys the poll reports, by scan code.
 constexpr std::initializer_list<ScanRange> kReportedScans = {
-    {0x03, 0x03},  // Ctrl+2
-    {0x0F, 0x0F},  // Shift+Tab
-    {0x10, 0x19},  // Alt+Q to Alt+P
-    {0x1E, 0x26},  // Alt+A to Alt+L
-    {0x2C, 0x32},  // Alt+Z to Alt+M
-    {0x3B, 0x44},  // F1 to F10
-    {0x47, 0x49},  // Home, Up, PgUp
-    {0x4B, 0x4B},  // Left
-    {0x4D, 0x4D},  // Right
-    {0x4F, 0x53},  // End, Down, PgDn, Ins, Del
-    {0x54, 0x71},  // Shift, Ctrl and Alt with F1 to F10
-    {0x72, 0x72},  // Ctrl+PrtSc
-    {0x73, 0x77},  // Ctrl+Left, Ctrl+Right, Ctrl+End, Ctrl+PgDn, Ctrl+Home
-    {0x78, 0x83},  // Alt+1 to Alt+0, Alt+minus, Alt+equals
-    {0x84, 0x84},  // Ctrl+PgUp
-    {0x85, 0x8C},  // F11 and F12, alone and with Shift, Ctrl and Alt
+    {kScan2, kScan2},  // Ctrl+2
+    {kScanTab, kScanTab},  // Shift+Tab
+    {kScanQ, kScanP},  // Alt+Q to Alt+P
+    {kScanA, kScanL},  // Alt+A to Alt+L
+    {kScanZ, kScanM},  // Alt+Z to Alt+M
+    {kScanF1, kScanF10},
+    {kScanHome, kScanPageUp},  // Home, Up, PgUp
+    {kScanLeft, kScanLeft},
+    {kScanRight, kScanRight},
+    {kScanEnd, kScanDelete},  // End, Down, PgDn, Ins, Del
+    {kScanShiftF1, kScanAltF10},  // Shift, Ctrl and Alt with F1 to F10
+    {kScanCtrlPrintScreen, kScanCtrlPrintScreen},
+    {kScanCtrlLeft, kScanCtrlHome},  // Ctrl+Left, Ctrl+Right, Ctrl+End, Ctrl+PgDn, Ctrl+Home
+    {kScanAlt1, kScanAltEquals},  // Alt+1 to Alt+0, Alt+minus, Alt+equals
+    {kScanCtrlPageUp, kScanCtrlPageUp},
+    {kScanF11, kScanAltF12},  // F11 and F12, alone and with Shift, Ctrl and Alt
 };
 
 constexpr std::array<bool, 256> make_reported_table() {
@@ -48,7 +49,8 @@ constexpr std::array<bool, 256> kReported = make_reported_table();
 }  // namespace
 
 bool is_extended(platform::PcKey key) {
-  return key.character == 0 || key.character == 224 || key.character == 240;
+  return key.character == 0 || key.character == kGreyKeyMark ||
+         key.character == kEnhancedKeyMark;
 }
 
 bool is_reported_scan(std::uint8_t scan) { return kReported[scan]; }

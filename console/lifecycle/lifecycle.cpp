@@ -17,7 +17,7 @@ constexpr int kPausePasses = 200;
 constexpr int kPauseIterations = 1000;
 constexpr StartUpServices::Version kOldestSystem{2, 10};
 // What the menu's few nested calls need, with room for the sanitizers' larger frames.
-constexpr rlim_t kMenuStackBytes = 256 * 1024;
+constexpr rlim_t kMenuStackBytes = rlim_t{256} * 1024;
 
 // The brief pause before the return-to-system wait: a fixed amount of busy work, no clock.
 void pause_briefly() {

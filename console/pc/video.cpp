@@ -10,7 +10,8 @@ VideoMemory::VideoMemory(Geometry geometry)
 
 void VideoMemory::set_mode(Geometry geometry) {
   geometry_ = geometry;
-  cells_.assign(static_cast<std::size_t>(geometry.columns * geometry.rows), Cell{});
+  cells_.assign(static_cast<std::size_t>(geometry.columns) * static_cast<std::size_t>(geometry.rows),
+                Cell{});
 }
 
 void VideoMemory::blank(int top, int left, int bottom, int right, std::uint8_t attribute) {

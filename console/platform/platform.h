@@ -110,10 +110,19 @@ class Terminal {
   virtual std::optional<CursorReport> take_back() = 0;
 };
 
+// A command interpreter: its program, and the option that has it run one command and end.
+struct CommandInterpreter {
+  std::string program;
+  std::string option;
+  friend bool operator==(const CommandInterpreter&, const CommandInterpreter&) = default;
+};
+
 // Starting the command interpreter.
 class Processes {
  public:
   virtual ~Processes() = default;
+  // The system's own interpreter, for an environment that names none.
+  virtual CommandInterpreter own_interpreter() const = 0;
   // Runs `program` with `arguments` (not including the program name) and waits for it to end.
   // Returns 0 on success, 8 when memory ran out, another nonzero code when it could not start.
   virtual int run(const std::string& program, const std::vector<std::string>& arguments) = 0;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <system_error>
 #include <utility>
 
 namespace gd::platform {
@@ -80,10 +81,11 @@ void set_nonblocking(int fd) {
 
 SelfPipe::SelfPipe() {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-    read_end_ = ends[0];
-    write_end_ = ends[1];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::system_error(errno, std::generic_category(), "the wake-up pipe");
   }
+  read_end_ = ends[0];
+  write_end_ = ends[1];
 }
 
 SelfPipe::~SelfPipe() {
@@ -225,8 +227,8 @@ void TerminalSession::restore_found() {
   tcsetattr(fd_, TCSANOW, &found_);
 }
 
-void TerminalSession::take() {
-  if (fd_ < 0 || taken_) return;
+int TerminalSession::take() {
+  if (fd_ < 0 || taken_) return 0;
   raw_ = found_;
   raw_.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
   raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -234,11 +236,16 @@ void TerminalSession::take() {
   raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw_.c_cc[VMIN] = 1;
   raw_.c_cc[VTIME] = 0;
-  if (tcsetattr(fd_, TCSADRAIN, &raw_) != 0) return;
+  int refused = 0;
+  do {
+    refused = tcsetattr(fd_, TCSADRAIN, &raw_) == 0 ? 0 : errno;
+  } while (refused == EINTR);
+  if (refused != 0) return refused;
   taken_ = true;
   // Read now, while it is certain to be all that came in cooked: a byte that arrives from
   // here on is raw and must not be translated.
   type_ahead_ = undo_input_translation(read_available(), found_.c_iflag);
+  return 0;
 }
 
 void TerminalSession::take_again() {

@@ -18,6 +18,8 @@ SignalFlags& signal_flags();
 
 class SelfPipe {
  public:
+  // Throws std::system_error where the pipe can't be had (no descriptor left): without it a
+  // wait would never hear of a signal or a tone step, and the program would wait blind.
   SelfPipe();
   ~SelfPipe();
   SelfPipe(const SelfPipe&) = delete;
@@ -89,8 +91,9 @@ class TerminalSession {
 
   // Raw mode: no echo, no signals or flow control from keys, no CR/LF translation. The bytes
   // the line discipline took in before (typed ahead under the found settings) are read at
-  // once and given back their CR and NL; `read_available` hands them out first.
-  void take();
+  // once and given back their CR and NL; `read_available` hands them out first. 0 once the
+  // terminal is taken (or was already, or there is none); otherwise the errno of the refusal.
+  int take();
   bool holds_type_ahead() const { return !type_ahead_.empty(); }
   // After a stop by a signal that could not be caught (SIGSTOP, SIGTTIN), the shell gave the
   // terminal its own settings: raw mode again, where they are not ours now.

@@ -17,6 +17,9 @@
 namespace gd::platform {
 namespace {
 
+constexpr std::string_view kSystemShell = "/bin/sh";
+constexpr std::string_view kShellOption = "-c";
+
 // The menu's own folder: where the team programs stand.
 std::string program_folder() {
   std::string path(4096, '\0');
@@ -78,6 +81,13 @@ void PosixProcesses::wait_for(pid_t child) {
   }
   // Others wait on the pipe too: the wake-ups taken here go back for them.
   if (woken) signals_.wake();
+}
+
+// /bin/sh, as system(3) takes, not the user's SHELL: an interactive shell started for one
+// command may still read its start-up files (bash does under ssh), which cost time and may
+// write over the screen.
+CommandInterpreter PosixProcesses::own_interpreter() const {
+  return {std::string(kSystemShell), std::string(kShellOption)};
 }
 
 int PosixProcesses::run(const std::string& program, const std::vector<std::string>& arguments) {

@@ -1,4 +1,4 @@
-// Starting the command interpreter on POSIX: posix_spawn with the signals as a shell sets
+// Starting the command interpreter on POSIX: the user's shell or sh, posix_spawn with the signals as a shell sets
 // them for a command, and the environment with the menu's own folder on the search path.
 #pragma once
 
@@ -16,6 +16,8 @@ class PosixProcesses final : public Processes {
   PosixProcesses(const Environment& environment, const SelfPipe& signals)
       : environment_(environment), signals_(signals) {}
 
+  // /bin/sh, which runs one command with "-c".
+  CommandInterpreter own_interpreter() const override;
   // A SIGTERM or SIGHUP sent to the menu while the child runs is passed on to the child, which
   // is then waited for a second at most.
   int run(const std::string& program, const std::vector<std::string>& arguments) override;

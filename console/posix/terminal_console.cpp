@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <system_error>
 #include <utility>
 
 namespace gd::platform {
@@ -58,7 +59,11 @@ TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signa
       keys_from_terminal_(keys == KeySource::terminal || streams.stdin_is_console()) {
   session_.watch_signals(pipe_);
   install_signal_handlers(pipe_);
-  take_over(false);
+  // A terminal that refuses raw mode at the start would leave the program blind: no key
+  // read, nothing drawn. (Later, after a child, a refusal counts as a hang-up.)
+  if (const int refused = take_over(false); refused != 0) {
+    throw std::system_error(refused, std::generic_category(), "the terminal's raw mode");
+  }
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -195,21 +200,22 @@ std::optional<CursorReport> TerminalConsole::take_back() {
 }
 
 // After a child the kitty flags wait for the answer that tells what the child left.
-void TerminalConsole::take_over(bool after_child) {
-  session_.take();
-  if (!session_.is_taken()) return;
+int TerminalConsole::take_over(bool after_child) {
+  if (const int refused = session_.take(); refused != 0) return refused;
+  if (!session_.is_taken()) return 0;
   renderer_.forget();
   // Keys read from redirected input need no keyboard protocol, and a terminal without
   // cursor addressing is not asked anything.
-  if (!keys_from_terminal_ || renderer_.line_terminal()) return;
+  if (!keys_from_terminal_ || renderer_.line_terminal()) return 0;
   if (!asked_first_) {
     asked_first_ = true;
     ask(std::string(kKittyQuery) + std::string(kMetaQuery));
-    return;
+    return 0;
   }
   // What the terminal answered the first time holds for the whole run.
   if (meta_escape_) switch_meta_escape_on();
   if (kitty_ && !after_child) push_kitty_flags();
+  return 0;
 }
 
 void TerminalConsole::ask(const std::string& query) {
@@ -272,7 +278,7 @@ void TerminalConsole::act_on_signals() {
   // SIGINT sent to the process is the Break key.
   if (signals.interrupt) took_input_ = true;
   if (signals.interrupt) {
-    keys_.arrive(KeyEvent{KeyId::scroll_lock, false, false, true, false, std::nullopt});
+    keys_.arrive(KeyEvent{.id = KeyId::scroll_lock, .ctrl = true});
     keys_.deliver();
   }
 }

@@ -25,7 +25,8 @@ namespace gd::platform {
 
 class TerminalConsole final : public Display, public Keyboard, public Waker, public Terminal {
  public:
-  // Installs the signal handlers and takes the terminal over, if there is one.
+  // Installs the signal handlers and takes the terminal over, if there is one; throws
+  // std::system_error when the terminal refuses.
   TerminalConsole(TerminalSession& session, const SelfPipe& signals, PosixStreams& streams,
                   Speaker& speaker, const TerminalCapabilities& capabilities, KeySource keys);
   // Whatever is still taken goes back, also when the program ends by an exception.
@@ -54,7 +55,7 @@ class TerminalConsole final : public Display, public Keyboard, public Waker, pub
  private:
   using Clock = std::chrono::steady_clock;
 
-  void take_over(bool after_child);
+  int take_over(bool after_child);  // 0, or the errno of the terminal's refusal
   void ask(const std::string& query);
   void push_kitty_flags();
   void switch_meta_escape_on();

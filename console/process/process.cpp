@@ -8,11 +8,6 @@ namespace {
 
 constexpr std::string_view kComspecEntry = "COMSPEC=";
 constexpr std::string_view kComspecOption = "/C";
-// Where COMSPEC is missing, the platform's own interpreter stands in, with its own option to
-// run one command and end: /bin/sh, as system(3) takes, not the user's SHELL, which as an
-// interactive shell may read start-up files that cost time and write over the screen.
-constexpr std::string_view kPlatformShell = "/bin/sh";
-constexpr std::string_view kShellOption = "-c";
 constexpr int kNotEnoughMemory = 8;
 
 // Compared exactly, at the start of an entry only: "MYCOMSPEC=" does not count.
@@ -58,15 +53,18 @@ void take_back(console::Console& console) {
 }  // namespace
 
 Interpreter interpreter_for(const std::vector<std::string>& environment,
-                            std::string_view command_text) {
+                            std::string_view command_text,
+                            const platform::CommandInterpreter& own) {
   Interpreter interpreter;
   std::string_view option;
   if (const std::string* comspec = first_entry(environment, kComspecEntry)) {
     interpreter.program = comspec->substr(kComspecEntry.size());
     option = kComspecOption;
   } else {
-    interpreter.program = kPlatformShell;
-    option = kShellOption;
+    // Where COMSPEC is missing, the system's own interpreter stands in, with its own option
+    // to run one command and end.
+    interpreter.program = own.program;
+    option = own.option;
   }
   if (!command_text.empty()) {
     interpreter.arguments = {std::string(option), std::string(command_text)};
@@ -77,7 +75,8 @@ Interpreter interpreter_for(const std::vector<std::string>& environment,
 void run_command(console::Console& console, std::string_view command_text) {
   if (command_text.size() > kLongestCommand) raise_error(error::kIllegalFunctionCall);
   const Interpreter interpreter =
-      interpreter_for(console.platform.environment.entries(), command_text);
+      interpreter_for(console.platform.environment.entries(), command_text,
+                      console.platform.processes.own_interpreter());
   give_back(console);
   // The team program's exit code is not looked at: only whether the interpreter started.
   const int result = console.platform.processes.run(interpreter.program, interpreter.arguments);

@@ -7,6 +7,9 @@
 #include "console/errors/errors.h"
 
 namespace gd::screen {
+
+using namespace platform::key_codes;
+
 namespace {
 
 using platform::Cell;
@@ -86,7 +89,8 @@ void Screen::write_char(std::uint8_t code) {
   }
   print(std::string_view(reinterpret_cast<const char*>(&code), 1));
   switch (code) {
-    case 7: case 9: case 10: case 11: case 12: case 13: case 28: case 29: case 30: case 31:
+    case kBell: case kTab: case kLineFeed: case kCursorHome: case kClearScreen:
+    case kCarriageReturn: case kCursorRight: case kCursorLeft: case kCursorUp: case kCursorDown:
       act_on_control(code);
       break;
     default:
@@ -99,13 +103,13 @@ void Screen::act_on_control(std::uint8_t code) {
   const int bottom = window_bottom();
   const bool in_window = row_ <= bottom;
   switch (code) {
-    case 7: ring_bell(); break;
-    case 9: write_tab(); break;
-    case 10:
-    case 13: line_end(); break;
-    case 11: row_ = 1; column_ = 1; break;
-    case 12: clear_screen(); break;
-    case 28:  // right; wraps to the next row, never past the bottom of the window
+    case kBell: ring_bell(); break;
+    case kTab: write_tab(); break;
+    case kLineFeed:
+    case kCarriageReturn: line_end(); break;
+    case kCursorHome: row_ = 1; column_ = 1; break;
+    case kClearScreen: clear_screen(); break;
+    case kCursorRight:  // wraps to the next row, never past the bottom of the window
       if (column_ < geometry_.columns) {
         ++column_;
       } else if (in_window && row_ < bottom) {
@@ -115,7 +119,7 @@ void Screen::act_on_control(std::uint8_t code) {
         column_ = geometry_.columns;
       }
       break;
-    case 29:  // left; wraps to the row above, never above the top of the window
+    case kCursorLeft:  // wraps to the row above, never above the top of the window
       if (column_ > 1) {
         column_ = std::min(column_, geometry_.columns + 1) - 1;
       } else if (in_window && row_ > 1) {
@@ -123,10 +127,10 @@ void Screen::act_on_control(std::uint8_t code) {
         column_ = geometry_.columns;
       }
       break;
-    case 30:
+    case kCursorUp:
       if (in_window && row_ > 1) --row_;
       break;
-    case 31:
+    case kCursorDown:
       if (row_ < bottom) ++row_;
       break;
   }
@@ -151,15 +155,15 @@ void Screen::write_tab() {
 
 void Screen::write_redirected(std::uint8_t code) {
   switch (code) {
-    case 0: return;
-    case 10:
-    case 13:
+    case kNul: return;
+    case kLineFeed:
+    case kCarriageReturn:
       streams_.write_stdout("\r\n");
       output_column_ = 1;
       return;
-    case 9: output_column_ = next_tab_stop(output_column_); break;
-    case 11:
-    case 12: output_column_ = 1; break;
+    case kTab: output_column_ = next_tab_stop(output_column_); break;
+    case kCursorHome:
+    case kClearScreen: output_column_ = 1; break;
     default: ++output_column_;
   }
   const char byte = static_cast<char>(code);
@@ -168,7 +172,7 @@ void Screen::write_redirected(std::uint8_t code) {
 
 void Screen::end_line() {
   if (output_redirected_) {
-    write_redirected(13);
+    write_redirected(kCarriageReturn);
     return;
   }
   print("\r");
@@ -231,13 +235,13 @@ void Screen::write_teletype(std::string_view bytes) {
   for (char c : bytes) {
     const auto code = static_cast<std::uint8_t>(c);
     switch (code) {
-      case 7:
+      case kBell:
         if (at_terminal_cursor) display_.write_teletype(std::exchange(passed, {}));
         ring_bell();
         continue;
-      case 8: column_ = std::max(1, std::min(column_, geometry_.columns) - 1); break;
-      case 10: teletype_line_feed(); break;
-      case 13: column_ = 1; break;
+      case kBackspace: column_ = std::max(1, std::min(column_, geometry_.columns) - 1); break;
+      case kLineFeed: teletype_line_feed(); break;
+      case kCarriageReturn: column_ = 1; break;
       default:
         if (column_ > geometry_.columns) {
           column_ = 1;

@@ -32,7 +32,6 @@
 namespace gd::platform {
 namespace {
 
-constexpr std::uint8_t kEscByte = 0x1B;
 // Longest escape sequence held while it arrives. A longer one is garbage: it is skipped up to
 // its final byte, so that no input makes the decoder hold bytes without bound.
 constexpr std::size_t kMaxSequence = 64;
@@ -41,20 +40,21 @@ constexpr long kMaxParameter = 1'000'000;  // larger numbers are clamped; no key
 // ---------------------------------------------------------------------------------------------
 // Keys and their PC codes
 
+// In the field order of `KeyEvent`.
 struct Modifiers {
   bool shift = false;
-  bool alt = false;
   bool ctrl = false;
+  bool alt = false;
 };
 
 Modifiers operator|(Modifiers a, Modifiers b) {
-  return {a.shift || b.shift, a.alt || b.alt, a.ctrl || b.ctrl};
+  return {.shift = a.shift || b.shift, .ctrl = a.ctrl || b.ctrl, .alt = a.alt || b.alt};
 }
 
 constexpr Modifiers kNoModifiers{};
-constexpr Modifiers kShift{true, false, false};
-constexpr Modifiers kAlt{false, true, false};
-constexpr Modifiers kCtrl{false, false, true};
+constexpr Modifiers kShift{.shift = true};
+constexpr Modifiers kCtrl{.ctrl = true};
+constexpr Modifiers kAlt{.alt = true};
 
 // One press or release as the terminal reported it.
 struct Stroke {
@@ -90,8 +90,8 @@ struct NamedKey {
 };
 
 constexpr NamedKey function_key(std::uint8_t index) {
-  return {KeyId::other, extended(0x3B + index), extended(0x54 + index), extended(0x5E + index),
-          extended(0x68 + index)};
+  return {KeyId::other, extended(kScanF1 + index), extended(kScanShiftF1 + index),
+          extended(kScanCtrlF1 + index), extended(kScanAltF1 + index)};
 }
 
 constexpr NamedKey cursor_key(std::uint8_t plain, std::uint8_t ctrl, std::uint8_t alt) {
@@ -104,27 +104,35 @@ constexpr NamedKey silent_key(KeyId id) { return {id, none(), none(), none(), no
 constexpr std::array<NamedKey, static_cast<std::size_t>(Named::count)> kNamedKeys{{
     function_key(0), function_key(1), function_key(2), function_key(3), function_key(4),
     function_key(5), function_key(6), function_key(7), function_key(8), function_key(9),
-    {KeyId::other, extended(0x85), extended(0x87), extended(0x89), extended(0x8B)},  // F11
-    {KeyId::other, extended(0x86), extended(0x88), extended(0x8A), extended(0x8C)},  // F12
-    cursor_key(0x48, 0x8D, 0x98),                                                    // up
-    cursor_key(0x50, 0x91, 0xA0),                                                    // down
-    cursor_key(0x4B, 0x73, 0x9B),                                                    // left
-    cursor_key(0x4D, 0x74, 0x9D),                                                    // right
-    cursor_key(0x47, 0x77, 0x97),                                                    // home
-    cursor_key(0x4F, 0x75, 0x9F),                                                    // end
-    cursor_key(0x49, 0x84, 0x99),                                                    // page up
-    cursor_key(0x51, 0x76, 0xA1),                                                    // page down
-    {KeyId::insert, extended(0x52), extended(0x52), extended(0x92), extended(0xA2)},
-    cursor_key(0x53, 0x93, 0xA3),                                                    // del
-    {KeyId::other, extended(0x4C), extended(0x4C), extended(0x8F), none()},          // centre
-    {KeyId::other, {0x1B, 0x01}, {0x1B, 0x01}, {0x1B, 0x01}, extended(0x01)},        // escape
-    {KeyId::other, {0x0D, 0x1C}, {0x0D, 0x1C}, {0x0A, 0x1C}, extended(0x1C)},        // enter
-    {KeyId::other, {0x09, 0x0F}, extended(0x0F), extended(0x94), extended(0xA5)},    // tab
-    {KeyId::other, {0x08, 0x0E}, {0x08, 0x0E}, {0x7F, 0x0E}, extended(0x0E)},        // backspace
+    {KeyId::other, extended(kScanF11), extended(kScanShiftF11), extended(kScanCtrlF11),
+     extended(kScanAltF11)},
+    {KeyId::other, extended(kScanF12), extended(kScanShiftF12), extended(kScanCtrlF12),
+     extended(kScanAltF12)},
+    cursor_key(kScanUp, kScanCtrlUp, kScanAltUp),
+    cursor_key(kScanDown, kScanCtrlDown, kScanAltDown),
+    cursor_key(kScanLeft, kScanCtrlLeft, kScanAltLeft),
+    cursor_key(kScanRight, kScanCtrlRight, kScanAltRight),
+    cursor_key(kScanHome, kScanCtrlHome, kScanAltHome),
+    cursor_key(kScanEnd, kScanCtrlEnd, kScanAltEnd),
+    cursor_key(kScanPageUp, kScanCtrlPageUp, kScanAltPageUp),
+    cursor_key(kScanPageDown, kScanCtrlPageDown, kScanAltPageDown),
+    {KeyId::insert, extended(kScanInsert), extended(kScanInsert), extended(kScanCtrlInsert),
+     extended(kScanAltInsert)},
+    cursor_key(kScanDelete, kScanCtrlDelete, kScanAltDelete),
+    {KeyId::other, extended(kScanCentre), extended(kScanCentre), extended(kScanCtrlCentre),
+     none()},
+    {KeyId::other, {kEscape, kScanEscape}, {kEscape, kScanEscape}, {kEscape, kScanEscape},
+     extended(kScanEscape)},
+    {KeyId::other, {kCarriageReturn, kScanEnter}, {kCarriageReturn, kScanEnter},
+     {kLineFeed, kScanEnter}, extended(kScanEnter)},
+    {KeyId::other, {kTab, kScanTab}, extended(kScanTab), extended(kScanCtrlTab),
+     extended(kScanAltTab)},
+    {KeyId::other, {kBackspace, kScanBackspace}, {kBackspace, kScanBackspace},
+     {kDelete, kScanBackspace}, extended(kScanBackspace)},
     silent_key(KeyId::caps_lock),
     silent_key(KeyId::scroll_lock),
     silent_key(KeyId::num_lock),
-    {KeyId::print_screen, none(), none(), extended(0x72), none()},
+    {KeyId::print_screen, none(), none(), extended(kScanCtrlPrintScreen), none()},
     silent_key(KeyId::pause),
     silent_key(KeyId::left_shift),
     silent_key(KeyId::right_shift),
@@ -140,16 +148,20 @@ struct LayoutKey {
 };
 
 constexpr std::array<LayoutKey, 48> kLayout{{
-    {'`', '~', 0x29},  {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05},
-    {'5', '%', 0x06},  {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A},
-    {'0', ')', 0x0B},  {'-', '_', 0x0C}, {'=', '+', 0x0D}, {'q', 'Q', 0x10}, {'w', 'W', 0x11},
-    {'e', 'E', 0x12},  {'r', 'R', 0x13}, {'t', 'T', 0x14}, {'y', 'Y', 0x15}, {'u', 'U', 0x16},
-    {'i', 'I', 0x17},  {'o', 'O', 0x18}, {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B},
-    {'\\', '|', 0x2B}, {'a', 'A', 0x1E}, {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21},
-    {'g', 'G', 0x22},  {'h', 'H', 0x23}, {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26},
-    {';', ':', 0x27},  {'\'', '"', 0x28}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F},  {'b', 'B', 0x30}, {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
-    {'.', '>', 0x34},  {'/', '?', 0x35}, {' ', ' ', 0x39},
+    {'`', '~', kScanBackquote}, {'1', '!', kScan1}, {'2', '@', kScan2}, {'3', '#', kScan3},
+    {'4', '$', kScan4}, {'5', '%', kScan5}, {'6', '^', kScan6}, {'7', '&', kScan7},
+    {'8', '*', kScan8}, {'9', '(', kScan9}, {'0', ')', kScan0}, {'-', '_', kScanMinus},
+    {'=', '+', kScanEquals},
+    {'q', 'Q', kScanQ}, {'w', 'W', kScanW}, {'e', 'E', kScanE}, {'r', 'R', kScanR},
+    {'t', 'T', kScanT}, {'y', 'Y', kScanY}, {'u', 'U', kScanU}, {'i', 'I', kScanI},
+    {'o', 'O', kScanO}, {'p', 'P', kScanP}, {'[', '{', kScanLeftBracket},
+    {']', '}', kScanRightBracket}, {'\\', '|', kScanBackslash},
+    {'a', 'A', kScanA}, {'s', 'S', kScanS}, {'d', 'D', kScanD}, {'f', 'F', kScanF},
+    {'g', 'G', kScanG}, {'h', 'H', kScanH}, {'j', 'J', kScanJ}, {'k', 'K', kScanK},
+    {'l', 'L', kScanL}, {';', ':', kScanSemicolon}, {'\'', '"', kScanQuote},
+    {'z', 'Z', kScanZ}, {'x', 'X', kScanX}, {'c', 'C', kScanC}, {'v', 'V', kScanV},
+    {'b', 'B', kScanB}, {'n', 'N', kScanN}, {'m', 'M', kScanM}, {',', '<', kScanComma},
+    {'.', '>', kScanPeriod}, {'/', '?', kScanSlash}, {' ', ' ', kScanSpace},
 }};
 
 const LayoutKey* layout_key_of(std::uint32_t character) {
@@ -166,16 +178,18 @@ bool is_shifted_character(std::uint8_t character) {
          static_cast<unsigned char>(key->shifted) == character;
 }
 
-// The keypad's characters (Num Lock on) and the scan codes of their keys.
+// The keypad's characters (Num Lock on) and the scan codes of their keys, which its digits and
+// its point share with the cursor keys they are with Num Lock off.
 struct KeypadKey {
   char character;
   std::uint8_t scan;
 };
 
 constexpr std::array<KeypadKey, 15> kKeypad{{
-    {'0', 0x52}, {'1', 0x4F}, {'2', 0x50}, {'3', 0x51}, {'4', 0x4B}, {'5', 0x4C}, {'6', 0x4D},
-    {'7', 0x47}, {'8', 0x48}, {'9', 0x49}, {'.', 0x53}, {'/', 0x35}, {'*', 0x37}, {'-', 0x4A},
-    {'+', 0x4E},
+    {'0', kScanInsert},     {'1', kScanEnd},       {'2', kScanDown},  {'3', kScanPageDown},
+    {'4', kScanLeft},       {'5', kScanCentre},    {'6', kScanRight}, {'7', kScanHome},
+    {'8', kScanUp},         {'9', kScanPageUp},    {'.', kScanDelete}, {'/', kScanSlash},
+    {'*', kScanKeypadStar}, {'-', kScanKeypadMinus}, {'+', kScanKeypadPlus},
 }};
 
 std::uint8_t keypad_scan_of(std::uint8_t character) {
@@ -205,33 +219,39 @@ const ReservedKey* reserved_key_of(const LayoutKey& key) {
   return found == kReservedKeys.end() ? nullptr : &*found;
 }
 
-// Ctrl with a main-block key. The null character key is also reached by Ctrl+Space, since
-// terminals send both as NUL.
+// Ctrl with a main-block key: the control character of the key's letter or bracket, or of
+// the shifted character for - and 6. The null character key is also reached by Ctrl+Space,
+// since terminals send both as NUL.
 Code ctrl_code_of(const LayoutKey& key) {
-  if (key.base >= 'a' && key.base <= 'z') {
-    return {static_cast<std::uint8_t>(key.base & 0x1F), key.scan};
-  }
+  if (key.base >= 'a' && key.base <= 'z') return {control_of(key.base), key.scan};
   switch (key.base) {
-    case '[': return {0x1B, key.scan};
-    case ']': return {0x1D, key.scan};
-    case '\\': return {0x1C, key.scan};
-    case '-': return {0x1F, key.scan};
-    case '6': return {0x1E, key.scan};
+    case '[':
+    case ']':
+    case '\\': return {control_of(key.base), key.scan};
+    case '-':
+    case '6': return {control_of(key.shifted), key.scan};
     case '2':
-    case ' ': return extended(0x03);
+    case ' ': return extended(kScan2);
     default: return none();
   }
 }
 
-// Alt with a main-block key: the digit row moves to 78-83, Space stays a blank.
+// Alt with a main-block key: the digit row from 1 to = moves to Alt+1 to Alt+=, Space stays
+// a blank.
 Code alt_code_of(const LayoutKey& key) {
-  if (key.scan >= 0x02 && key.scan <= 0x0D) return extended(key.scan + 0x76);
-  if (key.scan == 0x39) return {0x20, 0x39};
+  if (key.scan >= kScan1 && key.scan <= kScanEquals) {
+    return extended(key.scan - kScan1 + kScanAlt1);
+  }
+  if (key.scan == kScanSpace) return {' ', kScanSpace};
   return extended(key.scan);
 }
 
 void emit(std::vector<Decoded>& out, KeyId id, const Stroke& stroke, Code code) {
-  KeyEvent event{id, stroke.release, stroke.mods.shift, stroke.mods.ctrl, stroke.mods.alt, {}};
+  KeyEvent event{.id = id,
+                 .release = stroke.release,
+                 .shift = stroke.mods.shift,
+                 .ctrl = stroke.mods.ctrl,
+                 .alt = stroke.mods.alt};
   if (!stroke.release && code.scan != kNoCode) event.buffered = PcKey{code.character, code.scan};
   out.emplace_back(event);
 }
@@ -280,11 +300,11 @@ constexpr std::array<char, 32> kControlKeyBase{
 // A key that one byte below 0x80 gives; `extra` adds the Alt of an ESC prefix.
 void emit_byte_key(std::uint8_t byte, Modifiers extra, std::vector<Decoded>& out) {
   switch (byte) {
-    case 0x08:  // Ctrl+H, the Backspace of some terminals
-    case 0x7F: emit_named(Named::backspace, {extra}, out); return;
-    case 0x09: emit_named(Named::tab, {extra}, out); return;
-    case 0x0D: emit_named(Named::enter, {extra}, out); return;
-    case kEscByte: emit_named(Named::escape, {extra}, out); return;
+    case kBackspace:  // Ctrl+H, the Backspace of some terminals
+    case kDelete: emit_named(Named::backspace, {extra}, out); return;
+    case kTab: emit_named(Named::tab, {extra}, out); return;
+    case kCarriageReturn: emit_named(Named::enter, {extra}, out); return;
+    case kEscape: emit_named(Named::escape, {extra}, out); return;
     default: break;
   }
   if (byte < 0x20) {
@@ -383,7 +403,8 @@ std::optional<Parameters> parse_parameters(std::string_view text) {
 Stroke stroke_of(const Parameters& parameters, std::size_t field, Modifiers extra) {
   const long bits = std::max(1L, parameters.get(field, 0, 1)) - 1;
   Stroke stroke;
-  stroke.mods = Modifiers{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0} | extra;
+  stroke.mods =
+      Modifiers{.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & 2) != 0} | extra;
   stroke.caps_lock = (bits & 64) != 0;
   stroke.release = parameters.get(field, 1, 1) == 3;
   return stroke;
@@ -739,7 +760,7 @@ Step decode_escape(std::string_view bytes, Modifiers extra, std::vector<Decoded>
   switch (bytes[1]) {
     case '[': return decode_csi(bytes, extra, out);
     case 'O': return decode_ss3(bytes, extra, out);
-    case kEscByte: return decode_double_escape(bytes, extra, out);
+    case kEscape: return decode_double_escape(bytes, extra, out);
     default: break;
   }
   // ESC and a key: that key with Alt.
@@ -749,7 +770,7 @@ Step decode_escape(std::string_view bytes, Modifiers extra, std::vector<Decoded>
 
 Step decode_front(std::string_view bytes, Modifiers extra, std::vector<Decoded>& out) {
   const auto byte = static_cast<std::uint8_t>(bytes[0]);
-  if (byte == kEscByte) return decode_escape(bytes, extra, out);
+  if (byte == kEscape) return decode_escape(bytes, extra, out);
   if (byte < 0x80) {
     emit_byte_key(byte, extra, out);
     return {1};
@@ -794,7 +815,7 @@ void emit_terminal_key(TerminalKey key, std::vector<Decoded>& out) {
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences) {
   for (KeySequence& sequence : sequences) {
-    if (sequence.bytes.size() >= 2 && sequence.bytes[0] == static_cast<char>(kEscByte) &&
+    if (sequence.bytes.size() >= 2 && sequence.bytes[0] == static_cast<char>(kEscape) &&
         sequence.bytes.size() <= kMaxSequence) {
       sequences_.push_back(std::move(sequence));
     }
@@ -802,7 +823,7 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> sequences) {
 }
 
 std::size_t KeyDecoder::match_sequence(std::string_view bytes, std::vector<Decoded>& out) const {
-  if (sequences_.empty() || bytes[0] != static_cast<char>(kEscByte)) return 0;
+  if (sequences_.empty() || bytes[0] != static_cast<char>(kEscape)) return 0;
   bool may_grow = false;
   for (const KeySequence& sequence : sequences_) {
     if (bytes.starts_with(sequence.bytes)) {
@@ -866,11 +887,11 @@ std::size_t KeyDecoder::skip_garbage(std::size_t at) {
 // or partial UTF-8 character is dropped, since guessing its keys would invent key presses.
 void KeyDecoder::expire(std::vector<Decoded>& out) {
   skipping_garbage_ = false;
-  if (held_.size() == 1 && held_[0] == static_cast<char>(kEscByte)) {
-    emit_byte_key(kEscByte, kNoModifiers, out);
-  } else if (held_.size() == 2 && held_[0] == static_cast<char>(kEscByte)) {
+  if (held_.size() == 1 && held_[0] == static_cast<char>(kEscape)) {
+    emit_byte_key(kEscape, kNoModifiers, out);
+  } else if (held_.size() == 2 && held_[0] == static_cast<char>(kEscape)) {
     const auto second = static_cast<std::uint8_t>(held_[1]);
-    if (second == kEscByte || second == '[' || second == 'O') emit_byte_key(second, kAlt, out);
+    if (second == kEscape || second == '[' || second == 'O') emit_byte_key(second, kAlt, out);
   }
   held_.clear();
 }

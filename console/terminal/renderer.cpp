@@ -17,13 +17,11 @@
 // csr or ind by drawing the moved rows again, colours by the normal rendition alone. Without
 // bce an erase leaves the terminal's default colours, not light grey on black: el is not
 // used, and the rows that clear or a scroll erased are written again in full, blanks included.
-//
-// A terminal without cup gets lines instead: the rows up to the cursor's, each once, with
-// CR LF between them and CR to write a row again; no escape sequence at all.
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "console/pc/cp437.h"
@@ -34,12 +32,9 @@ namespace {
 constexpr int kBridgeGap = 5;       // equal cells cheaper to write again than to jump over
 constexpr int kScrollCost = 12;     // bytes a scroll costs, weighed against cells it saves
 constexpr std::size_t kShiftsWeighed = 4;
-constexpr Cell kBlank{' ', kNormalAttribute};
 
 // The PC's colour numbers run blue-green-red; the terminal's run red-green-blue.
 constexpr int kAnsiOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-bool is_blank(const Cell& cell) { return cell == kBlank; }
 
 // The parameters of `text` when it is exactly one CSI ... m with digits and ';' only.
 std::optional<std::string> rendition_parameters(std::string_view text) {
@@ -80,29 +75,11 @@ std::string merged_rendition(const std::vector<std::string>& pieces) {
 
 }  // namespace
 
-Renderer::Renderer(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {}
+ScreenRenderer::ScreenRenderer(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {}
 
-void Renderer::forget() { valid_ = false; }
+void ScreenRenderer::forget() { valid_ = false; }
 
-Cell& Renderer::shown(int row, int column) {
-  return shown_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-}
-const Cell& Renderer::shown(int row, int column) const {
-  return shown_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))];
-}
-
-// The record of what the terminal shows runs ahead of the bytes while a frame is made: a frame
-// that is not sent (memory ran out making it, the write failed) leaves it unknown.
-std::string Renderer::frame(const VideoMemory& video, Geometry terminal) {
-  try {
-    return caps_.line_terminal() ? line_frame(video) : screen_frame(video, terminal);
-  } catch (...) {
-    forget();
-    throw;
-  }
-}
-
-std::string Renderer::screen_frame(const VideoMemory& video, Geometry terminal) {
+std::string ScreenRenderer::frame(const VideoMemory& video, Geometry terminal) {
   std::string out;
   if (!valid_ || video.geometry() != screen_ || terminal != terminal_) {
     start_over(video, terminal, out);
@@ -123,7 +100,7 @@ std::string Renderer::screen_frame(const VideoMemory& video, Geometry terminal) 
 //
 //   screen 25 rows, terminal 10, cursor on row 17, row 25 in use:
 //     terminal rows 1..9  <- screen rows 9..17     terminal row 10 <- screen row 25
-void Renderer::choose_rows(const VideoMemory& video) {
+void ScreenRenderer::choose_rows(const VideoMemory& video) {
   const int screen_rows = screen_.rows;
   source_.resize(static_cast<std::size_t>(rows_));
   if (rows_ >= screen_rows) {
@@ -133,7 +110,7 @@ void Renderer::choose_rows(const VideoMemory& video) {
   const int cursor_row = std::clamp(video.cursor.row, 1, screen_rows);
   bool last_row_used = cursor_row == screen_rows;
   for (int column = 1; column <= screen_.columns && !last_row_used; ++column) {
-    last_row_used = !is_blank(video.at(screen_rows, column));
+    last_row_used = !is_blank_cell(video.at(screen_rows, column));
   }
   const bool pinned = last_row_used && (rows_ >= 2 || cursor_row == screen_rows);
   const int window_rows = pinned ? rows_ - 1 : rows_;
@@ -145,18 +122,18 @@ void Renderer::choose_rows(const VideoMemory& video) {
   if (pinned) source_.back() = screen_rows;
 }
 
-const Cell& Renderer::target(const VideoMemory& video, int row, int column) const {
+const Cell& ScreenRenderer::target(const VideoMemory& video, int row, int column) const {
   return video.at(source_[static_cast<std::size_t>(row - 1)], column);
 }
 
-int Renderer::terminal_row_of(int video_row) const {
+int ScreenRenderer::terminal_row_of(int video_row) const {
   for (int row = 1; row <= rows_; ++row) {
     if (source_[static_cast<std::size_t>(row - 1)] == video_row) return row;
   }
   return std::clamp(video_row, 1, rows_);
 }
 
-std::string Renderer::reset_region() const {
+std::string ScreenRenderer::reset_region() const {
   // The bare form resets to the whole screen whatever its size is by then.
   if (caps_.scroll_region.starts_with("\x1b[") && caps_.scroll_region.ends_with("r")) {
     return "\x1b[r";
@@ -164,13 +141,13 @@ std::string Renderer::reset_region() const {
   return expand(caps_.scroll_region, 0, terminal_.rows - 1);
 }
 
-void Renderer::start_over(const VideoMemory& video, Geometry terminal, std::string& out) {
+void ScreenRenderer::start_over(const VideoMemory& video, Geometry terminal, std::string& out) {
   valid_ = true;
   screen_ = video.geometry();
   terminal_ = terminal;
   rows_ = std::max(1, std::min(screen_.rows, terminal_.rows));
   columns_ = std::max(1, std::min(screen_.columns, terminal_.columns));
-  shown_.assign(static_cast<std::size_t>(rows_ * columns_), kBlank);
+  shown_.reset(rows_, columns_);
   cursor_visible_.reset();
   cursor_underline_.reset();
   attribute_.reset();
@@ -209,20 +186,20 @@ void Renderer::start_over(const VideoMemory& video, Geometry terminal, std::stri
   }
 }
 
-bool Renderer::can_erase() const { return !caps_.erase_line.empty() && caps_.back_colour_erase; }
+bool ScreenRenderer::can_erase() const { return !caps_.erase_line.empty() && caps_.back_colour_erase; }
 
-bool Renderer::shown_row_equals(const VideoMemory& video, int row, int shown_row) const {
+bool ScreenRenderer::shown_row_equals(const VideoMemory& video, int row, int shown_row) const {
   for (int column = 1; column <= columns_; ++column) {
-    if (!(target(video, row, column) == shown(shown_row, column))) return false;
+    if (!(target(video, row, column) == shown_.at(shown_row, column))) return false;
   }
   return true;
 }
 
 // The shift of `region` that leaves the fewest rows to draw again; 0 when no shift helps.
-// Only the shifts that bring the first rows to be drawn from a row shown below are weighed,
+// Only the shifts that bring the first row to be drawn from a row shown below are weighed,
 // each over the region once, with the rows compared by a key first: on a terminal of
 // thousands of rows, trying every shift would cost a time that grows with the square.
-int Renderer::best_shift(const VideoMemory& video, Region region) const {
+int ScreenRenderer::best_shift(const VideoMemory& video, Region region) const {
   const int height = region.bottom - region.top + 1;
   std::vector<std::uint64_t> wanted(static_cast<std::size_t>(height));
   std::vector<std::uint64_t> held(static_cast<std::size_t>(height));
@@ -232,7 +209,7 @@ int Renderer::best_shift(const VideoMemory& video, Region region) const {
     bool all_blank = true;
     for (int column = 1; column <= columns_; ++column) {
       const Cell& cell = cell_at(column);
-      all_blank = all_blank && is_blank(cell);
+      all_blank = all_blank && is_blank_cell(cell);
       hash = (hash ^ cell.character) * 1099511628211ULL;
       hash = (hash ^ cell.attribute) * 1099511628211ULL;
     }
@@ -244,7 +221,7 @@ int Renderer::best_shift(const VideoMemory& video, Region region) const {
     const auto [hash, all_blank] = key([&](int column) -> const Cell& { return target(video, row, column); });
     wanted[index] = hash;
     blank[index] = all_blank;
-    held[index] = key([&](int column) -> const Cell& { return shown(row, column); }).first;
+    held[index] = key([&](int column) -> const Cell& { return shown_.at(row, column); }).first;
   }
   auto same = [&](int row, int source) {
     const auto index = static_cast<std::size_t>(row - region.top);
@@ -266,16 +243,12 @@ int Renderer::best_shift(const VideoMemory& video, Region region) const {
   const int unshifted = rows_to_draw(0);
   if (unshifted == 0) return 0;
   std::vector<int> shifts;
-  for (int row = region.top; row <= region.bottom && shifts.size() < kShiftsWeighed; ++row) {
+  for (int row = region.top; row <= region.bottom && shifts.empty(); ++row) {
     if (blank[static_cast<std::size_t>(row - region.top)] || same(row, row)) continue;
-    for (int source = row + 1; source <= region.bottom && shifts.size() < kShiftsWeighed; ++source) {
-      const int shift = source - row;
-      if (same(row, source) && std::find(shifts.begin(), shifts.end(), shift) == shifts.end()) {
-        shifts.push_back(shift);
-      }
-    }
     // The first row to draw decides; a later one is looked at only if it found no match.
-    if (!shifts.empty()) break;
+    for (int source = row + 1; source <= region.bottom && shifts.size() < kShiftsWeighed; ++source) {
+      if (same(row, source)) shifts.push_back(source - row);
+    }
   }
   int best = 0;
   int best_rows = unshifted;
@@ -292,12 +265,12 @@ int Renderer::best_shift(const VideoMemory& video, Region region) const {
   return (unshifted - best_rows) * columns_ / 4 > cost ? best : 0;
 }
 
-bool Renderer::can_scroll() const {
+bool ScreenRenderer::can_scroll() const {
   // A scroll moves whole terminal rows: columns beyond the screen's are blank on both sides.
   return !caps_.scroll_region.empty() && !caps_.scroll_forward.empty() && rows_ >= 2;
 }
 
-void Renderer::scroll_if_moved(const VideoMemory& video, std::string& out) {
+void ScreenRenderer::scroll_if_moved(const VideoMemory& video, std::string& out) {
   if (!can_scroll()) return;
   const Region window{1, rows_ - 1};
   const Region whole{1, rows_};
@@ -309,7 +282,7 @@ void Renderer::scroll_if_moved(const VideoMemory& video, std::string& out) {
   if (shift > 0) scroll(region, shift, out);
 }
 
-void Renderer::scroll(Region region, int rows, std::string& out) {
+void ScreenRenderer::scroll(Region region, int rows, std::string& out) {
   if (!region_ || region_->top != region.top || region_->bottom != region.bottom) {
     out += expand(caps_.scroll_region, region.top - 1, region.bottom - 1);
     region_ = region;
@@ -320,11 +293,7 @@ void Renderer::scroll(Region region, int rows, std::string& out) {
   move_to(region.bottom, 1, out);
   const std::string forward = expand(caps_.scroll_forward);
   for (int i = 0; i < rows; ++i) out += forward;
-  auto row_begin = [&](int row) {
-    return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
-  };
-  std::move(row_begin(region.top + rows), row_begin(region.bottom + 1), row_begin(region.top));
-  std::fill(row_begin(region.bottom - rows + 1), row_begin(region.bottom + 1), kBlank);
+  shown_.scroll_up(region.top, region.bottom, rows);
   if (!caps_.back_colour_erase) {
     for (int row = region.bottom - rows + 1; row <= region.bottom; ++row) {
       erased_[static_cast<std::size_t>(row - 1)] = true;
@@ -332,14 +301,14 @@ void Renderer::scroll(Region region, int rows, std::string& out) {
   }
 }
 
-void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
+void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& out) {
   const int columns = columns_;
   // A row erased in the terminal's default colours matches nothing until written again.
   const bool erased = erased_[static_cast<std::size_t>(row - 1)];
   erased_[static_cast<std::size_t>(row - 1)] = false;
-  auto same = [&](int column) { return !erased && target(video, row, column) == shown(row, column); };
+  auto same = [&](int column) { return !erased && target(video, row, column) == shown_.at(row, column); };
   int blank_from = columns + 1;  // video cells from here to the row's end are all blank
-  while (blank_from > 1 && is_blank(target(video, row, blank_from - 1))) --blank_from;
+  while (blank_from > 1 && is_blank_cell(target(video, row, blank_from - 1))) --blank_from;
 
   int column = 1;
   while (column <= columns) {
@@ -351,7 +320,7 @@ void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
       move_to(row, column, out);
       set_attribute(kNormalAttribute, out);
       out += expand(caps_.erase_line);
-      for (int c = column; c <= columns; ++c) shown(row, c) = kBlank;
+      for (int c = column; c <= columns; ++c) shown_.at(row, c) = kBlankCell;
       return;
     }
     move_to(row, column, out);
@@ -368,7 +337,7 @@ void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
       const Cell cell = target(video, row, c);
       set_attribute(cell.attribute, out);
       append_utf8(out, unicode_of_cp437(cell.character));
-      shown(row, c) = cell;
+      shown_.at(row, c) = cell;
     }
     column_ = end + 1;
     // After the last column the terminal holds a pending wrap: the position is not known.
@@ -379,7 +348,7 @@ void Renderer::draw_row(const VideoMemory& video, int row, std::string& out) {
 
 // The terminal's cursor follows the hardware cursor also while hidden, so that whoever takes
 // the terminal next finds it where the console has it.
-void Renderer::present_cursor(const HardwareCursor& cursor, std::string& out) {
+void ScreenRenderer::present_cursor(const HardwareCursor& cursor, std::string& out) {
   const int row = terminal_row_of(std::clamp(cursor.row, 1, screen_.rows));
   const int column = std::clamp(cursor.column, 1, columns_);
   move_to(row, column, out);
@@ -399,7 +368,7 @@ void Renderer::present_cursor(const HardwareCursor& cursor, std::string& out) {
   cursor_underline_ = underline;
 }
 
-void Renderer::send_cursor_shape(bool underline, std::string& out) {
+void ScreenRenderer::send_cursor_shape(bool underline, std::string& out) {
   if (!caps_.cursor_style.empty()) {
     out += expand(caps_.cursor_style, underline ? 3 : 1);
   } else if (caps_.console_cursor_sizes) {
@@ -407,7 +376,7 @@ void Renderer::send_cursor_shape(bool underline, std::string& out) {
   }
 }
 
-void Renderer::move_to(int row, int column, std::string& out) {
+void ScreenRenderer::move_to(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
   if (row == row_ && column == 1) {
     out += '\r';
@@ -420,7 +389,7 @@ void Renderer::move_to(int row, int column, std::string& out) {
   column_ = column;
 }
 
-void Renderer::set_attribute(std::uint8_t attribute, std::string& out) {
+void ScreenRenderer::set_attribute(std::uint8_t attribute, std::string& out) {
   if (attribute_ == attribute) return;
   attribute_ = attribute;
   std::vector<std::string> pieces{expand(caps_.normal_rendition)};
@@ -433,24 +402,16 @@ void Renderer::set_attribute(std::uint8_t attribute, std::string& out) {
   out += merged_rendition(pieces);
 }
 
-bool Renderer::shown_blank_from(int row, int column) const {
+bool ScreenRenderer::shown_blank_from(int row, int column) const {
   if (row > rows_) return true;
   for (int c = column; c <= columns_; ++c) {
-    if (!is_blank(shown(row, c))) return false;
+    if (!is_blank_cell(shown_.at(row, c))) return false;
   }
   return true;
 }
 
-std::string Renderer::release(const VideoMemory& video, bool ending) {
+std::string ScreenRenderer::release(const VideoMemory& video, bool ending) {
   std::string out;
-  if (caps_.line_terminal()) {
-    // The shell starts its prompt on a line of its own.
-    if (printed_column_ > 1) out += "\r\n";
-    printed_row_ = 0;
-    printed_column_ = 1;
-    valid_ = false;
-    return out;
-  }
   if (!valid_) return out;
   if (!caps_.scroll_region.empty()) out += reset_region();
   out += expand(caps_.normal_rendition);
@@ -475,141 +436,31 @@ std::string Renderer::release(const VideoMemory& video, bool ending) {
   return out;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Line terminal
-//
-// The paper holds the video rows 1..printed_row_ as they were printed; the video rows below
-// have not been printed yet. The rows that a window scroll moved were printed already, so a
-// scroll only renumbers them; any other change above the current line prints the screen again
-// below what stands on the paper.
+Renderer::Renderer(TerminalCapabilities capabilities)
+    : renderer_(capabilities.line_terminal()
+                    ? std::variant<ScreenRenderer, LineRenderer>(LineRenderer{})
+                    : std::variant<ScreenRenderer, LineRenderer>(ScreenRenderer(std::move(capabilities)))) {}
 
-std::string Renderer::line_frame(const VideoMemory& video) {
-  std::string out;
-  if (!valid_ || video.geometry() != screen_) {
-    valid_ = true;
-    screen_ = video.geometry();
-    rows_ = screen_.rows;
-    columns_ = screen_.columns;
-    shown_.assign(static_cast<std::size_t>(rows_ * columns_), kBlank);
-    if (printed_column_ > 1) out += "\r\n";
-    printed_row_ = 0;
-    printed_column_ = 1;
+// The record of what the terminal shows runs ahead of the bytes while a frame is made: a frame
+// that is not finished (memory ran out making it) leaves it unknown, as does one the caller
+// could not send (see `forget`).
+std::string Renderer::frame(const VideoMemory& video, Geometry terminal) {
+  try {
+    if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->frame(video);
+    return std::get<ScreenRenderer>(renderer_).frame(video, terminal);
+  } catch (...) {
+    forget();
+    throw;
   }
-  const int shift = printed_shift(video);
-  if (shift < 0) {
-    if (printed_column_ > 1) out += "\r\n";
-    std::fill(shown_.begin(), shown_.end(), kBlank);
-    printed_row_ = 0;
-    printed_column_ = 1;
-  } else {
-    follow_scroll(shift);
-  }
-  const int cursor_row = std::clamp(video.cursor.row, 1, rows_);
-  if (printed_row_ > 0) update_current_line(video, out);
-  if (printed_row_ == 0) {
-    // A fresh page starts at its first row that holds anything.
-    int first = 1;
-    while (first < cursor_row && printed_length(video, first) == 0) ++first;
-    print_row(video, first, out);
-  }
-  while (printed_row_ < cursor_row) {
-    out += "\r\n";
-    printed_column_ = 1;
-    print_row(video, printed_row_ + 1, out);
-  }
-  if (printed_row_ == cursor_row) {
-    const int column = std::clamp(video.cursor.column, 1, columns_ + 1);
-    if (column < printed_column_) {
-      out += '\r';
-      printed_column_ = 1;
-    }
-    print_cells(video, printed_row_, printed_column_, column - 1, out);
-  }
-  return out;
 }
 
-// How far the printed rows moved up in the video since they were printed: 0 when they stand
-// where they were, -1 when they changed otherwise. Blank rows fit any shift: a shift counts
-// only when a row with text moved, and one that also keeps the current line's printed start
-// is taken first.
-int Renderer::printed_shift(const VideoMemory& video) const {
-  if (printed_row_ == 0) return 0;
-  const int window_bottom = std::min(printed_row_, rows_ - 1);
-  auto cells_equal = [&](int row, int printed, int columns) {
-    for (int column = 1; column <= columns; ++column) {
-      if (!(video.at(row, column) == shown(printed, column))) return false;
-    }
-    return true;
-  };
-  int moved_only = -1;
-  for (int shift = 0; shift <= std::max(0, window_bottom - 2); ++shift) {
-    bool moved = true;
-    bool evidence = shift == 0;  // blank rows alone do not show that anything moved
-    for (int row = 1; row < printed_row_ - shift && moved; ++row) {
-      moved = cells_equal(row, row + shift, columns_);
-      evidence = evidence || printed_length(video, row) > 0;
-    }
-    if (!moved || !evidence) continue;
-    if (cells_equal(printed_row_ - shift, printed_row_, printed_column_ - 1)) return shift;
-    if (moved_only < 0) moved_only = shift;
-  }
-  return moved_only;
+void Renderer::forget() {
+  std::visit([](auto& renderer) { renderer.forget(); }, renderer_);
 }
 
-void Renderer::follow_scroll(int shift) {
-  if (shift == 0) return;
-  auto row_begin = [&](int row) {
-    return shown_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
-  };
-  std::move(row_begin(1 + shift), row_begin(printed_row_ + 1), row_begin(1));
-  std::fill(row_begin(printed_row_ - shift + 1), row_begin(printed_row_ + 1), kBlank);
-  printed_row_ -= shift;
-}
-
-// The current line as the video has it now: what was added at its end is printed on; any other
-// change writes the line again from column 1, blanks over what went.
-void Renderer::update_current_line(const VideoMemory& video, std::string& out) {
-  const int row = printed_row_;
-  bool prefix_kept = true;
-  for (int column = 1; column < printed_column_ && prefix_kept; ++column) {
-    prefix_kept = video.at(row, column) == shown(row, column);
-  }
-  int old_length = columns_;
-  while (old_length > 0 && is_blank(shown(row, old_length))) --old_length;
-  const int end = std::max(printed_length(video, row), old_length);
-  if (!prefix_kept) {
-    out += '\r';
-    printed_column_ = 1;
-    print_cells(video, row, 1, end, out);
-    return;
-  }
-  bool rest_changed = false;
-  for (int column = printed_column_; column <= end && !rest_changed; ++column) {
-    rest_changed = !(video.at(row, column) == shown(row, column));
-  }
-  if (rest_changed) print_cells(video, row, printed_column_, end, out);
-}
-
-void Renderer::print_row(const VideoMemory& video, int row, std::string& out) {
-  printed_row_ = row;
-  printed_column_ = 1;
-  print_cells(video, row, 1, printed_length(video, row), out);
-}
-
-int Renderer::printed_length(const VideoMemory& video, int row) const {
-  int length = columns_;
-  while (length > 0 && is_blank(video.at(row, length))) --length;
-  return length;
-}
-
-// Columns from..to of a video row onto the current line; the cursor ends after `to`.
-void Renderer::print_cells(const VideoMemory& video, int row, int from, int to, std::string& out) {
-  for (int column = from; column <= std::min(to, columns_); ++column) {
-    const Cell cell = video.at(row, column);
-    append_utf8(out, unicode_of_cp437(cell.character));
-    shown(row, column) = cell;
-    printed_column_ = column + 1;
-  }
+std::string Renderer::release(const VideoMemory& video, bool ending) {
+  if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->release();
+  return std::get<ScreenRenderer>(renderer_).release(video, ending);
 }
 
 std::string teletype_text(std::string_view text) { return glyphs_for_terminal(text, "\r\n\b"); }

@@ -1,21 +1,27 @@
 // Presents video memory on a terminal: each frame is the difference between what the terminal
-// shows and what the video memory holds, as the bytes to send.
+// shows and what the video memory holds, as the bytes to send. A terminal with cursor
+// addressing gets screens (`ScreenRenderer`), one without gets lines (`LineRenderer`);
+// `Renderer` is the one its capabilities call for.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "console/pc/video.h"
+#include "console/terminal/line_renderer.h"
+#include "console/terminal/shown_cells.h"
 #include "console/terminal/terminal_caps.h"
 
 namespace gd::platform {
 
-class Renderer {
+// The screen on a terminal that can address its cursor.
+class ScreenRenderer {
  public:
-  explicit Renderer(TerminalCapabilities capabilities = xterm_capabilities());
+  explicit ScreenRenderer(TerminalCapabilities capabilities);
 
   // The bytes that make a terminal of `terminal` size show `video`. Only what changed since the
   // last frame is sent. A terminal narrower than the screen shows the columns that fit; one
@@ -32,16 +38,12 @@ class Renderer {
   // blank from its column on, so that what the shell writes next covers nothing.
   std::string release(const VideoMemory& video, bool ending);
 
-  bool line_terminal() const { return caps_.line_terminal(); }
-
  private:
   struct Region {
     int top;
     int bottom;
   };
 
-  // Screen frames
-  std::string screen_frame(const VideoMemory& video, Geometry terminal);
   bool can_erase() const;
   void start_over(const VideoMemory& video, Geometry terminal, std::string& out);
   void choose_rows(const VideoMemory& video);
@@ -59,17 +61,6 @@ class Renderer {
   bool shown_row_equals(const VideoMemory& video, int row, int shown_row) const;
   bool shown_blank_from(int row, int column) const;
   std::string reset_region() const;
-  Cell& shown(int row, int column);
-  const Cell& shown(int row, int column) const;
-
-  // Line frames
-  std::string line_frame(const VideoMemory& video);
-  int printed_shift(const VideoMemory& video) const;
-  void follow_scroll(int shift);
-  void update_current_line(const VideoMemory& video, std::string& out);
-  void print_row(const VideoMemory& video, int row, std::string& out);
-  int printed_length(const VideoMemory& video, int row) const;
-  void print_cells(const VideoMemory& video, int row, int from, int to, std::string& out);
 
   TerminalCapabilities caps_;
   bool valid_ = false;
@@ -78,8 +69,7 @@ class Renderer {
   int rows_ = 0;         // terminal rows in use: the screen's or the terminal's, the fewer
   int columns_ = 0;
   std::vector<int> source_;  // the video row each terminal row in use shows
-  std::vector<Cell> shown_;  // what the terminal shows, rows_ x columns_ (line terminal: the
-                             // video's rows as printed)
+  ShownCells shown_;         // what the terminal shows, rows_ x columns_
   // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
   std::vector<bool> erased_;
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
@@ -88,10 +78,26 @@ class Renderer {
   int column_ = 0;
   std::optional<bool> cursor_visible_;
   std::optional<bool> cursor_underline_;
-  // Line terminal: the video row printed on the current line (0: none yet) and the next
-  // column on it.
-  int printed_row_ = 0;
-  int printed_column_ = 1;
+};
+
+// The renderer for a terminal of these capabilities: screens, or lines where the terminal has
+// no cursor addressing.
+class Renderer {
+ public:
+  explicit Renderer(TerminalCapabilities capabilities = xterm_capabilities());
+
+  // The bytes that make a terminal of `terminal` size show `video` (see ScreenRenderer and
+  // LineRenderer).
+  std::string frame(const VideoMemory& video, Geometry terminal);
+  // After something else drew on the terminal: the next frame redraws everything.
+  void forget();
+  // The bytes that give the terminal back after the last frame.
+  std::string release(const VideoMemory& video, bool ending);
+
+  bool line_terminal() const { return std::holds_alternative<LineRenderer>(renderer_); }
+
+ private:
+  std::variant<ScreenRenderer, LineRenderer> renderer_;
 };
 
 // The bytes that write `text` at the terminal's cursor as a teletype would: carriage return,

@@ -38,6 +38,8 @@ constexpr std::array<KeyCapability, 24> kKeyCapabilities{{
 // A string capability of the entry loaded last; empty when absent or not a string.
 std::string string_capability(const char* name) {
   const char* value = tigetstr(const_cast<char*>(name));
+  // (char*)-1 is how tigetstr says the name is not a string capability.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
 }

@@ -75,7 +75,7 @@ const std::vector<std::string> kFragments = {
     "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25;26;27;28;29;30u",
     "\xc0\x80", "\xed\xa0\x80", "\xf5\x80\x80\x80", "\x80", "\xbf\xbf", "\xe2\x82", "\xf0\x9f",
     "\xff\xfe", "\xc3\xa9", "\xe2\x94\x80", "\xf0\x9f\x98\x80",
-    "\r", "\t", "\x7f", "\x08", "\x03", "\x00", "\x1c", "\x1d", "\x1e", "\x14",
+    "\r", "\t", "\x7f", "\x08", "\x03", std::string(1, '\0'), "\x1c", "\x1d", "\x1e", "\x14",
     "27", "26.5", "0", "1e38", "-", ".", "&", "%", "1d", "99999999999999999999999",
 };
 
@@ -444,7 +444,7 @@ std::optional<int> wrong_entry_then_end(TerminalHarness& term) {
 }
 
 // The print echo switched on at the intro ends the program with the report `text`.
-std::function<std::optional<int>(TerminalHarness&)> print_echo_reports(std::string text) {
+std::function<std::optional<int>(TerminalHarness&)> print_echo_reports(const std::string& text) {
   return [text](TerminalHarness& term) {
     EXPECT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
     term.send("\x1e");
@@ -452,6 +452,17 @@ std::function<std::optional<int>(TerminalHarness&)> print_echo_reports(std::stri
         << term.dump();
     EXPECT_TRUE(shows(term, text + " in line No line number in module GAMEDAYS")) << term.dump();
     return term.press_until_exit(" ");
+  };
+}
+
+// The machine refuses the program's set-up: it ends at once, with no screen and no key
+// waited for, in the report `text`.
+std::function<std::optional<int>(TerminalHarness&)> set_up_reports(std::string text) {
+  return [text](TerminalHarness& term) {
+    const std::optional<int> code = term.wait_exit(kTimeout);
+    EXPECT_TRUE(shows(term, text)) << term.dump();
+    EXPECT_FALSE(shows(term, kIntroLast)) << term.dump();
+    return code;
   };
 }
 
@@ -484,6 +495,15 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
   const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0:log_path=" + (dir / "san").string();
   int printer_reader = -1;
   const Attack attacks[] = {
+      {"four descriptors: no wake-up pipe after the terminal", {no_leak_check}, {},
+       "ulimit -n 4; exec {menu}", false, set_up_reports("Out of memory")},
+      {"five descriptors: one short of the wake-up pipe", {no_leak_check}, {}, "ulimit -n 5; exec {menu}",
+       false, set_up_reports("Out of memory")},
+      {"a terminal that refuses raw mode",
+       {"LD_PRELOAD=" GAMEDAYS_REFUSE_RAW_MODE,
+        "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0:log_path=" + (dir / "san").string()},
+       {}, "", false,
+       set_up_reports("Internal error in line No line number in module GAMEDAYS at address")},
       {"no thread to be had, tones on the silent clock", {no_leak_check}, {"GAMEDAYS_AUDIO_FILE"},
        nobody + "bash -c 'ulimit -u 1; exec {menu}'", true, wrong_entry_then_end},
       {"no thread to be had, with a WAV capture", {no_leak_check}, {},

@@ -293,6 +293,7 @@ TerminalHarness::TerminalHarness(const std::string& program, Options options)
     for (auto& a : options.args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
@@ -330,6 +331,10 @@ TerminalHarness::TerminalHarness(const std::string& program, Options options)
             if (fd < 0 || ::dup2(fd, 1) < 0) child_fail(err[1]);
             ::close(fd);
         }
+        // Nor its descriptors (ctest's log, a build's job pipe): the program starts with the
+        // three a shell gives it, so that a descriptor limit means what it says. Marked
+        // close-on-exec rather than closed, so that `err` still reports a failed exec.
+        ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
         // The test runner's own signal setup must not leak into the program under test.
         struct sigaction dfl {};
         dfl.sa_handler = SIG_DFL;

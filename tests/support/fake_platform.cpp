@@ -11,12 +11,12 @@ using platform::KeyEvent;
 using platform::PcKey;
 
 KeyEvent press(std::uint8_t character, std::uint8_t scan) {
-  KeyEvent event;
-  event.buffered = PcKey{character, scan};
-  return event;
+  return KeyEvent{.buffered = PcKey{character, scan}};
 }
 
 KeyEvent extended(std::uint8_t scan) { return press(0, scan); }
+
+KeyEvent break_key() { return KeyEvent{.id = platform::KeyId::scroll_lock, .ctrl = true}; }
 
 std::vector<KeyEvent> typed(std::string_view text) {
   std::vector<KeyEvent> keys;

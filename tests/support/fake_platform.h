@@ -21,6 +21,8 @@ namespace gd::test {
 // Key presses as a PC keyboard gives them.
 platform::KeyEvent press(std::uint8_t character, std::uint8_t scan = 0);
 platform::KeyEvent extended(std::uint8_t scan);
+// The Break key (Ctrl+Scroll Lock, Ctrl+Break): no key code, it never enters the buffer.
+platform::KeyEvent break_key();
 // The keys a text is typed with.
 std::vector<platform::KeyEvent> typed(std::string_view text);
 // The keys that the bytes a terminal sends in one read decode to, through the key decoder.
@@ -77,6 +79,7 @@ class FakePlatform final : public platform::Display,
   std::optional<platform::CursorReport> take_back() override;
 
   // Processes
+  platform::CommandInterpreter own_interpreter() const override { return own_interpreter_is; }
   int run(const std::string& program, const std::vector<std::string>& arguments) override;
 
   // What the screen shows, row by row (1-based).
@@ -105,6 +108,8 @@ class FakePlatform final : public platform::Display,
   };
   std::vector<Run> runs;
   int run_result = 0;
+  // The system's own interpreter, where the environment names none.
+  platform::CommandInterpreter own_interpreter_is{"/bin/sh", "-c"};
   std::function<void(FakePlatform&)> during_run;
   std::optional<platform::CursorReport> cursor_after_child;
 

@@ -42,7 +42,9 @@ void play_wrong_entry(const std::string& path) {
   auto speaker = gd::platform::make_speaker(environment);
   gd::test::BlockingWaker waker;
   gd::sound::TonePlayer player(*speaker, waker, [&] { waker.block(); });
-  for (std::int16_t frequency : {75, 200, 75, 200}) player.sound_tone(frequency, 3.0f, [] {});
+  for (const int frequency : {75, 200, 75, 200}) {
+    player.sound_tone(static_cast<std::int16_t>(frequency), 3.0f, [] {});
+  }
   player.wait_while_running();
   speaker->stop();
 }

@@ -18,22 +18,18 @@ using console::InterruptKeys;
 using platform::KeyEvent;
 using platform::KeyId;
 using platform::PcKey;
+using namespace platform::key_codes;
 using test::decoded_keys;
 
 KeyEvent key(KeyId id, bool ctrl = false, bool alt = false, bool release = false) {
-  KeyEvent event;
-  event.id = id;
-  event.ctrl = ctrl;
-  event.alt = alt;
-  event.release = release;
-  return event;
+  return KeyEvent{.id = id, .release = release, .ctrl = ctrl, .alt = alt};
 }
 
 const KeyEvent kBreakKey = key(KeyId::scroll_lock, true);
 const KeyEvent kPauseKey = key(KeyId::num_lock, true);
 const KeyEvent kPrintEchoKey = [] {
   KeyEvent event = key(KeyId::print_screen, true);
-  event.buffered = PcKey{0, 0x72};
+  event.buffered = PcKey{0, kScanCtrlPrintScreen};
   return event;
 }();
 KeyEvent letter(char c, bool release = false) {
@@ -275,7 +271,7 @@ TEST(LegacyBytes, ControlBytesStandForTheInterruptionKeys) {
   const LegacyCase cases[] = {
       {28, KeyId::scroll_lock, std::nullopt},
       {29, KeyId::num_lock, std::nullopt},
-      {30, KeyId::print_screen, PcKey{0, 0x72}},
+      {30, KeyId::print_screen, PcKey{0, kScanCtrlPrintScreen}},
   };
   for (const LegacyCase& c : cases) {
     SCOPED_TRACE(int{c.byte});

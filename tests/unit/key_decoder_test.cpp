@@ -49,16 +49,16 @@ KeyEvent with_mods(KeyEvent event, std::string_view mods) {
 // A key that enters the keyboard buffer.
 KeyEvent key(std::uint8_t character, std::uint8_t scan, std::string_view mods = "",
              KeyId id = KeyId::other) {
-  return with_mods(KeyEvent{id, false, false, false, false, PcKey{character, scan}}, mods);
+  return with_mods(KeyEvent{.id = id, .buffered = PcKey{character, scan}}, mods);
 }
 KeyEvent ext(std::uint8_t scan, std::string_view mods = "") { return key(0, scan, mods); }
 
 // A press that a PC keeps out of the buffer (lock and modifier keys, combinations without code).
 KeyEvent silent(KeyId id, std::string_view mods = "") {
-  return with_mods(KeyEvent{id, false, false, false, false, std::nullopt}, mods);
+  return with_mods(KeyEvent{.id = id}, mods);
 }
 KeyEvent released(KeyId id, std::string_view mods = "") {
-  return with_mods(KeyEvent{id, true, false, false, false, std::nullopt}, mods);
+  return with_mods(KeyEvent{.id = id, .release = true}, mods);
 }
 
 Events feed_all(KeyDecoder& decoder, const std::string& bytes) {
@@ -111,63 +111,63 @@ void check_cases(const std::vector<Case>& cases, const std::vector<KeySequence>&
 
 TEST(KeyDecoder, XtermKeys) {
   check_cases({
-      {"F1", "\033OP", {ext(0x3B)}},
-      {"F2 F3 F4", "\033OQ\033OR\033OS", {ext(0x3C), ext(0x3D), ext(0x3E)}},
-      {"Shift+F1", "\033[1;2P", {ext(0x54, "s")}},
-      {"Shift+F1, modifyFunctionKeys:0", "\033O2P", {ext(0x54, "s")}},
-      {"F5", "\033[15~", {ext(0x3F)}},
-      {"Shift+F5", "\033[15;2~", {ext(0x58, "s")}},
-      {"Ctrl+F10", "\033[21;5~", {ext(0x67, "c")}},
-      {"Alt+F8", "\033[19;3~", {ext(0x6F, "a")}},
-      {"F11, F12", "\033[23~\033[24~", {ext(0x85), ext(0x86)}},
+      {"F1", "\033OP", {ext(kScanF1)}},
+      {"F2 F3 F4", "\033OQ\033OR\033OS", {ext(kScanF2), ext(kScanF3), ext(kScanF4)}},
+      {"Shift+F1", "\033[1;2P", {ext(kScanShiftF1, "s")}},
+      {"Shift+F1, modifyFunctionKeys:0", "\033O2P", {ext(kScanShiftF1, "s")}},
+      {"F5", "\033[15~", {ext(kScanF5)}},
+      {"Shift+F5", "\033[15;2~", {ext(kScanShiftF5, "s")}},
+      {"Ctrl+F10", "\033[21;5~", {ext(kScanCtrlF10, "c")}},
+      {"Alt+F8", "\033[19;3~", {ext(kScanAltF8, "a")}},
+      {"F11, F12", "\033[23~\033[24~", {ext(kScanF11), ext(kScanF12)}},
       {"Shift/Ctrl/Alt+F11", "\033[23;2~\033[23;5~\033[23;3~",
-       {ext(0x87, "s"), ext(0x89, "c"), ext(0x8B, "a")}},
-      {"Alt wins over Ctrl", "\033[24;7~", {ext(0x8C, "ca")}},
-      {"Shift+F3 is not a cursor report", "\033[1;2R", {ext(0x56, "s")}},
-      {"Ctrl+F3", "\033[1;5R", {ext(0x60, "c")}},
-      {"arrows", "\033[A\033[B\033[C\033[D", {ext(0x48), ext(0x50), ext(0x4D), ext(0x4B)}},
-      {"application arrows", "\033OA\033OD", {ext(0x48), ext(0x4B)}},
-      {"Shift+Up is Up", "\033[1;2A", {ext(0x48, "s")}},
+       {ext(kScanShiftF11, "s"), ext(kScanCtrlF11, "c"), ext(kScanAltF11, "a")}},
+      {"Alt wins over Ctrl", "\033[24;7~", {ext(kScanAltF12, "ca")}},
+      {"Shift+F3 is not a cursor report", "\033[1;2R", {ext(kScanShiftF3, "s")}},
+      {"Ctrl+F3", "\033[1;5R", {ext(kScanCtrlF3, "c")}},
+      {"arrows", "\033[A\033[B\033[C\033[D", {ext(kScanUp), ext(kScanDown), ext(kScanRight), ext(kScanLeft)}},
+      {"application arrows", "\033OA\033OD", {ext(kScanUp), ext(kScanLeft)}},
+      {"Shift+Up is Up", "\033[1;2A", {ext(kScanUp, "s")}},
       {"Ctrl+arrows", "\033[1;5D\033[1;5C\033[1;5A\033[1;5B",
-       {ext(0x73, "c"), ext(0x74, "c"), ext(0x8D, "c"), ext(0x91, "c")}},
-      {"Alt+Up", "\033[1;3A", {ext(0x98, "a")}},
-      {"Home End", "\033[H\033[F\033OH\033OF", {ext(0x47), ext(0x4F), ext(0x47), ext(0x4F)}},
-      {"Ctrl+Home Ctrl+End", "\033[1;5H\033[1;5F", {ext(0x77, "c"), ext(0x75, "c")}},
-      {"PgUp PgDn", "\033[5~\033[6~", {ext(0x49), ext(0x51)}},
-      {"Ctrl+PgUp Ctrl+PgDn", "\033[5;5~\033[6;5~", {ext(0x84, "c"), ext(0x76, "c")}},
-      {"Ins", "\033[2~", {key(0, 0x52, "", KeyId::insert)}},
-      {"Del", "\033[3~", {ext(0x53)}},
-      {"keypad 5", "\033[E\033OE", {ext(0x4C), ext(0x4C)}},
-      {"Shift+Tab", "\033[Z", {ext(0x0F, "s")}},
-      {"modifyOtherKeys Ctrl+A", "\033[27;5;97~", {key(0x01, 0x1E, "c")}},
+       {ext(kScanCtrlLeft, "c"), ext(kScanCtrlRight, "c"), ext(kScanCtrlUp, "c"), ext(kScanCtrlDown, "c")}},
+      {"Alt+Up", "\033[1;3A", {ext(kScanAltUp, "a")}},
+      {"Home End", "\033[H\033[F\033OH\033OF", {ext(kScanHome), ext(kScanEnd), ext(kScanHome), ext(kScanEnd)}},
+      {"Ctrl+Home Ctrl+End", "\033[1;5H\033[1;5F", {ext(kScanCtrlHome, "c"), ext(kScanCtrlEnd, "c")}},
+      {"PgUp PgDn", "\033[5~\033[6~", {ext(kScanPageUp), ext(kScanPageDown)}},
+      {"Ctrl+PgUp Ctrl+PgDn", "\033[5;5~\033[6;5~", {ext(kScanCtrlPageUp, "c"), ext(kScanCtrlPageDown, "c")}},
+      {"Ins", "\033[2~", {key(0, kScanInsert, "", KeyId::insert)}},
+      {"Del", "\033[3~", {ext(kScanDelete)}},
+      {"keypad 5", "\033[E\033OE", {ext(kScanCentre), ext(kScanCentre)}},
+      {"Shift+Tab", "\033[Z", {ext(kScanTab, "s")}},
+      {"modifyOtherKeys Ctrl+A", "\033[27;5;97~", {key(control_of('A'), kScanA, "c")}},
       {"application keypad", "\033Op\033Oj\033OM",
-       {key('0', 0x52), key('*', 0x37), key(0x0D, 0x1C)}},
+       {key('0', kScanInsert), key('*', kScanKeypadStar), key(kCarriageReturn, kScanEnter)}},
   });
 }
 
 TEST(KeyDecoder, LinuxConsoleAndRxvtKeys) {
   check_cases({
-      {"Linux F1", "\033[[A", {ext(0x3B)}},
-      {"Linux F5", "\033[[E", {ext(0x3F)}},
-      {"Linux Home End", "\033[1~\033[4~", {ext(0x47), ext(0x4F)}},
-      {"ESC TAB without a description saying otherwise: Alt+Tab", "\033\t", {ext(0xA5, "a")}},
-      {"Linux keypad 5", "\033[G", {ext(0x4C)}},
-      {"rxvt Home End", "\033[7~\033[8~", {ext(0x47), ext(0x4F)}},
-      {"rxvt F1 F4", "\033[11~\033[14~", {ext(0x3B), ext(0x3E)}},
-      {"rxvt Shift+Ins", "\033[2$", {key(0, 0x52, "s", KeyId::insert)}},
-      {"rxvt Ctrl+Del", "\033[3^", {ext(0x93, "c")}},
-      {"rxvt Ctrl+PgUp", "\033[5^", {ext(0x84, "c")}},
-      {"rxvt Ctrl+F1", "\033[11^", {ext(0x5E, "c")}},
-      {"rxvt Ctrl+Shift+F2", "\033[12@", {ext(0x5F, "sc")}},
-      {"rxvt Shift+Up", "\033[a", {ext(0x48, "s")}},
-      {"rxvt Ctrl+Left Ctrl+Right", "\033Od\033Oc", {ext(0x73, "c"), ext(0x74, "c")}},
+      {"Linux F1", "\033[[A", {ext(kScanF1)}},
+      {"Linux F5", "\033[[E", {ext(kScanF5)}},
+      {"Linux Home End", "\033[1~\033[4~", {ext(kScanHome), ext(kScanEnd)}},
+      {"ESC TAB without a description saying otherwise: Alt+Tab", "\033\t", {ext(kScanAltTab, "a")}},
+      {"Linux keypad 5", "\033[G", {ext(kScanCentre)}},
+      {"rxvt Home End", "\033[7~\033[8~", {ext(kScanHome), ext(kScanEnd)}},
+      {"rxvt F1 F4", "\033[11~\033[14~", {ext(kScanF1), ext(kScanF4)}},
+      {"rxvt Shift+Ins", "\033[2$", {key(0, kScanInsert, "s", KeyId::insert)}},
+      {"rxvt Ctrl+Del", "\033[3^", {ext(kScanCtrlDelete, "c")}},
+      {"rxvt Ctrl+PgUp", "\033[5^", {ext(kScanCtrlPageUp, "c")}},
+      {"rxvt Ctrl+F1", "\033[11^", {ext(kScanCtrlF1, "c")}},
+      {"rxvt Ctrl+Shift+F2", "\033[12@", {ext(kScanCtrlF2, "sc")}},
+      {"rxvt Shift+Up", "\033[a", {ext(kScanUp, "s")}},
+      {"rxvt Ctrl+Left Ctrl+Right", "\033Od\033Oc", {ext(kScanCtrlLeft, "c"), ext(kScanCtrlRight, "c")}},
       // Both send Shift+F3 to Shift+F10 as the VT220's F13 to F20.
       {"Shift+F3 to Shift+F10 as F13 to F20",
        "\033[25~\033[26~\033[28~\033[29~\033[31~\033[32~\033[33~\033[34~",
-       {ext(0x56, "s"), ext(0x57, "s"), ext(0x58, "s"), ext(0x59, "s"), ext(0x5A, "s"),
-        ext(0x5B, "s"), ext(0x5C, "s"), ext(0x5D, "s")}},
+       {ext(kScanShiftF3, "s"), ext(kScanShiftF4, "s"), ext(kScanShiftF5, "s"), ext(kScanShiftF6, "s"), ext(kScanShiftF7, "s"),
+        ext(kScanShiftF8, "s"), ext(kScanShiftF9, "s"), ext(kScanShiftF10, "s")}},
       {"rxvt Ctrl+Shift+F3 and Alt+Shift+F10", "\033[25^\033\033[34~",
-       {ext(0x60, "sc"), ext(0x71, "sa")}},
+       {ext(kScanCtrlF3, "sc"), ext(kScanAltF10, "sa")}},
   });
 }
 
@@ -179,12 +179,12 @@ TEST(KeyDecoder, TerminalDescriptionRows) {
       {"\033[1~", TerminalKey::home},    {"\033[G", TerminalKey::centre},
   };
   check_cases({
-      {"kcbt ESC TAB is Shift+Tab", "\033\t", {ext(0x0F, "s")}},
-      {"kcbt, then a key", "\033\tx", {ext(0x0F, "s"), key('x', 0x2D)}},
-      {"kf1", "\033[[A", {ext(0x3B)}},
-      {"Ctrl+Home is not cut short by khome", "\033[1;5H", {ext(0x77, "c")}},
-      {"Shift+Tab of xterm still", "\033[Z", {ext(0x0F, "s")}},
-      {"Alt+x still", "\033x", {key(0, 0x2D, "a")}},
+      {"kcbt ESC TAB is Shift+Tab", "\033\t", {ext(kScanTab, "s")}},
+      {"kcbt, then a key", "\033\tx", {ext(kScanTab, "s"), key('x', kScanX)}},
+      {"kf1", "\033[[A", {ext(kScanF1)}},
+      {"Ctrl+Home is not cut short by khome", "\033[1;5H", {ext(kScanCtrlHome, "c")}},
+      {"Shift+Tab of xterm still", "\033[Z", {ext(kScanTab, "s")}},
+      {"Alt+x still", "\033x", {key(0, kScanX, "a")}},
   }, linux_console);
   const std::vector<KeySequence> vt52{
       {"\033A", TerminalKey::up},  {"\033B", TerminalKey::down},  {"\033C", TerminalKey::right},
@@ -194,38 +194,38 @@ TEST(KeyDecoder, TerminalDescriptionRows) {
       {"\033[24~", TerminalKey::f12},
   };
   check_cases({
-      {"arrows", "\033A\033B\033C\033D", {ext(0x48), ext(0x50), ext(0x4D), ext(0x4B)}},
-      {"F1", "\033P", {ext(0x3B)}},
+      {"arrows", "\033A\033B\033C\033D", {ext(kScanUp), ext(kScanDown), ext(kScanRight), ext(kScanLeft)}},
+      {"F1", "\033P", {ext(kScanF1)}},
       {"editing keys", "\033[2~\033[3~\033[5~\033[6~\033[4~",
-       {key(0, 0x52, "", KeyId::insert), ext(0x53), ext(0x49), ext(0x51), ext(0x4F)}},
-      {"F12", "\033[24~", {ext(0x86)}},
-      {"ESC TAB is not named: Alt+Tab", "\033\t", {ext(0xA5, "a")}},
+       {key(0, kScanInsert, "", KeyId::insert), ext(kScanDelete), ext(kScanPageUp), ext(kScanPageDown), ext(kScanEnd)}},
+      {"F12", "\033[24~", {ext(kScanF12)}},
+      {"ESC TAB is not named: Alt+Tab", "\033\t", {ext(kScanAltTab, "a")}},
   }, vt52);
   // A description wins over the built-in tables, but single bytes and sequences too long to
   // be keys are never taken from it.
   check_cases({
-      {"a byte means itself; ESC [ A as described", "a\033[A", {key('a', 0x1E), ext(0x50)}},
+      {"a byte means itself; ESC [ A as described", "a\033[A", {key('a', kScanA), ext(kScanDown)}},
   }, {{"a", TerminalKey::f1}, {"\033[A", TerminalKey::down}, {"\033" + std::string(80, 'x'), TerminalKey::f2}});
 }
 
 TEST(KeyDecoder, SingleBytes) {
   check_cases({
-      {"a", "a", {key('a', 0x1E)}},
-      {"A", "A", {key('A', 0x1E, "s")}},
-      {"digits", "10", {key('1', 0x02), key('0', 0x0B)}},
+      {"a", "a", {key('a', kScanA)}},
+      {"A", "A", {key('A', kScanA, "s")}},
+      {"digits", "10", {key('1', kScan1), key('0', kScan0)}},
       {"shifted punctuation", "!?~",
-       {key('!', 0x02, "s"), key('?', 0x35, "s"), key('~', 0x29, "s")}},
-      {"Space", " ", {key(' ', 0x39)}},
-      {"Enter", "\r", {key(0x0D, 0x1C)}},
-      {"Tab", "\t", {key(0x09, 0x0F)}},
-      {"DEL is Backspace", "\x7f", {key(0x08, 0x0E)}},
-      {"Ctrl+H is Backspace", "\b", {key(0x08, 0x0E)}},
-      {"Ctrl+A", "\x01", {key(0x01, 0x1E, "c")}},
-      {"Ctrl+C", "\x03", {key(0x03, 0x2E, "c")}},
-      {"Ctrl+J", "\n", {key(0x0A, 0x24, "c")}},
-      {"Ctrl+Z", "\x1a", {key(0x1A, 0x2C, "c")}},
-      {"Ctrl+_", "\x1f", {key(0x1F, 0x0C, "c")}},
-      {"NUL is Ctrl+2", "\000"s, {ext(0x03, "c")}},
+       {key('!', kScan1, "s"), key('?', kScanSlash, "s"), key('~', kScanBackquote, "s")}},
+      {"Space", " ", {key(' ', kScanSpace)}},
+      {"Enter", "\r", {key(kCarriageReturn, kScanEnter)}},
+      {"Tab", "\t", {key(kTab, kScanTab)}},
+      {"DEL is Backspace", "\x7f", {key(kBackspace, kScanBackspace)}},
+      {"Ctrl+H is Backspace", "\b", {key(kBackspace, kScanBackspace)}},
+      {"Ctrl+A", "\x01", {key(control_of('A'), kScanA, "c")}},
+      {"Ctrl+C", "\x03", {key(control_of('C'), kScanC, "c")}},
+      {"Ctrl+J", "\n", {key(kLineFeed, kScanJ, "c")}},
+      {"Ctrl+Z", "\x1a", {key(control_of('Z'), kScanZ, "c")}},
+      {"Ctrl+_", "\x1f", {key(control_of('_'), kScanMinus, "c")}},
+      {"NUL is Ctrl+2", "\000"s, {ext(kScan2, "c")}},
   });
 }
 
@@ -233,7 +233,7 @@ TEST(KeyDecoder, ReservedBytesAreTheInterruptionKeys) {
   check_cases({
       {"Ctrl+\\ is Break", "\x1c", {silent(KeyId::scroll_lock, "c")}},
       {"Ctrl+] is Pause", "\x1d", {silent(KeyId::num_lock, "c")}},
-      {"Ctrl+^ is print echo", "\x1e", {key(0, 0x72, "c", KeyId::print_screen)}},
+      {"Ctrl+^ is print echo", "\x1e", {key(0, kScanCtrlPrintScreen, "c", KeyId::print_screen)}},
       {"with Alt they are Ctrl+Alt keys", "\033\x1c\033\x1d",
        {silent(KeyId::scroll_lock, "ca"), silent(KeyId::num_lock, "ca")}},
   });
@@ -241,22 +241,22 @@ TEST(KeyDecoder, ReservedBytesAreTheInterruptionKeys) {
 
 TEST(KeyDecoder, EscPrefixIsAlt) {
   check_cases({
-      {"Alt+X", "\033x", {ext(0x2D, "a")}},
-      {"Alt+Shift+X", "\033X", {ext(0x2D, "sa")}},
-      {"Alt+digits", "\0331\0339\0330", {ext(0x78, "a"), ext(0x80, "a"), ext(0x81, "a")}},
-      {"Alt+minus Alt+equals", "\033-\033=", {ext(0x82, "a"), ext(0x83, "a")}},
-      {"Alt+;", "\033;", {ext(0x27, "a")}},
-      {"Alt+Space stays a blank", "\033 ", {key(' ', 0x39, "a")}},
-      {"Alt+Backspace", "\033\x7f", {ext(0x0E, "a")}},
-      {"Alt+Enter", "\033\r", {ext(0x1C, "a")}},
-      {"Alt+Ctrl+A", "\033\x01", {ext(0x1E, "ca")}},
-      {"Alt+Esc", "\033\033", {ext(0x01, "a")}},
-      {"Alt+Esc, then a key", "\033\033x", {ext(0x01, "a"), key('x', 0x2D)}},
-      {"Alt with a sequence", "\033\033[A", {ext(0x98, "a")}},
-      {"Alt+F1 as ESC SS3", "\033\033OP", {ext(0x68, "a")}},
-      {"Alt+[ once the time-out passed", "\033[", {ext(0x1A, "a")}},
-      {"Alt+O once the time-out passed", "\033O", {ext(0x18, "sa")}},
-      {"ESC [ then no sequence", "\033[\r", {ext(0x1A, "a"), key(0x0D, 0x1C)}},
+      {"Alt+X", "\033x", {ext(kScanX, "a")}},
+      {"Alt+Shift+X", "\033X", {ext(kScanX, "sa")}},
+      {"Alt+digits", "\0331\0339\0330", {ext(kScanAlt1, "a"), ext(kScanAlt9, "a"), ext(kScanAlt0, "a")}},
+      {"Alt+minus Alt+equals", "\033-\033=", {ext(kScanAltMinus, "a"), ext(kScanAltEquals, "a")}},
+      {"Alt+;", "\033;", {ext(kScanSemicolon, "a")}},
+      {"Alt+Space stays a blank", "\033 ", {key(' ', kScanSpace, "a")}},
+      {"Alt+Backspace", "\033\x7f", {ext(kScanBackspace, "a")}},
+      {"Alt+Enter", "\033\r", {ext(kScanEnter, "a")}},
+      {"Alt+Ctrl+A", "\033\x01", {ext(kScanA, "ca")}},
+      {"Alt+Esc", "\033\033", {ext(kScanEscape, "a")}},
+      {"Alt+Esc, then a key", "\033\033x", {ext(kScanEscape, "a"), key('x', kScanX)}},
+      {"Alt with a sequence", "\033\033[A", {ext(kScanAltUp, "a")}},
+      {"Alt+F1 as ESC SS3", "\033\033OP", {ext(kScanAltF1, "a")}},
+      {"Alt+[ once the time-out passed", "\033[", {ext(kScanLeftBracket, "a")}},
+      {"Alt+O once the time-out passed", "\033O", {ext(kScanO, "sa")}},
+      {"ESC [ then no sequence", "\033[\r", {ext(kScanLeftBracket, "a"), key(kCarriageReturn, kScanEnter)}},
       {"Alt with a character of no PC key", "\033\xc3\xa9", {silent(KeyId::other, "a")}},
   });
 }
@@ -269,12 +269,12 @@ TEST(KeyDecoder, Utf8IsCodePage437) {
       {"one half", "\xc2\xbd", {key(0xAB, 0)}},
       {"shade block", "\xe2\x96\x93", {key(0xB2, 0)}},
       {"no-break space", "\xc2\xa0", {key(0xFF, 0)}},
-      {"euro has no code", "\xe2\x82\xac" "a", {key('a', 0x1E)}},
-      {"emoji has no code", "\xf0\x9f\x98\x80" "a", {key('a', 0x1E)}},
-      {"stray continuation", "\x80" "a", {key('a', 0x1E)}},
-      {"cut-off character", "\xc3" "a", {key('a', 0x1E)}},
-      {"overlong form", "\xc0\xaf\xe0\x80\xaf" "a", {key('a', 0x1E)}},
-      {"surrogate", "\xed\xa0\x80" "a", {key('a', 0x1E)}},
+      {"euro has no code", "\xe2\x82\xac" "a", {key('a', kScanA)}},
+      {"emoji has no code", "\xf0\x9f\x98\x80" "a", {key('a', kScanA)}},
+      {"stray continuation", "\x80" "a", {key('a', kScanA)}},
+      {"cut-off character", "\xc3" "a", {key('a', kScanA)}},
+      {"overlong form", "\xc0\xaf\xe0\x80\xaf" "a", {key('a', kScanA)}},
+      {"surrogate", "\xed\xa0\x80" "a", {key('a', kScanA)}},
   });
 }
 
@@ -289,10 +289,10 @@ TEST(KeyDecoder, TerminalAnswers) {
       {"kitty not enabled", "\033[?0u", {KittyFlagsReport{0}}},
       {"device attributes", "\033[?62;22c", {DeviceAttributesReport{}}},
       {"answers between keys", "a\033[?1;2cb",
-       {key('a', 0x1E), DeviceAttributesReport{}, key('b', 0x30)}},
-      {"secondary attributes are dropped", "\033[>1;10;0cx", {key('x', 0x2D)}},
-      {"mode report", "\033[?1036;2$yx", {ModeReport{1036, 2}, key('x', 0x2D)}},
-      {"ANSI mode report is dropped", "\033[4;2$yx", {key('x', 0x2D)}},
+       {key('a', kScanA), DeviceAttributesReport{}, key('b', kScanB)}},
+      {"secondary attributes are dropped", "\033[>1;10;0cx", {key('x', kScanX)}},
+      {"mode report", "\033[?1036;2$yx", {ModeReport{1036, 2}, key('x', kScanX)}},
+      {"ANSI mode report is dropped", "\033[4;2$yx", {key('x', kScanX)}},
   });
 }
 
@@ -302,63 +302,64 @@ TEST(KeyDecoder, APlainCursorReportWhileOneIsDue) {
   check_cases(
       {
           {"report on row 1", "\033[1;5R", {CursorReport{1, 5}}},
-          {"only the first", "\033[1;5R\033[1;5R", {CursorReport{1, 5}, ext(0x60, "c")}},
-          {"keys before it", "a\033[1;2R", {key('a', 0x1E), CursorReport{1, 2}}},
+          {"only the first", "\033[1;5R\033[1;5R", {CursorReport{1, 5}, ext(kScanCtrlF3, "c")}},
+          {"keys before it", "a\033[1;2R", {key('a', kScanA), CursorReport{1, 2}}},
           {"none came before the attributes", "\033[?1;2c\033[1;5R",
-           {DeviceAttributesReport{}, ext(0x60, "c")}},
-          {"the private form ends it too", "\033[?1;5R\033[1;5R", {CursorReport{1, 5}, ext(0x60, "c")}},
-          {"other keys meanwhile", "\033[A\033[1;3R", {ext(0x48), CursorReport{1, 3}}},
-          {"Esc alone", "\033", {key(0x1B, 0x01)}},
+           {DeviceAttributesReport{}, ext(kScanCtrlF3, "c")}},
+          {"the private form ends it too", "\033[?1;5R\033[1;5R",
+           {CursorReport{1, 5}, ext(kScanCtrlF3, "c")}},
+          {"other keys meanwhile", "\033[A\033[1;3R", {ext(kScanUp), CursorReport{1, 3}}},
+          {"Esc alone", "\033", {key(kEscape, kScanEscape)}},
       },
       {}, true);
 }
 
 TEST(KeyDecoder, BracketedPasteGivesTypedKeys) {
   check_cases({
-      {"paste", "\033[200~1\r\033[201~", {key('1', 0x02), key(0x0D, 0x1C)}},
+      {"paste", "\033[200~1\r\033[201~", {key('1', kScan1), key(kCarriageReturn, kScanEnter)}},
   });
 }
 
 TEST(KeyDecoder, KittyTextKeys) {
   check_cases({
-      {"a", "\033[97u", {key('a', 0x1E)}},
-      {"a with text", "\033[97;;97u", {key('a', 0x1E)}},
-      {"Shift+a with text", "\033[97;2;65u", {key('A', 0x1E, "s")}},
-      {"Shift+1 without text", "\033[49;2u", {key('!', 0x02, "s")}},
-      {"Caps Lock without text", "\033[97;65u", {key('A', 0x1E)}},
-      {"Ctrl+a", "\033[97;5u", {key(0x01, 0x1E, "c")}},
-      {"Ctrl+Shift+a", "\033[97;6u", {key(0x01, 0x1E, "sc")}},
-      {"Ctrl+a with Caps Lock", "\033[97;69u", {key(0x01, 0x1E, "c")}},
-      {"Alt+a", "\033[97;3u", {ext(0x1E, "a")}},
-      {"Alt+1", "\033[49;3u", {ext(0x78, "a")}},
-      {"Ctrl+2", "\033[50;5u", {ext(0x03, "c")}},
-      {"Ctrl+Space", "\033[32;5u", {ext(0x03, "c")}},
+      {"a", "\033[97u", {key('a', kScanA)}},
+      {"a with text", "\033[97;;97u", {key('a', kScanA)}},
+      {"Shift+a with text", "\033[97;2;65u", {key('A', kScanA, "s")}},
+      {"Shift+1 without text", "\033[49;2u", {key('!', kScan1, "s")}},
+      {"Caps Lock without text", "\033[97;65u", {key('A', kScanA)}},
+      {"Ctrl+a", "\033[97;5u", {key(control_of('A'), kScanA, "c")}},
+      {"Ctrl+Shift+a", "\033[97;6u", {key(control_of('A'), kScanA, "sc")}},
+      {"Ctrl+a with Caps Lock", "\033[97;69u", {key(control_of('A'), kScanA, "c")}},
+      {"Alt+a", "\033[97;3u", {ext(kScanA, "a")}},
+      {"Alt+1", "\033[49;3u", {ext(kScanAlt1, "a")}},
+      {"Ctrl+2", "\033[50;5u", {ext(kScan2, "c")}},
+      {"Ctrl+Space", "\033[32;5u", {ext(kScan2, "c")}},
       {"Ctrl+; has no code", "\033[59;5u", {silent(KeyId::other, "c")}},
-      {"repeat is a press", "\033[97;1:2u", {key('a', 0x1E)}},
+      {"repeat is a press", "\033[97;1:2u", {key('a', kScanA)}},
       {"release", "\033[97;1:3u", {released(KeyId::other)}},
       {"e acute with text", "\033[233;;233u", {key(0x82, 0)}},
-      {"key with no PC key", "\033[57376u" "x", {key('x', 0x2D)}},
-      {"keypad digits and plus", "\033[57399u\033[57413u", {key('0', 0x52), key('+', 0x4E)}},
-      {"keypad arrows and centre", "\033[57417u\033[57427~", {ext(0x4B), ext(0x4C)}},
+      {"key with no PC key", "\033[57376u" "x", {key('x', kScanX)}},
+      {"keypad digits and plus", "\033[57399u\033[57413u", {key('0', kScanInsert), key('+', kScanKeypadPlus)}},
+      {"keypad arrows and centre", "\033[57417u\033[57427~", {ext(kScanLeft), ext(kScanCentre)}},
   });
 }
 
 TEST(KeyDecoder, KittyFunctionalKeys) {
   check_cases({
-      {"Esc", "\033[27u", {key(0x1B, 0x01)}},
-      {"Alt+Esc", "\033[27;3u", {ext(0x01, "a")}},
+      {"Esc", "\033[27u", {key(kEscape, kScanEscape)}},
+      {"Alt+Esc", "\033[27;3u", {ext(kScanEscape, "a")}},
       {"Enter Tab Backspace", "\033[13u\033[9u\033[127u",
-       {key(0x0D, 0x1C), key(0x09, 0x0F), key(0x08, 0x0E)}},
-      {"Ctrl+Backspace", "\033[127;5u", {key(0x7F, 0x0E, "c")}},
-      {"Shift+Tab", "\033[9;2u", {ext(0x0F, "s")}},
-      {"Alt+Tab", "\033[9;3u", {ext(0xA5, "a")}},
-      {"Alt+Enter", "\033[13;3u", {ext(0x1C, "a")}},
-      {"keypad Enter", "\033[57414u", {key(0x0D, 0x1C)}},
+       {key(kCarriageReturn, kScanEnter), key(kTab, kScanTab), key(kBackspace, kScanBackspace)}},
+      {"Ctrl+Backspace", "\033[127;5u", {key(kDelete, kScanBackspace, "c")}},
+      {"Shift+Tab", "\033[9;2u", {ext(kScanTab, "s")}},
+      {"Alt+Tab", "\033[9;3u", {ext(kScanAltTab, "a")}},
+      {"Alt+Enter", "\033[13;3u", {ext(kScanEnter, "a")}},
+      {"keypad Enter", "\033[57414u", {key(kCarriageReturn, kScanEnter)}},
       {"Up release", "\033[1;1:3A", {released(KeyId::other)}},
-      {"Ctrl+Left repeat", "\033[1;5:2D", {ext(0x73, "c")}},
-      {"F3", "\033[13~", {ext(0x3D)}},
+      {"Ctrl+Left repeat", "\033[1;5:2D", {ext(kScanCtrlLeft, "c")}},
+      {"F3", "\033[13~", {ext(kScanF3)}},
       {"Ins press and release", "\033[2~\033[2;1:3~",
-       {key(0, 0x52, "", KeyId::insert), released(KeyId::insert)}},
+       {key(0, kScanInsert, "", KeyId::insert), released(KeyId::insert)}},
   });
 }
 
@@ -372,11 +373,11 @@ TEST(KeyDecoder, KittyLockAndModifierKeys) {
       {"Pause alone", "\033[57362u", {silent(KeyId::pause)}},
       {"Ctrl+Num Lock is Pause", "\033[57360;5u", {silent(KeyId::num_lock, "c")}},
       {"Ctrl+Alt+Num Lock", "\033[57360;7u", {silent(KeyId::num_lock, "ca")}},
-      {"Ctrl+PrtSc", "\033[57361;5u", {key(0, 0x72, "c", KeyId::print_screen)}},
+      {"Ctrl+PrtSc", "\033[57361;5u", {key(0, kScanCtrlPrintScreen, "c", KeyId::print_screen)}},
       {"PrtSc alone", "\033[57361u", {silent(KeyId::print_screen)}},
       {"reserved Ctrl keys as under legacy", "\033[92;5u\033[93;5u\033[54;5u",
        {silent(KeyId::scroll_lock, "c"), silent(KeyId::num_lock, "c"),
-        key(0, 0x72, "c", KeyId::print_screen)}},
+        key(0, kScanCtrlPrintScreen, "c", KeyId::print_screen)}},
       {"left Shift press and release", "\033[57441;2u\033[57441;1:3u",
        {silent(KeyId::left_shift, "s"), released(KeyId::left_shift)}},
       {"right Shift", "\033[57447;2u", {silent(KeyId::right_shift, "s")}},
@@ -389,17 +390,17 @@ TEST(KeyDecoder, KittyLockAndModifierKeys) {
 
 TEST(KeyDecoder, GarbageDoesNotWedge) {
   check_cases({
-      {"unknown CSI", "\033[1;2;3;4;5;6;7x" "a", {key('a', 0x1E)}},
-      {"unknown tilde key", "\033[99~" "a", {key('a', 0x1E)}},
-      {"CSI cut by a control byte", "\033[12\x01", {key(0x01, 0x1E, "c")}},
-      {"CSI cut by ESC", "\033[1;5\033[A", {ext(0x48)}},
-      {"huge parameters", "\033[99999999999999999999;99999999999u" "a", {key('a', 0x1E)}},
-      {"many fields", "\033[1;2;3;4;5;6;7;8;9u" "a", {key('a', 0x1E)}},
-      {"Linux prefix, unknown key", "\033[[Z" "a", {key('Z', 0x2C, "s"), key('a', 0x1E)}},
-      {"overlong sequence", "\033[" + std::string(200, '1') + "m" "a", {key('a', 0x1E)}},
+      {"unknown CSI", "\033[1;2;3;4;5;6;7x" "a", {key('a', kScanA)}},
+      {"unknown tilde key", "\033[99~" "a", {key('a', kScanA)}},
+      {"CSI cut by a control byte", "\033[12\x01", {key(control_of('A'), kScanA, "c")}},
+      {"CSI cut by ESC", "\033[1;5\033[A", {ext(kScanUp)}},
+      {"huge parameters", "\033[99999999999999999999;99999999999u" "a", {key('a', kScanA)}},
+      {"many fields", "\033[1;2;3;4;5;6;7;8;9u" "a", {key('a', kScanA)}},
+      {"Linux prefix, unknown key", "\033[[Z" "a", {key('Z', kScanZ, "s"), key('a', kScanA)}},
+      {"overlong sequence", "\033[" + std::string(200, '1') + "m" "a", {key('a', kScanA)}},
       {"overlong sequence ended by a control", "\033[" + std::string(100, ';') + "\r",
-       {key(0x0D, 0x1C)}},
-      {"overlong SS3", "\033O" + std::string(100, '5') + "P" "a", {key('a', 0x1E)}},
+       {key(kCarriageReturn, kScanEnter)}},
+      {"overlong SS3", "\033O" + std::string(100, '5') + "P" "a", {key('a', kScanA)}},
   });
 }
 
@@ -409,16 +410,16 @@ TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
   EXPECT_TRUE(decoder.pending());
   Events out;
   decoder.expire(out);
-  EXPECT_EQ(out, (Events{key(0x1B, 0x01)}));
+  EXPECT_EQ(out, (Events{key(kEscape, kScanEscape)}));
   EXPECT_FALSE(decoder.pending());
   // After the time-out the next byte is a key of its own, not Alt.
-  EXPECT_EQ(feed_all(decoder, "x"), (Events{key('x', 0x2D)}));
+  EXPECT_EQ(feed_all(decoder, "x"), (Events{key('x', kScanX)}));
 }
 
 TEST(KeyDecoder, EscFollowedInTimeIsAlt) {
   KeyDecoder decoder;
   EXPECT_TRUE(feed_all(decoder, "\033").empty());
-  EXPECT_EQ(feed_all(decoder, "x"), (Events{ext(0x2D, "a")}));
+  EXPECT_EQ(feed_all(decoder, "x"), (Events{ext(kScanX, "a")}));
   EXPECT_FALSE(decoder.pending());
 }
 
@@ -433,7 +434,7 @@ TEST(KeyDecoder, TimedOutPartialSequenceIsDroppedAndTheNextKeyDecodes) {
     decoder.expire(out);
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(decoder.pending());
-    EXPECT_EQ(feed_all(decoder, "\033[A"), (Events{ext(0x48)}));
+    EXPECT_EQ(feed_all(decoder, "\033[A"), (Events{ext(kScanUp)}));
   }
 }
 
@@ -441,7 +442,7 @@ TEST(KeyDecoder, OverlongSequenceIsNotHeld) {
   KeyDecoder decoder;
   EXPECT_TRUE(feed_all(decoder, "\033[" + std::string(1000, '1')).empty());
   EXPECT_FALSE(decoder.pending());  // skipped, not held
-  EXPECT_EQ(feed_all(decoder, "~a"), (Events{key('a', 0x1E)}));
+  EXPECT_EQ(feed_all(decoder, "~a"), (Events{key('a', kScanA)}));
 }
 
 TEST(Cp437, EveryCodeHasAGlyphThatMapsBack) {

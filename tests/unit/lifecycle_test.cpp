@@ -24,16 +24,12 @@ using console::Console;
 using lifecycle::StartUpServices;
 using platform::KeyEvent;
 using platform::KeyId;
+using namespace platform::key_codes;
 using test::FakePlatform;
 
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 
-KeyEvent break_key() {
-  KeyEvent event;
-  event.id = KeyId::scroll_lock;
-  event.ctrl = true;
-  return event;
-}
+using test::break_key;
 
 // The machine's answers at start-up, each of which a test can make fail.
 struct FakeStartUp final : StartUpServices {
@@ -300,12 +296,12 @@ TEST(BreakEnding, InTheNumberEntryItStandsAtTheCursorOrAfterTheTextForCtrlC) {
     std::vector<KeyEvent> keys;
     std::string row;
   };
-  const KeyEvent left = test::extended(0x4B);
+  const KeyEvent left = test::extended(kScanLeft);
   const std::string prompt(app::kPrompt);
   const Case cases[] = {
       {"Break with the cursor at the end", {}, prompt + "12345*Break*"},
       {"Break with the cursor inside", {left, left, left}, prompt + "12*Break*"},
-      {"Ctrl+C with the cursor inside", {left, left, left, test::press(3, 0x2E)},
+      {"Ctrl+C with the cursor inside", {left, left, left, test::press(control_of('C'), kScanC)},
        prompt + "12345*Break*"},
   };
   for (const Case& c : cases) {

@@ -15,6 +15,7 @@
 namespace gd {
 namespace {
 
+namespace pc = platform::key_codes;
 using platform::KeyEvent;
 using test::extended;
 using test::FakePlatform;
@@ -25,31 +26,23 @@ constexpr std::string_view kPrompt =
 constexpr int kAnchor = 67;
 constexpr int kMarkedRows = 23;
 
-const KeyEvent kEnter = press(13, 0x1C);
-const KeyEvent kBackspace = press(8, 0x0E);
-const KeyEvent kTab = press(9, 0x0F);
-const KeyEvent kEsc = press(27, 0x01);
-const KeyEvent kHome = extended(0x47);
-const KeyEvent kUp = extended(0x48);
-const KeyEvent kLeft = extended(0x4B);
-const KeyEvent kRight = extended(0x4D);
-const KeyEvent kEnd = extended(0x4F);
-const KeyEvent kIns = extended(0x52);
-const KeyEvent kDel = extended(0x53);
-const KeyEvent kCtrlLeft = extended(0x73);
-const KeyEvent kCtrlRight = extended(0x74);
-const KeyEvent kCtrlEnd = extended(0x75);
-const KeyEvent kAltX = extended(0x2D);
-const KeyEvent kF1 = extended(0x3B);
-const KeyEvent kGreyHome{platform::KeyId::other, false, false, false, false,
-                         platform::PcKey{224, 0x47}};
-
-KeyEvent ctrl_break() {
-  KeyEvent event;
-  event.id = platform::KeyId::scroll_lock;
-  event.ctrl = true;
-  return event;
-}
+const KeyEvent kEnter = press(pc::kCarriageReturn, pc::kScanEnter);
+const KeyEvent kBackspace = press(pc::kBackspace, pc::kScanBackspace);
+const KeyEvent kTab = press(pc::kTab, pc::kScanTab);
+const KeyEvent kEsc = press(pc::kEscape, pc::kScanEscape);
+const KeyEvent kHome = extended(pc::kScanHome);
+const KeyEvent kUp = extended(pc::kScanUp);
+const KeyEvent kLeft = extended(pc::kScanLeft);
+const KeyEvent kRight = extended(pc::kScanRight);
+const KeyEvent kEnd = extended(pc::kScanEnd);
+const KeyEvent kIns = extended(pc::kScanInsert);
+const KeyEvent kDel = extended(pc::kScanDelete);
+const KeyEvent kCtrlLeft = extended(pc::kScanCtrlLeft);
+const KeyEvent kCtrlRight = extended(pc::kScanCtrlRight);
+const KeyEvent kCtrlEnd = extended(pc::kScanCtrlEnd);
+const KeyEvent kAltX = extended(pc::kScanX);
+const KeyEvent kF1 = extended(pc::kScanF1);
+const KeyEvent kGreyHome{.buffered = platform::PcKey{pc::kGreyKeyMark, pc::kScanHome}};
 
 // One piece of a script: a text typed one key per wait, or one key on its own.
 struct Typing {
@@ -317,8 +310,8 @@ TEST(LineEditor, BreakEndsTheLine) {
     int column;
   };
   const std::vector<Case> cases = {
-      {"Ctrl+C", press(3, 0x2E), kAnchor + 3},
-      {"Break key", ctrl_break(), kAnchor},
+      {"Ctrl+C", press(pc::control_of('C'), pc::kScanC), kAnchor + 3},
+      {"Break key", test::break_key(), kAnchor},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@ namespace gd {
 namespace {
 
 using platform::KeyEvent;
+using namespace platform::key_codes;
 using test::FakePlatform;
 using test::press;
 
@@ -22,8 +23,8 @@ constexpr std::string_view kPrompt =
     "          Select the team number or 27 to EXIT and press [ENTER]  ";
 constexpr int kAnchor = 67;
 
-const KeyEvent kEnter = press(13, 0x1C);
-const KeyEvent kHome = test::extended(0x47);
+const KeyEvent kEnter = press(kCarriageReturn, kScanEnter);
+const KeyEvent kHome = test::extended(kScanHome);
 
 std::string padded(std::string_view text) {
   std::string row(text);

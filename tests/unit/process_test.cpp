@@ -111,7 +111,8 @@ TEST(HandOverEnding, TextOf125CharactersEndsWithTheIllegalFunctionCallReport) {
   EXPECT_TRUE(fake.calls[0].starts_with("give_back(end)"));
 }
 
-TEST(InterpreterLookUp, FirstComspecEntryWinsElseBinSh) {
+TEST(InterpreterLookUp, FirstComspecEntryWinsElseTheSystemsOwn) {
+  const platform::CommandInterpreter own{"/own/shell", "-k"};
   struct Case {
     const char* what;
     std::vector<std::string> environment;
@@ -130,16 +131,14 @@ TEST(InterpreterLookUp, FirstComspecEntryWinsElseBinSh) {
       {"a name that only ends in COMSPEC",
        {"MYCOMSPEC=/not/this", "SHELL=/bin/zsh"},
        "ALE-BAL",
-       {"/bin/sh", {"-c", "ALE-BAL"}}},
+       {"/own/shell", {"-k", "ALE-BAL"}}},
       {"lower case and a bare name do not count",
        {"comspec=/not/this", "COMSPEC", "COMSPEC =/nor/this"},
        "ALE-BAL",
-       {"/bin/sh", {"-c", "ALE-BAL"}}},
-      // The user's interactive shell would read its start-up files first.
-      {"no COMSPEC: not SHELL", {"SHELL=/bin/bash"}, "ALE-BAL", {"/bin/sh", {"-c", "ALE-BAL"}}},
-      {"no COMSPEC, no SHELL", {}, "ALE-BAL", {"/bin/sh", {"-c", "ALE-BAL"}}},
+       {"/own/shell", {"-k", "ALE-BAL"}}},
+      {"no COMSPEC", {}, "ALE-BAL", {"/own/shell", {"-k", "ALE-BAL"}}},
       {"empty text with COMSPEC", {"COMSPEC=/bin/cmd"}, "", {"/bin/cmd", {}}},
-      {"empty text without COMSPEC", {"SHELL=/bin/bash"}, "", {"/bin/sh", {}}},
+      {"empty text without COMSPEC", {"SHELL=/bin/bash"}, "", {"/own/shell", {}}},
       // The value is a path, up to its end, whatever it holds; it is never split.
       {"value with blanks, equals and shell characters",
        {"COMSPEC=/a dir/x=y; rm -rf * | $(z)"},
@@ -149,7 +148,7 @@ TEST(InterpreterLookUp, FirstComspecEntryWinsElseBinSh) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(process::interpreter_for(c.environment, c.text), c.expected);
+    EXPECT_EQ(process::interpreter_for(c.environment, c.text, own), c.expected);
   }
 }
 

@@ -22,6 +22,7 @@ namespace {
 using gd::platform::KeyEvent;
 using gd::platform::KeyId;
 using gd::platform::PcKey;
+using namespace gd::platform::key_codes;
 using gd::teams::Page;
 using gd::teams::PageKey;
 using gd::test::extended;
@@ -236,30 +237,30 @@ TEST(TeamPageKeys, EachKeyHasItsMeaning) {
     const char* what;
   };
   const Case cases[] = {
-      {{0, 0x51}, PageKey::next, "PgDn"},
-      {{0xE0, 0x51}, PageKey::next, "grey PgDn"},
-      {{' ', 0x39}, PageKey::next, "Space"},
-      {{0x0D, 0x1C}, PageKey::next, "Enter"},
-      {{0, 0x49}, PageKey::previous, "PgUp"},
-      {{0xE0, 0x49}, PageKey::previous, "grey PgUp"},
-      {{0, 0x47}, PageKey::first, "Home"},
-      {{0, 0x4F}, PageKey::last, "End"},
-      {{0x1B, 0x01}, PageKey::quit, "Esc"},
-      {{'q', 0x10}, PageKey::quit, "q"},
-      {{'Q', 0x10}, PageKey::quit, "Q"},
-      {{0x03, 0x2E}, PageKey::quit, "Ctrl+C"},
-      {{'3', 0x51}, PageKey::none, "keypad 3 with Num Lock on"},
-      {{'9', 0x49}, PageKey::none, "keypad 9 with Num Lock on"},
-      {{0, 0x48}, PageKey::line_back, "Up"},
-      {{0xE0, 0x50}, PageKey::line_forward, "grey Down"},
-      {{'k', 0x25}, PageKey::line_back, "k"},
-      {{'j', 0x24}, PageKey::line_forward, "j"},
-      {{'b', 0x30}, PageKey::previous, "b"},
-      {{0x08, 0x0E}, PageKey::previous, "Backspace"},
-      {{'8', 0x48}, PageKey::none, "keypad 8 with Num Lock on"},
-      {{0, 0x76}, PageKey::none, "Ctrl+PgDn"},
-      {{0x0A, 0x1C}, PageKey::none, "Ctrl+Enter"},
-      {{'x', 0x2D}, PageKey::none, "x"},
+      {{0, kScanPageDown}, PageKey::next, "PgDn"},
+      {{kGreyKeyMark, kScanPageDown}, PageKey::next, "grey PgDn"},
+      {{' ', kScanSpace}, PageKey::next, "Space"},
+      {{kCarriageReturn, kScanEnter}, PageKey::next, "Enter"},
+      {{0, kScanPageUp}, PageKey::previous, "PgUp"},
+      {{kGreyKeyMark, kScanPageUp}, PageKey::previous, "grey PgUp"},
+      {{0, kScanHome}, PageKey::first, "Home"},
+      {{0, kScanEnd}, PageKey::last, "End"},
+      {{kEscape, kScanEscape}, PageKey::quit, "Esc"},
+      {{'q', kScanQ}, PageKey::quit, "q"},
+      {{'Q', kScanQ}, PageKey::quit, "Q"},
+      {{control_of('C'), kScanC}, PageKey::quit, "Ctrl+C"},
+      {{'3', kScanPageDown}, PageKey::none, "keypad 3 with Num Lock on"},
+      {{'9', kScanPageUp}, PageKey::none, "keypad 9 with Num Lock on"},
+      {{0, kScanUp}, PageKey::line_back, "Up"},
+      {{kGreyKeyMark, kScanDown}, PageKey::line_forward, "grey Down"},
+      {{'k', kScanK}, PageKey::line_back, "k"},
+      {{'j', kScanJ}, PageKey::line_forward, "j"},
+      {{'b', kScanB}, PageKey::previous, "b"},
+      {{kBackspace, kScanBackspace}, PageKey::previous, "Backspace"},
+      {{'8', kScanUp}, PageKey::none, "keypad 8 with Num Lock on"},
+      {{0, kScanCtrlPageDown}, PageKey::none, "Ctrl+PgDn"},
+      {{kLineFeed, kScanEnter}, PageKey::none, "Ctrl+Enter"},
+      {{'x', kScanX}, PageKey::none, "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,10 +348,10 @@ struct Viewer {
 
 TEST(TeamViewer, KeysTurnThePagesAndStopAtTheEnds) {
   Viewer v;
-  const KeyEvent page_down = extended(0x51), page_up = extended(0x49), home = extended(0x47),
-                 end = extended(0x4F);
+  const KeyEvent page_down = extended(kScanPageDown), page_up = extended(kScanPageUp), home = extended(kScanHome),
+                 end = extended(kScanEnd);
   for (const KeyEvent& key : {page_down, page_down, page_up, end, page_down, home, page_up,
-                              press(' ', 0x39), press(0x0D, 0x1C), press('x', 0x2D)}) {
+                              press(' ', kScanSpace), press(kCarriageReturn, kScanEnter), press('x', kScanX)}) {
     v.fake.then_keys({key});
   }
   EXPECT_EQ(v.run(), 128 + SIGHUP);  // the script ran out: the fake hangs up
@@ -362,19 +363,17 @@ TEST(TeamViewer, KeysTurnThePagesAndStopAtTheEnds) {
 }
 
 TEST(TeamViewer, EachEndingLeavesTheScreenClearAndGivesTheTerminalBack) {
-  KeyEvent break_key;  // Ctrl+Break or Ctrl+\: no key code, caught before the buffer
-  break_key.id = KeyId::scroll_lock;
-  break_key.ctrl = true;
+  const KeyEvent break_key = gd::test::break_key();  // Ctrl+Break or Ctrl+\: caught before the buffer
   struct Case {
     const char* what;
     std::vector<KeyEvent> keys;
     int exit_code;
   };
   const std::vector<Case> cases = {
-      {"Esc", {press(0x1B, 0x01)}, 0},
-      {"q", {press('q', 0x10)}, 0},
-      {"Q", {press('Q', 0x10)}, 0},
-      {"Ctrl+C", {press(0x03, 0x2E)}, 0},
+      {"Esc", {press(kEscape, kScanEscape)}, 0},
+      {"q", {press('q', kScanQ)}, 0},
+      {"Q", {press('Q', kScanQ)}, 0},
+      {"Ctrl+C", {press(control_of('C'), kScanC)}, 0},
       {"Break", {break_key}, 0},
       {"hang-up", {}, 128 + SIGHUP},
   };
@@ -382,7 +381,7 @@ TEST(TeamViewer, EachEndingLeavesTheScreenClearAndGivesTheTerminalBack) {
     SCOPED_TRACE(c.what);
     Viewer v;
     // A page turn first, so that the ending is not mistaken for a start that never drew.
-    v.fake.then_keys({extended(0x51)});
+    v.fake.then_keys({extended(kScanPageDown)});
     if (!c.keys.empty()) v.fake.then_keys(c.keys);
     EXPECT_EQ(v.run(), c.exit_code);
     EXPECT_EQ(v.recorder.shown, (std::vector<std::string>{"1 of 10", "2 of 10"}));
@@ -396,10 +395,10 @@ TEST(TeamViewer, AResizeLaysThePagesOutForTheNewSize) {
   v.fake.terminal_size = gd::platform::Geometry{80, 24};
   v.recorder.resize_at_wait = {{3, gd::platform::Geometry{40, 25}},
                                {4, gd::platform::Geometry{100, 30}}};
-  for (int i = 0; i < 2; ++i) v.fake.then_keys({extended(0x51)});
+  for (int i = 0; i < 2; ++i) v.fake.then_keys({extended(kScanPageDown)});
   v.fake.then_keys({});  // the resize's wake-up
   v.fake.then_keys({});
-  v.fake.then_keys({press('q', 0x10)});
+  v.fake.then_keys({press('q', kScanQ)});
   EXPECT_EQ(v.run(), 0);
   using gd::platform::Geometry;
   EXPECT_EQ(v.recorder.sizes, (std::vector<Geometry>{{80, 24}, {80, 24}, {80, 24}, {40, 25},
@@ -421,9 +420,9 @@ TEST(TeamViewer, AResizeLaysThePagesOutForTheNewSize) {
 
 TEST(TeamViewer, AStormOfKeysCostsOneFrameNotOnePerKey) {
   Viewer v;
-  std::vector<KeyEvent> storm(5000, extended(0x51));
-  storm.push_back(press(0x1B, 0x01));
-  storm.push_back(extended(0x49));  // after Esc: never looked at
+  std::vector<KeyEvent> storm(5000, extended(kScanPageDown));
+  storm.push_back(press(kEscape, kScanEscape));
+  storm.push_back(extended(kScanPageUp));  // after Esc: never looked at
   v.fake.then_keys(storm);
   EXPECT_EQ(v.run(), 0);
   EXPECT_EQ(v.recorder.shown, std::vector<std::string>{"1 of 10"});

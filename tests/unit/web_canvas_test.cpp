@@ -19,7 +19,7 @@ constexpr std::uint32_t kYellow = 0xFF55FFFFu;  // bright brown
 
 class Canvas : public testing::Test {
  protected:
-  Canvas() : glyphs(256 * 16, 0), pixels(640 * 400, 0) {
+  Canvas() : glyphs(std::size_t{256} * 16, 0), pixels(std::size_t{640} * 400, 0) {
     // 'A': its top row the leftmost pixel only, its second row the rightmost only.
     glyphs['A' * 16 + 0] = 0x80;
     glyphs['A' * 16 + 1] = 0x01;
@@ -27,7 +27,8 @@ class Canvas : public testing::Test {
   }
 
   std::uint32_t pixel_of(int row, int column, int x, int y) const {
-    return pixels[static_cast<std::size_t>(((row - 1) * 16 + y) * 640 + (column - 1) * 8 + x)];
+    const int index = ((row - 1) * 16 + y) * 640 + (column - 1) * 8 + x;
+    return pixels[static_cast<std::size_t>(index)];
   }
 
   VideoMemory video;
@@ -59,7 +60,7 @@ TEST_F(Canvas, CellsArePaintedWithTheGlyphInTheAttributesColours) {
 }
 
 TEST_F(Canvas, TooSmallAPictureIsLeftAlone) {
-  std::vector<std::uint32_t> small(640 * 399, 0x12345678u);
+  std::vector<std::uint32_t> small(std::size_t{640} * 399, 0x12345678u);
   paint_cells(video, glyphs, small);
   EXPECT_EQ(small.front(), 0x12345678u);
   EXPECT_EQ(small.back(), 0x12345678u);

@@ -30,7 +30,12 @@ BrowserKey browser(std::string_view code, std::string_view mods = "", Type type 
 KeyEvent event(KeyId id, std::string_view mods, std::optional<PcKey> buffered,
                bool release = false) {
   const auto has = [&](char letter) { return mods.find(letter) != std::string_view::npos; };
-  return KeyEvent{id, release, has('s'), has('c'), has('a'), buffered};
+  return KeyEvent{.id = id,
+                  .release = release,
+                  .shift = has('s'),
+                  .ctrl = has('c'),
+                  .alt = has('a'),
+                  .buffered = buffered};
 }
 KeyEvent key(std::uint8_t character, std::uint8_t scan, std::string_view mods = "") {
   return event(KeyId::other, mods, PcKey{character, scan});

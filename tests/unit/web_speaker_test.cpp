@@ -98,7 +98,9 @@ TEST_F(PageTones, TheWrongEntryTonesAreOneRunOnExactStepsWhateverTheLookAhead) {
     page.pitches.clear();
     page.ahead = ahead;
     page.now = kPageStart;
-    for (const std::int16_t frequency : {75, 200, 75, 200}) sound(frequency, 3.0f);
+    for (const int frequency : {75, 200, 75, 200}) {
+      sound(static_cast<std::int16_t>(frequency), 3.0f);
+    }
     wait_for_silence();
     const double started = page.pitches.empty() ? 0.0 : page.pitches[0].at - kStep;
     const auto at = [&](std::int64_t step) { return started + static_cast<double>(step) * kStep; };

@@ -1,0 +1,47 @@
+// What a terminal shows, as a renderer remembers it: a grid of cells, 1-based like the video
+// memory, that the renderer compares the next frame with.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "console/pc/video.h"
+
+namespace gd::platform {
+
+inline constexpr Cell kBlankCell{' ', kNormalAttribute};
+
+inline bool is_blank_cell(const Cell& cell) { return cell == kBlankCell; }
+
+class ShownCells {
+ public:
+  // `rows` x `columns` blank cells.
+  void reset(int rows, int columns) {
+    columns_ = columns;
+    cells_.assign(static_cast<std::size_t>(rows * columns), kBlankCell);
+  }
+  void clear() { std::fill(cells_.begin(), cells_.end(), kBlankCell); }
+
+  Cell& at(int row, int column) { return cells_[index(row, column)]; }
+  const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
+
+  // Rows top..bottom move up by `rows`, as the terminal scrolls them; the freed rows are blank.
+  void scroll_up(int top, int bottom, int rows) {
+    const auto row_begin = [&](int row) {
+      return cells_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
+    };
+    std::move(row_begin(top + rows), row_begin(bottom + 1), row_begin(top));
+    std::fill(row_begin(bottom - rows + 1), row_begin(bottom + 1), kBlankCell);
+  }
+
+ private:
+  std::size_t index(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
+  }
+
+  int columns_ = 0;
+  std::vector<Cell> cells_;
+};
+
+}  // namespace gd::platform
