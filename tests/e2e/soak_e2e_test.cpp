@@ -46,6 +46,12 @@ std::string env_or_empty(const char* name) {
   return value != nullptr ? value : "";
 }
 
+// A team program's first page: its header on row 1.
+void wait_for_team_page(TerminalHarness& term) {
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
+      << term.dump();
+}
+
 // Sized draws straight from the engine: std::uniform_int_distribution differs between
 // standard libraries, and a seed must give the same run everywhere.
 class Dice {
@@ -273,8 +279,7 @@ class SoakE2E : public testing::Test {
     Options options;
     options.env = environment();
     TerminalHarness term((fs::path(teams_dir_) / dice.pick(names)).string(), options);
-    ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
-        << term.dump();
+    ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
     const bool breaks = dice.one_in(4);
     const std::vector<std::string> page_keys = {"\x1b[6~", "\x1b[5~", " ", "\r", "\x1b[H", "\x1b[F"};
     for (std::size_t burst = 0; burst < 8; ++burst) {
@@ -675,8 +680,7 @@ TEST_F(SoakE2E, ClosedStandardDescriptorsLeaveTheScreenAndKeysWorking) {
       options.args = {"-c", "'" + program + "'" + redirections + "; exit $?"};
       TerminalHarness term("/bin/bash", options);
       if (team) {
-        ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
-            << term.dump();
+        ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
         term.send("q");
       } else {
         ASSERT_NO_FATAL_FAILURE(reach_menu(term));
@@ -704,8 +708,7 @@ TEST_F(SoakE2E, ASlowTerminalsAnswersNeverReachTheShell) {
       ASSERT_NO_FATAL_FAILURE(reach_menu(term));
       if (round_trip) {
         term.send("1\r");
-        ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
-            << term.dump();
+        ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
         term.send("q");
         ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
       }
@@ -737,8 +740,7 @@ TEST_F(SoakE2E, StopsOfEveryKindEndInTheProgramTakingTheTerminalBack) {
                                            : std::vector<std::string>{});
     TerminalHarness term(c.team ? (fs::path(teams_dir_) / "ALE-BAL").string() : menu_, options);
     if (c.team) {
-      ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
-          << term.dump();
+      ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
     } else {
       ASSERT_NO_FATAL_FAILURE(reach_menu(term));
     }
@@ -751,8 +753,7 @@ TEST_F(SoakE2E, StopsOfEveryKindEndInTheProgramTakingTheTerminalBack) {
       EXPECT_TRUE(term.wait_for([&] { return term.termios_now() == raw; }, kTimeout)) << "still in line mode";
     } else {
       term.send("1\r");
-      ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
-          << term.dump();
+      ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
       term.send("q");
       ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
     }
@@ -865,8 +866,7 @@ TEST_F(SoakE2E, HostileTerminfoAndSizesNeitherCrashNorHold) {
       Options options;
       options.env = environment();
       TerminalHarness term((fs::path(teams_dir_) / "ALE-BAL").string(), options);
-      ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
-          << term.dump();
+      ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
       term.tell_size(size, size);
       term.signal(SIGWINCH);
       // The page for the new size, then one more: the program is at its wait again.
@@ -973,8 +973,7 @@ TEST_F(SoakE2E, TerminalsWithoutBceOrThePrivateCursorQueryOrCursorShapes) {
       EXPECT_TRUE(term.wait_for([&] { return term.cursor().shape != overwrite; }, kTimeout)) << "one shape only";
     }
     term.send("1\r");
-    ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
-        << term.dump();
+    ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
     const auto left = std::chrono::steady_clock::now();
     term.send("q");
     ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
