@@ -513,6 +513,18 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
        nobody + "bash -c 'ulimit -u 1; exec {menu}'", true, wrong_entry_then_end},
       {"no thread to be had, with a WAV capture", {no_leak_check}, {},
        nobody + "bash -c 'ulimit -u 1; exec {menu}'", true, wrong_entry_then_end},
+      {"no process to be had for a team program", {no_leak_check, "COMSPEC=/bin/true"}, {"GAMEDAYS_AUDIO_FILE"},
+       nobody + "bash -c 'ulimit -u 1; exec {menu}'", true,
+       [](TerminalHarness& term) -> std::optional<int> {
+         EXPECT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
+         term.send(" ");
+         EXPECT_TRUE(term.wait_for_text(24, "Select the team number", kTimeout)) << term.dump();
+         term.send("1\r");
+         EXPECT_TRUE(term.wait_for([&] { return shows(term, "Hit any key to return to system"); }, kTimeout))
+             << term.dump();
+         EXPECT_TRUE(shows(term, "Out of memory in line")) << term.dump();
+         return term.press_until_exit(" ");
+       }},
       {"a file size limit hit by the print echo", {}, {}, "ulimit -f 0; exec {menu}", false,
        print_echo_reports("Device I/O error")},
       {"a file size limit hit by the WAV capture", {}, {}, "ulimit -f 8; exec {menu}", false,
