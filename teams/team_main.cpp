@@ -1,9 +1,8 @@
 // The team program: one executable under 26 names (ALE-BAL ... NLW-SF, links to it). The name
 // it was started by, or its one argument, picks the team, in either case. On the controlling
-// terminal it shows the schedule page by page; to any other output it writes the schedule as
-// plain text and leaves the terminal alone.
+// terminal it shows the season page by page; to any other output it writes it as plain text
+// and leaves the terminal alone.
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,13 +12,17 @@
 #include <string>
 #include <string_view>
 
+#include "console/fd/write_all.h"
 #include "console/posix/command_line.h"
 #include "console/posix/posix.h"
+#include "console/posix/posix_terminal.h"
 #include "teams/pages.h"
 #include "teams/schedule.h"
 #include "teams/viewer.h"
 
 namespace {
+
+using gd::platform::write_all;
 
 constexpr std::string_view kProgramName = "gamedays-team";
 constexpr int kUsageError = 2;
@@ -51,33 +54,33 @@ std::string team_names(std::string_view indent) {
   return names + '\n';
 }
 
-// Whole, or not at all; false with errno telling why.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (!(written < 0 && errno == EINTR)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void print_help() {
   const std::string text =
       "Usage: TEAM            (started by one of the team names below)\n"
       "       " + std::string(kProgramName) + " TEAM\n"
-      "Shows a team's 1991 Major League Baseball schedule.\n"
+      "Shows a team's 1991 Major League Baseball season: Retrosheet's original\n"
+      "schedule, a line a game with what became of it, then the season page.\n"
       "\n"
-      "On the terminal the schedule is shown a page at a time:\n"
+      "A line: the date, vs (home) or at (away), the opponent, Day or Night, the result\n"
+      "(W or L, the team's runs first, the innings when not nine: L 3-4 (11)) and the\n"
+      "record after the game; (1) or (2) in a doubleheader, make-up when played on\n"
+      "another date, moved when played on its date at the other park. A game not\n"
+      "played on its date at its park says where it went (Postponed to Aug 13 (2);\n"
+      "Moved, played away) or Not played; the game as played has its own line.\n"
+      "Below 80 columns: 4/8 vs CWS D L 1-9 0-1, with 1, 2 or * in the last column.\n"
+      "\n"
+      "On the terminal the season is shown a page at a time:\n"
       "  PgDn, Space, Enter   next page\n"
       "  PgUp, B, Backspace   previous page\n"
       "  Down, J              a line on\n"
       "  Up, K                a line back\n"
       "  Home, End            first, last page\n"
+      "  S                    the season page (record, place, runs, park, attendance,\n"
+      "                       managers, All-Stars, awards, postseason), and back\n"
+      "  T                    the four divisions' standings after the page's last game\n"
+      "                       (W, L, Pct, GB; the team marked >), and back\n"
       "  Esc, Q               end (also Ctrl+C, and Ctrl+\\ or Ctrl+Break)\n"
-      "With standard output not a terminal, the whole schedule is written as plain text.\n"
+      "With standard output not a terminal, the whole season is written as plain text.\n"
       "\n"
       "TEAM is one of (in upper or lower case):\n" + team_names("  ") +
       "\n"
@@ -111,14 +114,6 @@ const gd::teams::Team* team_called(std::string_view name) {
   return gd::teams::find_team(upper);
 }
 
-// The controlling terminal itself, as the platform takes it: a terminal whose session is ours.
-// Anything else (a file, a pipe, another terminal, no terminal at all) gets plain text.
-bool stdout_is_our_terminal() {
-  if (!isatty(STDOUT_FILENO)) return false;
-  const pid_t session = tcgetsid(STDOUT_FILENO);
-  return session >= 0 && session == getsid(0);
-}
-
 // A closed standard output is no redirection either: with a controlling terminal, the pages
 // are shown there.
 bool has_controlling_terminal() {
@@ -129,11 +124,13 @@ bool has_controlling_terminal() {
 }
 
 int show(const gd::teams::Team& team, gd::platform::ClosedStreams closed) {
-  if (!stdout_is_our_terminal() && !(closed.output && has_controlling_terminal())) {
-    if (write_all(STDOUT_FILENO, gd::teams::plain_text_of(team))) return 0;
+  // Only the controlling terminal itself, as the platform takes it, shows the pages; anything
+  // else (a file, a pipe, another terminal, no terminal at all) gets plain text.
+  if (!gd::platform::is_our_terminal(STDOUT_FILENO) && !(closed.output && has_controlling_terminal())) {
+    const int failure = write_all(STDOUT_FILENO, gd::teams::plain_text_of(team));
+    if (failure == 0) return 0;
     // A reader that stopped early chose to; a full disk or a closed descriptor would
     // otherwise end with no word of why the schedule is missing.
-    const int failure = errno;
     if (failure != EPIPE) {
       write_all(STDERR_FILENO, std::string(kProgramName) + ": cannot write the schedule: " +
                                    std::strerror(failure) + "\n");

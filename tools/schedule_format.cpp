@@ -49,10 +49,10 @@ std::string quoted(std::string_view text) {
   return result;
 }
 
-// Splits a CSV line into its fields with the quotes taken off. Retrosheet quotes
-// texts and leaves numbers bare; a quoted field never holds a quote of its own.
-std::optional<std::vector<std::string_view>> split_fields(std::string_view line,
-                                                          std::string& error) {
+}  // namespace
+
+std::optional<std::vector<std::string_view>> split_csv_line(std::string_view line,
+                                                            std::string& error) {
   std::vector<std::string_view> fields;
   std::size_t at = 0;
   while (true) {
@@ -80,7 +80,6 @@ std::optional<std::vector<std::string_view>> split_fields(std::string_view line,
   }
 }
 
-// A whole field of decimal digits in [low, high].
 std::optional<int> parse_number(std::string_view text, int low, int high) {
   int value = 0;
   const char* end = text.data() + text.size();
@@ -89,6 +88,8 @@ std::optional<int> parse_number(std::string_view text, int low, int high) {
     return std::nullopt;
   return value;
 }
+
+namespace {
 
 std::optional<std::uint8_t> weekday_from_name(std::string_view name) {
   const auto* found = std::find(kWeekdayNames.begin(), kWeekdayNames.end(), name);
@@ -162,13 +163,27 @@ std::string check_retrosheet_date(ScheduledGame& game, std::string_view date,
 
 }  // namespace
 
+std::optional<std::uint8_t> weekday_in_season_year(int month, int day) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || !is_date_of_season_year(month, day))
+    return std::nullopt;
+  return weekday_of(month, day);
+}
+
+std::string_view weekday_name(std::uint8_t weekday) { return kWeekdayNames.at(weekday % 7); }
+
+std::vector<std::string_view> known_team_codes() {
+  std::vector<std::string_view> codes;
+  for (const KnownTeam& team : kKnownTeams) codes.push_back(team.code);
+  return codes;
+}
+
 int date_order(const ScheduledGame& game) { return game.month * 100 + game.day; }
 
 bool is_known_team(std::string_view code) { return find_known_team(code) != nullptr; }
 
 ParsedLine parse_retrosheet_line(std::string_view line) {
   std::string error;
-  const auto fields = split_fields(without_carriage_return(line), error);
+  const auto fields = split_csv_line(without_carriage_return(line), error);
   if (!fields) return refuse(error);
   if (fields->size() != kRetrosheetFields)
     return refuse("expected 12 fields, found " + std::to_string(fields->size()));
@@ -241,15 +256,19 @@ std::string data_file_header() {
       "#   T         D for a day game, N for a night game\n"
       "# Retrosheet's notice:\n"
       "#\n";
-  std::string_view notice = teams::kRetrosheetNotice;
-  while (!notice.empty()) {
-    const std::size_t end = notice.find('\n');
-    header += '#';
-    header += notice.substr(0, end);
-    header += '\n';
-    notice.remove_prefix(end == std::string_view::npos ? notice.size() : end + 1);
+  return header + comment_lines(teams::kRetrosheetNotice, "#");
+}
+
+std::string comment_lines(std::string_view text, std::string_view prefix) {
+  std::string lines;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    lines += prefix;
+    lines += text.substr(0, end);
+    lines += '\n';
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
-  return header;
+  return lines;
 }
 
 }  // namespace gd::tools

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gd::tools {
 
@@ -43,6 +44,24 @@ struct ParsedLine {
 inline constexpr int kScheduleYear = 1991;
 inline constexpr int kGamesPerTeam = 162;
 
+// Splits a CSV line (without its line end) into its fields with the quotes taken off, as
+// Retrosheet and the Baseball Databank write them: texts quoted or bare, a quoted field never
+// holding a quote of its own. Empty with `error` set if the line is malformed.
+std::optional<std::vector<std::string_view>> split_csv_line(std::string_view line,
+                                                            std::string& error);
+
+// The weekday (0 = Sunday) of a date of 1991, or nullopt if there is no such date.
+std::optional<std::uint8_t> weekday_in_season_year(int month, int day);
+
+// "Mon" for 1 and so on.
+std::string_view weekday_name(std::uint8_t weekday);
+
+// A whole field of decimal digits in [low, high].
+std::optional<int> parse_number(std::string_view text, int low, int high);
+
+// Retrosheet's codes of the 26 teams, in the team table's order.
+std::vector<std::string_view> known_team_codes();
+
 // Orders games by date: month and day as one number, 408 for April 8.
 int date_order(const ScheduledGame& game);
 
@@ -62,6 +81,9 @@ bool is_comment_line(std::string_view line);
 
 // The data file's line for `game`, without a line end.
 std::string format_data_line(const ScheduledGame& game);
+
+// Each line of `text` as a comment line: `prefix` ("#" or "# ") before it, '\n' after.
+std::string comment_lines(std::string_view text, std::string_view prefix);
 
 // The comment block that opens the data file: the format and Retrosheet's notice.
 // Every line ends with '\n' and is a comment line.

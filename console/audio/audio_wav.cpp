@@ -15,11 +15,14 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "console/audio/audio_internal.h"
+#include "console/fd/write_all.h"
 
 namespace gd::platform {
 namespace {
@@ -46,18 +49,16 @@ void put_u32(std::uint8_t* at, std::uint32_t value) {
 
 void put_tag(std::uint8_t* at, const char (&tag)[5]) { std::copy(tag, tag + 4, at); }
 
-// Loops over partial writes and EINTR.
-bool write_all_at(int fd, const void* data, std::size_t size, off_t offset) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t done = ::pwrite(fd, bytes, size, offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<std::size_t>(done);
-    offset += done;
-  }
-  return true;
+// False with errno telling why.
+bool write_all_at(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  const int error = write_all(
+      {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, [&](std::string_view rest) {
+        const ssize_t done = ::pwrite(fd, rest.data(), rest.size(), offset);
+        if (done > 0) offset += done;
+        return done;
+      });
+  if (error != 0) errno = error;
+  return error == 0;
 }
 
 // The little-endian 16-bit samples, whatever the machine's byte order.
@@ -243,7 +244,7 @@ bool WavWriter::open(const std::string& path) {
   ::umask(mask);
   ::fchmod(new_fd, 0666 & ~mask);
   const auto header = wav_header(0);
-  if (!write_all_at(new_fd, header.data(), header.size(), 0) ||
+  if (!write_all_at(new_fd, header, 0) ||
       ::rename(made.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(made.c_str());
@@ -270,7 +271,7 @@ bool WavWriter::append(std::span<const std::int16_t> samples) {
   if (fd < 0 || samples.empty()) return fd >= 0;
   const auto bytes = sample_bytes(samples);
   const auto at = static_cast<off_t>(kHeaderBytes + written * kBytesPerSample);
-  if (!write_all_at(fd, bytes.data(), bytes.size(), at)) {
+  if (!write_all_at(fd, bytes, at)) {
     // What went in before the failure is cut off again, so the file matches its header.
     const int error = errno;
     [[maybe_unused]] const int ignored = ::ftruncate(fd, at);
@@ -280,8 +281,8 @@ bool WavWriter::append(std::span<const std::int16_t> samples) {
   written += static_cast<std::int64_t>(samples.size());
   // The sizes only after the samples are there: a file cut short in between stays valid.
   const auto header = wav_header(static_cast<std::uint32_t>(written));
-  if (!write_all_at(fd, &header[kRiffSizeAt], 4, kRiffSizeAt) ||
-      !write_all_at(fd, &header[kDataSizeAt], 4, kDataSizeAt)) {
+  if (!write_all_at(fd, std::span(header).subspan(kRiffSizeAt, 4), kRiffSizeAt) ||
+      !write_all_at(fd, std::span(header).subspan(kDataSizeAt, 4), kDataSizeAt)) {
     return failed({});
   }
   return true;

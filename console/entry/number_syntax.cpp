@@ -6,22 +6,26 @@
 // which only the type suffixes "%" and "&" look at; the double is then rounded to single.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <optional>
-#include <system_error>
+#include <string_view>
 
 #include "console/entry/entry.h"
+#include "console/platform/decimal.h"
 
 namespace gd::entry {
 namespace {
 
 // Digits after the 18th significant one are read as zeros (they still scale the value).
 constexpr std::size_t kSignificantDigits = 18;
+constexpr int kDecimalRadix = 10;
+constexpr unsigned kOctalRadix = 8;
+constexpr unsigned kHexRadix = 16;
+// Room for "e" and the scale in decimal: a sign and up to 19 digits, with some to spare.
+constexpr std::size_t kScaleCharacters = 24;
 // An exponent this large already makes any mantissa overflow or vanish in double precision, so
 // further exponent digits only need to keep it saturated, never to grow an int past its range.
 constexpr std::int64_t kExponentLimit = 1'000'000'000;
@@ -86,7 +90,8 @@ std::size_t skip_decimal_blanks(std::string_view text, std::size_t pos) {
 void add_mantissa_digit(DecimalNumber& number, int digit) {
   number.any_digit = true;
   if (!number.point) {
-    number.whole_value = std::min(number.whole_value * 10 + static_cast<unsigned>(digit), kWholeLimit);
+    number.whole_value =
+        std::min(number.whole_value * kDecimalRadix + static_cast<unsigned>(digit), kWholeLimit);
   }
   if (number.significant_count == 0 && digit == 0) {
     if (number.point) ++number.leading_fraction_zeros;
@@ -140,7 +145,7 @@ std::size_t read_exponent(std::string_view text, std::size_t pos, DecimalNumber&
   for (;;) {
     pos = skip_decimal_blanks(text, pos);
     if (pos == text.size() || !is_digit(text[pos])) return pos;
-    number.exponent = std::min(number.exponent * 10 + (text[pos] - '0'), kExponentLimit);
+    number.exponent = std::min(number.exponent * kDecimalRadix + (text[pos] - '0'), kExponentLimit);
     ++pos;
   }
 }
@@ -153,25 +158,15 @@ double decimal_value(const DecimalNumber& number) {
       std::clamp(exponent + number.dropped_whole - number.fraction_used - number.leading_fraction_zeros,
                  -kScaleLimit, kScaleLimit);
 
-  std::array<char, kSignificantDigits + 1 + 24> canonical{};
+  std::array<char, kSignificantDigits + 1 + kScaleCharacters> canonical{};
   char* end = std::copy_n(number.significant.begin(), number.significant_count, canonical.begin());
   *end++ = 'e';
   end = std::to_chars(end, canonical.data() + canonical.size(), scale).ptr;
 
-  double magnitude = 0.0;
-#ifdef __EMSCRIPTEN__
-  // Its libc++ has no floating-point from_chars; its C library's strtod rounds correctly
-  // too, and the text ends in the array's zeros.
-  errno = 0;
-  magnitude = std::strtod(canonical.data(), nullptr);
-  (void)end;
-  const bool out_of_range = errno == ERANGE;
-#else
-  const auto [ptr, error] = std::from_chars(canonical.data(), end, magnitude);
-  (void)ptr;
-  const bool out_of_range = error == std::errc::result_out_of_range;
-#endif
-  if (out_of_range) {
+  const std::string_view text(canonical.data(), static_cast<std::size_t>(end - canonical.data()));
+  const platform::DecimalValue converted = platform::decimal_to_double(text);
+  double magnitude = converted.value;
+  if (converted.out_of_range) {
     // The mantissa lies from 1 to 10^18, so only a positive scale can overflow.
     magnitude = scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
@@ -201,7 +196,7 @@ Reading read_decimal(std::string_view text, std::size_t pos) {
 int radix_digit(char c) {
   const char upper = to_upper(c);
   if (is_digit(upper)) return upper - '0';
-  if (upper >= 'A' && upper <= 'F') return upper - 'A' + 10;
+  if (upper >= 'A' && upper <= 'F') return upper - 'A' + kDecimalRadix;  // A is the digit after 9
   return -1;
 }
 
@@ -211,9 +206,9 @@ int radix_digit(char c) {
 // signed 32-bit reading applies anyway, so '&H100000001' reads as 1. Such a number is never a
 // 32-bit whole number, so "%" and "&" after it give "Type mismatch".
 Reading read_radix(std::string_view text, std::size_t pos) {
-  unsigned radix = 8;
+  unsigned radix = kOctalRadix;
   if (pos < text.size() && to_upper(text[pos]) == 'H') {
-    radix = 16;
+    radix = kHexRadix;
     ++pos;
   } else if (pos < text.size() && to_upper(text[pos]) == 'O') {
     ++pos;
@@ -235,13 +230,16 @@ Reading read_radix(std::string_view text, std::size_t pos) {
 
   std::int32_t value = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
   const bool long_follows = pos < text.size() && text[pos] == '&';
-  if (value >= 0 && value <= 65535 && !long_follows) value = static_cast<std::int16_t>(value);
+  if (value >= 0 && value <= std::numeric_limits<std::uint16_t>::max() && !long_follows) {
+    value = static_cast<std::int16_t>(value);
+  }
 
   Reading reading;
   reading.value = value;
   reading.next = pos;
   reading.is_long = !beyond_32_bits && magnitude <= kLongMagnitudeMax + (negative ? 1 : 0);
-  reading.is_short = reading.is_long && value >= -32768 && value <= 32767;
+  reading.is_short = reading.is_long && value >= std::numeric_limits<std::int16_t>::min() &&
+                     value <= std::numeric_limits<std::int16_t>::max();
   return reading;
 }
 

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <utility>
 
+#include "console/fd/write_all.h"
+
 namespace gd::platform {
 
 struct SignalFlags {
@@ -160,42 +162,41 @@ void ignore_interrupts(bool ignore) {
 
 WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signals,
                           std::size_t chunk) {
-  WriteResult result;
   bool woken = false;
-  while (!bytes.empty()) {
-    const bool ending = pending_termination() != 0;
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {signals ? signals->read_end() : -1, POLLIN, 0}};
-    const int ready = ::poll(fds, ending ? 1 : 2, ending ? 0 : -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) {
-      result = {WriteResult::End::failed, errno};
-      break;
+  bool dropped = false;
+  // One write once poll has found room; -1 with errno where poll or the write failed, or
+  // (`dropped`) where there is no room at once while the program ends.
+  const auto write_some = [&](std::string_view rest) -> ssize_t {
+    for (;;) {
+      const bool ending = pending_termination() != 0;
+      pollfd fds[2] = {{fd, POLLOUT, 0}, {signals ? signals->read_end() : -1, POLLIN, 0}};
+      const int ready = ::poll(fds, ending ? 1 : 2, ending ? 0 : -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return -1;
+      if (ready == 0) {
+        dropped = true;
+        errno = EAGAIN;
+        return -1;
+      }
+      if (fds[1].revents & POLLIN) {
+        signals->drain();
+        woken = true;
+      }
+      if (fds[0].revents == 0) continue;
+      const ssize_t written = ::write(fd, rest.data(), std::min(rest.size(), chunk));
+      if (!(written < 0 && errno == EAGAIN)) return written;
     }
-    if (ready == 0) {
-      result = {WriteResult::End::dropped, EAGAIN};
-      break;
-    }
-    if (fds[1].revents & POLLIN) {
-      signals->drain();
-      woken = true;
-    }
-    if (fds[0].revents == 0) continue;
-    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), chunk));
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (!(written < 0 && (errno == EINTR || errno == EAGAIN))) {
-      result = {WriteResult::End::failed, written < 0 ? errno : EIO};
-      break;
-    }
-  }
+  };
+  const int error = write_all(bytes, write_some);
   if (woken) signals->wake();
-  return result;
+  if (error == 0) return {};
+  return {dropped ? WriteResult::End::dropped : WriteResult::End::failed, error};
 }
 
 // (An open of /dev/tty stats as /dev/tty, not as the device behind it, so devices can't be
 // compared.)
-bool is_console(int fd, int tty_fd) {
-  if (tty_fd < 0 || !isatty(fd)) return false;
+bool is_our_terminal(int fd) {
+  if (!isatty(fd)) return false;
   const pid_t session = tcgetsid(fd);
   return session >= 0 && session == getsid(0);
 }

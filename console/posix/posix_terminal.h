@@ -73,9 +73,8 @@ struct WriteResult {
 WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signals,
                           std::size_t chunk = SIZE_MAX);
 
-// Whether `fd` is the controlling terminal itself, `tty_fd` being the session's open of it: a
-// terminal whose session is ours.
-bool is_console(int fd, int tty_fd);
+// Whether `fd` is the controlling terminal itself: a terminal whose session is ours.
+bool is_our_terminal(int fd);
 
 class TerminalSession {
  public:

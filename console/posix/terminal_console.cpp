@@ -177,7 +177,7 @@ std::optional<CursorReport> TerminalConsole::take_back() {
   // A terminal revoked while the child ran (vhangup, or made the controlling terminal of
   // another session) can't be taken again: a hang-up, as in every other state. Left so,
   // the next wait would watch the signal pipe alone, for good.
-  if (session_.is_open() && (!session_.is_taken() || !is_console(session_.fd(), session_.fd()))) {
+  if (session_.is_open() && (!session_.is_taken() || !is_our_terminal(session_.fd()))) {
     hang_up_signal_ = SIGHUP;
     return std::nullopt;
   }

@@ -18,6 +18,9 @@ using platform::kNormalAttribute;
 
 constexpr int kFunctionKeyFieldWidth = 8;
 constexpr int kLongestFittedText = 255;
+constexpr int kTabWidth = 8;
+constexpr int kNarrowColumns = 40;
+constexpr Geometry kStandardGeometry{};  // 80 by 25
 
 bool is_usable(Geometry shown) {
   const bool columns_ok = shown.columns == 80 || shown.columns == 40;
@@ -25,14 +28,15 @@ bool is_usable(Geometry shown) {
   return columns_ok && rows_ok;
 }
 
-int next_tab_stop(int column) { return (column - 1) / 8 * 8 + 9; }
+int next_tab_stop(int column) { return (column - 1) / kTabWidth * kTabWidth + kTabWidth + 1; }
 
 }  // namespace
 
 Geometry adopt_geometry(std::optional<Geometry> shown) {
-  if (!shown) return Geometry{80, 25};
+  if (!shown) return kStandardGeometry;
   if (is_usable(*shown)) return *shown;
-  return Geometry{shown->columns == 40 ? 40 : 80, 25};
+  return Geometry{shown->columns == kNarrowColumns ? kNarrowColumns : kStandardGeometry.columns,
+                  kStandardGeometry.rows};
 }
 
 Screen::Screen(platform::Display& display, platform::Streams& streams,
@@ -150,7 +154,7 @@ void Screen::write_printable(std::uint8_t code) {
 void Screen::write_tab() {
   do {
     write_printable(' ');
-  } while ((column_ - 1) % 8 != 0);
+  } while ((column_ - 1) % kTabWidth != 0);
 }
 
 void Screen::write_redirected(std::uint8_t code) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "console/pc/cp437.h"
+#include "console/pc/utf8.h"
 
 namespace gd::platform {
 namespace {

@@ -77,7 +77,8 @@ inline const std::vector<std::string> kWrongEntry = {
 };
 
 // The Orioles' first game of 1991, as their schedule's first page shows it.
-inline const std::string kOriolesFirstGame = "Mon  Apr  8   vs  Chicago White Sox       Day";
+inline const std::string kOriolesFirstGame =
+    "Mon Apr  8  vs  Chicago White Sox     Day    L 1-9           0-1";
 
 inline std::string padded(const std::string& text) {
     return text + std::string(80 - text.size(), ' ');

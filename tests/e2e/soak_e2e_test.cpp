@@ -462,7 +462,7 @@ std::function<std::optional<int>(TerminalHarness&)> print_echo_reports(const std
 
 // The machine refuses the program's set-up: it ends at once, with no screen and no key
 // waited for, in the report `text`.
-std::function<std::optional<int>(TerminalHarness&)> set_up_reports(std::string text) {
+std::function<std::optional<int>(TerminalHarness&)> set_up_reports(const std::string& text) {
   return [text](TerminalHarness& term) {
     const std::optional<int> code = term.wait_exit(kTimeout);
     EXPECT_TRUE(shows(term, text)) << term.dump();

@@ -41,7 +41,8 @@ const char* const kTeamNames[] = {
     "Atlanta Braves",      "Cincinnati Reds",     "Houston Astros",     "Los Angeles Dodgers",
     "San Diego Padres",    "San Francisco Giants"};
 
-const std::string kFirstGame = "Mon  Apr  8   vs  Chicago White Sox";
+// The Orioles' opening day: as scheduled, and how it went.
+const std::string kFirstGame = "Mon Apr  8  vs  Chicago White Sox     Day    L 1-9           0-1";
 const std::string& kMenuTitle = kMenu[1];
 
 std::string env_or_empty(const char* name) {
@@ -100,9 +101,9 @@ class TeamsE2E : public testing::Test {
     EXPECT_NE(term.row_text(2).find("American League East"), std::string::npos);
     EXPECT_NE(term.row_text(4).find("The information used here was obtained free of"),
               std::string::npos);
-    EXPECT_EQ(term.row_trimmed(8), "         April");
-    EXPECT_EQ(term.row_trimmed(9), "           " + kFirstGame + "       Day");
-    for (const char* key : {"PgDn", "PgUp", "Home", "End", "Esc"}) {
+    EXPECT_EQ(term.row_trimmed(8), "April");
+    EXPECT_EQ(term.row_trimmed(9), "  " + kFirstGame);
+    for (const char* key : {"PgDn", "PgUp", "Home", "End", "S Season", "T Standings", "Esc"}) {
       EXPECT_NE(term.row_text(25).find(key), std::string::npos) << key;
     }
     EXPECT_EQ(term.fg(9, 12), 7);
@@ -206,13 +207,13 @@ TEST_F(TeamsE2E, OnItsOwnItTurnsPagesAndLeavesTheTerminalAsFound) {
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
   expect_first_page(*term);
   term->send("\x1b[F");  // End
-  ASSERT_TRUE(term->wait_for_text(2, "Page 10 of 10", kTimeout)) << term->dump();
+  ASSERT_TRUE(term->wait_for_text(2, "Page 11 of 11", kTimeout)) << term->dump();
   term->send("\x1b[5~");  // PgUp
-  ASSERT_TRUE(term->wait_for_text(2, "Page 9 of 10", kTimeout)) << term->dump();
+  ASSERT_TRUE(term->wait_for_text(2, "Page 10 of 11", kTimeout)) << term->dump();
   term->send("\x1b[H");  // Home
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
   term->send(" ");
-  ASSERT_TRUE(term->wait_for_text(2, "Page 2 of 10", kTimeout)) << term->dump();
+  ASSERT_TRUE(term->wait_for_text(2, "Page 2 of 11", kTimeout)) << term->dump();
   term->send("q");
   ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
   expect_clear_and_as_found(*term);
@@ -247,11 +248,11 @@ TEST_F(TeamsE2E, AResizeWhileAPageShowsDrawsThePageAgain) {
   auto term = start(team_program("ALE-BAL"), options());
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
   term->resize(30, 100);
-  // As tall as the terminal now: the first page holds all 19 of April's games.
+  // As tall as the terminal now: the first page holds all 20 of April's lines.
   ASSERT_TRUE(term->wait_for_text(30, "PgDn", kTimeout)) << term->dump();
   term->send("\x1b[6~");
   ASSERT_TRUE(term->wait_for_text(2, "Page 2 of", kTimeout)) << term->dump();
-  EXPECT_EQ(term->row_trimmed(4), "         May");
+  EXPECT_EQ(term->row_trimmed(4), "May");
   EXPECT_NE(term->row_text(30).find("PgDn"), std::string::npos);
   term->send("\x1b");
   ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
@@ -267,9 +268,9 @@ TEST_F(TeamsE2E, PagesFitTheTerminalWithTheKeyLineOnItsLastRow) {
     std::string key_line_part;
   };
   const Case cases[] = {
-      {24, 80, 9, "           " + kFirstGame + "       Day", "Esc Exit"},
-      {25, 40, 11, "Mon   4/8 vs Chicago White Sox     Day", "Esc Exit"},
-      {24, 40, 11, "Mon   4/8 vs Chicago White Sox     Day", "Esc Exit"},
+      {24, 80, 9, "  " + kFirstGame, "Esc Exit"},
+      {25, 40, 11, "Mon   4/8 vs CWS D L 1-9           0-1", "Esc"},
+      {24, 40, 11, "Mon   4/8 vs CWS D L 1-9           0-1", "Esc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
@@ -294,23 +295,47 @@ TEST_F(TeamsE2E, LineKeysMoveARowAndBackspaceAPageBack) {
   ASSERT_TRUE(term->wait_for_text(4, "charge from and is copyrighted", kTimeout)) << term->dump();
   term->send("jj");
   ASSERT_TRUE(term->wait_for_text(4, "April", kTimeout)) << term->dump();
-  EXPECT_EQ(term->row_trimmed(5), "           " + kFirstGame + "       Day");
+  EXPECT_EQ(term->row_trimmed(5), "  " + kFirstGame);
   term->send("j");
   ASSERT_TRUE(term->wait_for_text(4, "April (continued)", kTimeout)) << term->dump();
-  EXPECT_EQ(term->row_trimmed(5), "           " + kFirstGame + "       Day");
+  EXPECT_EQ(term->row_trimmed(5), "  " + kFirstGame);
   term->send("k");
-  ASSERT_TRUE(term->wait_for([&] { return term->row_trimmed(4) == "         April"; }, kTimeout))
+  ASSERT_TRUE(term->wait_for([&] { return term->row_trimmed(4) == "April"; }, kTimeout))
       << term->dump();
   term->send("\x1b[A");  // Up, over the blank above April
   ASSERT_TRUE(term->wait_for_text(4, "parties may contact Retrosheet", kTimeout)) << term->dump();
   term->send(" ");
-  ASSERT_TRUE(term->wait_for_text(2, "Page 2 of 10", kTimeout)) << term->dump();
+  ASSERT_TRUE(term->wait_for_text(2, "Page 2 of 11", kTimeout)) << term->dump();
   term->send("\x7f");  // Backspace
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
   term->send(" b");
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
   term->send("q");
   ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+}
+
+TEST_F(TeamsE2E, TheSeasonAndStandingsKeysShowTheirScreensAndComeBack) {
+  auto term = start(team_program("ALE-BAL"), options());
+  ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  term->send("t");  // the standings after the first page's last game
+  ASSERT_TRUE(term->wait_for_text(4, "Standings after Apr 26", kTimeout)) << term->dump();
+  EXPECT_NE(term->row_text(1).find("1991 Standings"), std::string::npos);
+  EXPECT_NE(term->row_text(25).find("T Schedule"), std::string::npos);
+  EXPECT_EQ(term->row_trimmed(6), " American League East   W   L   Pct   GB National League East   W   L   Pct   GB");
+  term->send("\x1b[F");  // End: the last page's, the season's end
+  ASSERT_TRUE(term->wait_for_text(4, "Final standings", kTimeout)) << term->dump();
+  term->send("T");
+  ASSERT_TRUE(term->wait_for_text(4, "1991 Season", kTimeout)) << term->dump();
+  EXPECT_EQ(term->row_trimmed(5), "  Record      67-95, .414");
+  term->send("\x1b[H");
+  ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  term->send("s");
+  ASSERT_TRUE(term->wait_for_text(4, "1991 Season", kTimeout)) << term->dump();
+  term->send("S");  // back where it came from
+  ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  term->send("q");
+  ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+  expect_clear_and_as_found(*term);
 }
 
 TEST_F(TeamsE2E, RedirectedOutputGetsPlainTextAndTheTerminalIsNotTouched) {
@@ -323,8 +348,10 @@ TEST_F(TeamsE2E, RedirectedOutputGetsPlainTextAndTheTerminalIsNotTouched) {
 
   const std::string text = read_file(o.stdout_file);
   EXPECT_TRUE(text.starts_with("Baltimore Orioles\nAmerican League East\n1991 Schedule\n"));
-  EXPECT_NE(text.find("\n" + kFirstGame + "       Day\n"), std::string::npos);
-  EXPECT_TRUE(text.ends_with("parties may contact Retrosheet at \"www.retrosheet.org\".\n"));
+  EXPECT_NE(text.find("\n" + kFirstGame + "\n"), std::string::npos);
+  EXPECT_NE(text.find("\n1991 Season\nRecord      67-95, .414\n"), std::string::npos);
+  EXPECT_NE(text.find("parties may contact Retrosheet at \"www.retrosheet.org\".\n"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("shared under the same licence.\n"));
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
 }

@@ -17,6 +17,7 @@ TEST(PosixProcesses, TheOwnInterpreterIsBinShWhateverShellSays) {
   for (const std::vector<std::string>& environment : environments) {
     std::vector<std::string> entries = environment;
     std::vector<char*> block;
+    block.reserve(entries.size() + 1);
     for (std::string& entry : entries) block.push_back(entry.data());
     block.push_back(nullptr);
     const platform::PosixEnvironment posix_environment(block.data());

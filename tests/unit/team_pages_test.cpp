@@ -32,7 +32,7 @@ using gd::test::press;
 constexpr std::size_t kBodyTop = 4;     // the first body row
 constexpr std::size_t kBodyBottom = 23;  // the last body row
 const std::string kKeyLine =
-    "  PgDn Next page    PgUp Previous page    Home First    End Last    Esc Exit";
+    "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit";
 const std::vector<std::string> kNotice = {
     "     The information used here was obtained free of",
     "     charge from and is copyrighted by Retrosheet.  Interested",
@@ -45,14 +45,13 @@ const gd::teams::Team& orioles() { return *gd::teams::find_team("ALE-BAL"); }
 const std::string& row_of(const Page& page, std::size_t row) { return page.rows.at(row - 1); }
 
 bool is_game_row(const std::string& row) {
-  return row.size() > 20 && row.compare(0, 11, std::string(11, ' ')) == 0 && row[11] != ' ';
+  return row.size() > 20 && row.compare(0, 2, "  ") == 0 && row[2] != ' ';
 }
 
-// "April" or "April (continued)" at column 10; the month's name, or empty for other rows.
+// "April" or "April (continued)" at column 1; the month's name, or empty for other rows.
 std::string heading_month(const std::string& row) {
-  const std::string indent(9, ' ');
-  if (row.compare(0, 9, indent) != 0 || row.size() <= 9 || row[9] == ' ') return "";
-  std::string text = row.substr(9);
+  if (row.empty() || row[0] == ' ') return "";
+  std::string text = row;
   const std::string continued = " (continued)";
   if (text.size() > continued.size() && text.ends_with(continued)) {
     text.resize(text.size() - continued.size());
@@ -70,27 +69,35 @@ bool is_continued(const std::string& row) { return row.ends_with(" (continued)")
 
 TEST(TeamPages, FirstPageHasTheHeaderTheNoticeAndTheSeasonsFirstGames) {
   const std::vector<Page> pages = gd::teams::pages_of(orioles());
-  ASSERT_EQ(pages.size(), 10u);
+  ASSERT_EQ(pages.size(), 11u);
   const Page& page = pages.front();
   const std::vector<std::string> expected = {
       "         Baltimore Orioles                                1991 Schedule",
-      "         American League East                              Page 1 of 10",
+      "         American League East                              Page 1 of 11",
       "",
       kNotice[0],
       kNotice[1],
       kNotice[2],
       "",
-      "         April",
-      "           Mon  Apr  8   vs  Chicago White Sox       Day",
-      "           Wed  Apr 10   vs  Chicago White Sox       Night",
-      "           Fri  Apr 12   at  Texas Rangers           Night",
+      "April",
+      "  Mon Apr  8  vs  Chicago White Sox     Day    L 1-9           0-1",
+      "  Wed Apr 10  vs  Chicago White Sox     Night  L 0-2           0-2",
+      "  Fri Apr 12  at  Texas Rangers         Night  W 3-0           1-2",
+      "  Sat Apr 13  at  Texas Rangers         Night  W 11-4          2-2",
+      "  Sun Apr 14  at  Texas Rangers         Day    L 3-15          2-3",
+      "  Mon Apr 15  at  Milwaukee Brewers     Day    W 7-2           3-3",
+      "  Wed Apr 17  at  Milwaukee Brewers     Night  L 3-7           3-4",
+      "  Thu Apr 18  at  Milwaukee Brewers     Day    L 3-4 (11)      3-5",
+      "  Fri Apr 19  vs  Texas Rangers         Night  W 5-0           4-5",
+      "  Sat Apr 20  vs  Texas Rangers         Day    L 0-1           4-6",
+      "  Sun Apr 21  vs  Texas Rangers         Day    Postponed to Aug 13 (2)",
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1));
     EXPECT_EQ(page.rows[i], expected[i]);
   }
   // The body is full: April's 15th game is on row 23, row 24 stays blank.
-  EXPECT_EQ(row_of(page, 23), "           Fri  Apr 26   vs  Milwaukee Brewers       Night");
+  EXPECT_EQ(row_of(page, 23), "  Fri Apr 26  vs  Milwaukee Brewers     Night  L 4-5           5-9");
   EXPECT_EQ(row_of(page, 24), "");
   EXPECT_EQ(row_of(page, 25), kKeyLine);
 }
@@ -101,16 +108,16 @@ TEST(TeamPages, AMonthGoesOnUnderItsHeadingAndTheNextStartsAfterABlank) {
   const Page& page = pages[1];
   const std::vector<std::string> expected = {
       "         Baltimore Orioles                                1991 Schedule",
-      "         American League East                              Page 2 of 10",
+      "         American League East                              Page 2 of 11",
       "",
-      "         April (continued)",
-      "           Sat  Apr 27   vs  Milwaukee Brewers       Night",
-      "           Sun  Apr 28   vs  Milwaukee Brewers       Day",
-      "           Mon  Apr 29   vs  Seattle Mariners        Night",
-      "           Tue  Apr 30   vs  Seattle Mariners        Night",
+      "April (continued)",
+      "  Sat Apr 27  vs  Milwaukee Brewers     Night  L 2-5          5-10",
+      "  Sun Apr 28  vs  Milwaukee Brewers     Day    W 5-4          6-10",
+      "  Mon Apr 29  vs  Seattle Mariners      Night  L 1-10         6-11",
+      "  Tue Apr 30  vs  Seattle Mariners      Night  L 3-6          6-12",
       "",
-      "         May",
-      "           Wed  May  1   vs  Seattle Mariners        Night",
+      "May",
+      "  Wed May  1  vs  Seattle Mariners      Night  W 2-1          7-12",
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1));
@@ -119,25 +126,28 @@ TEST(TeamPages, AMonthGoesOnUnderItsHeadingAndTheNextStartsAfterABlank) {
   EXPECT_EQ(row_of(page, 25), kKeyLine);
 }
 
-TEST(TeamPages, LastPageEndsWithTheSeasonsLastGame) {
+TEST(TeamPages, TheSchedulesLastPageEndsWithTheSeasonsLastGame) {
   const std::vector<Page> pages = gd::teams::pages_of(orioles());
-  const Page& last = pages.back();
+  ASSERT_EQ(pages.size(), 11u);
+  const Page& last = pages[9];
   EXPECT_EQ(row_of(last, 2),
-            "         American League East                             Page 10 of 10");
+            "         American League East                             Page 10 of 11");
   std::string last_game;
   for (std::size_t row = kBodyTop; row <= kBodyBottom; ++row) {
     if (is_game_row(row_of(last, row))) last_game = row_of(last, row);
   }
-  EXPECT_EQ(last_game, "           Sun  Oct  6   vs  Detroit Tigers          Day");
+  EXPECT_EQ(last_game, "  Sun Oct  6  vs  Detroit Tigers        Day    L 1-7         67-95");
 }
 
-// For every team: the rules the cut follows, checked on the rows themselves.
-TEST(TeamPages, EveryTeamsPagesHoldEveryGameOnceUnderTheRightHeadings) {
+// For every team: the rules the cut follows, checked on the rows themselves, up to the season
+// summary, which has the last page or pages to itself.
+TEST(TeamPages, EveryTeamsPagesHoldEveryLineOnceUnderTheRightHeadings) {
   for (const gd::teams::Team& team : gd::teams::teams()) {
     SCOPED_TRACE(std::string(team.program));
     const std::vector<Page> pages = gd::teams::pages_of(team);
-    std::vector<std::string> games_shown;
-    std::string last_month_shown;  // the month of the last game seen, over page ends
+    std::vector<std::string> lines_shown;
+    std::string last_month_shown;  // the month of the last line seen, over page ends
+    bool season_seen = false;
     for (std::size_t p = 0; p < pages.size(); ++p) {
       SCOPED_TRACE("page " + std::to_string(p + 1));
       const Page& page = pages[p];
@@ -151,8 +161,14 @@ TEST(TeamPages, EveryTeamsPagesHoldEveryGameOnceUnderTheRightHeadings) {
       for (const std::string& row : page.rows) EXPECT_LE(row.size(), 80u);
 
       const std::size_t top = p == 0 ? kBodyTop + kNotice.size() + 1 : kBodyTop;
-      // The body begins with a heading: its own month, or the month going on.
       const std::string& first = row_of(page, top);
+      if (first.starts_with("1991 Season")) {
+        EXPECT_EQ(first == "1991 Season", !season_seen) << first;
+        season_seen = true;
+        continue;
+      }
+      ASSERT_FALSE(season_seen) << "a schedule page after the season summary";
+      // The body begins with a heading: its own month, or the month going on.
       ASSERT_FALSE(heading_month(first).empty()) << first;
       EXPECT_EQ(is_continued(first), heading_month(first) == last_month_shown) << first;
 
@@ -160,14 +176,14 @@ TEST(TeamPages, EveryTeamsPagesHoldEveryGameOnceUnderTheRightHeadings) {
       for (std::size_t row = top + 1; row <= kBodyBottom; ++row) {
         const std::string& text = row_of(page, row);
         if (is_game_row(text)) {
-          EXPECT_EQ(text.substr(16, 3), month.substr(0, 3)) << "a game under another month";
-          games_shown.push_back(text.substr(11));
+          EXPECT_EQ(text.substr(6, 3), month.substr(0, 3)) << "a line under another month";
+          lines_shown.push_back(text.substr(2));
           last_month_shown = month;
         } else if (!heading_month(text).empty()) {
           EXPECT_FALSE(is_continued(text)) << "continued inside a page: " << text;
           EXPECT_EQ(row_of(page, row - 1), "") << "no blank before " << text;
-          ASSERT_LT(row, kBodyBottom) << "a heading with no game under it";
-          EXPECT_TRUE(is_game_row(row_of(page, row + 1))) << "a heading with no game under it";
+          ASSERT_LT(row, kBodyBottom) << "a heading with no line under it";
+          EXPECT_TRUE(is_game_row(row_of(page, row + 1))) << "a heading with no line under it";
           month = heading_month(text);
         } else {
           EXPECT_EQ(text, "") << "row " << row;
@@ -175,10 +191,11 @@ TEST(TeamPages, EveryTeamsPagesHoldEveryGameOnceUnderTheRightHeadings) {
       }
       EXPECT_EQ(row_of(page, 24), "");
     }
-    const auto games = gd::teams::games_of(team);
-    ASSERT_EQ(games_shown.size(), games.size());
-    for (std::size_t i = 0; i < games.size(); ++i) {
-      EXPECT_EQ(games_shown[i], gd::teams::game_line(games[i])) << "game " << i + 1;
+    EXPECT_TRUE(season_seen);
+    const auto lines = gd::teams::season_lines(team);
+    ASSERT_EQ(lines_shown.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines_shown[i], gd::teams::season_line_text(lines[i], false)) << "line " << i + 1;
     }
   }
 }
@@ -192,12 +209,9 @@ TEST(TeamPages, GameLinesNameTheDayTheSideTheOpponentAndTheTime) {
     return static_cast<std::uint8_t>(gd::teams::find_team(program) - gd::teams::teams().data());
   };
   const Case cases[] = {
-      {{4, 8, 1, true, false, index_of("ALW-CHI"), 1},
-       "Mon  Apr  8   vs  Chicago White Sox       Day"},
-      {{10, 6, 0, false, true, index_of("NLE-PHI"), 162},
-       "Sun  Oct  6   at  Philadelphia Phillies   Night"},
-      {{9, 30, 1, true, true, index_of("NLW-SF"), 150},
-       "Mon  Sep 30   vs  San Francisco Giants    Night"},
+      {{4, 8, 1, true, false, index_of("ALW-CHI"), 1}, "Mon Apr  8  vs  Chicago White Sox     Day  "},
+      {{10, 6, 0, false, true, index_of("NLE-PHI"), 162}, "Sun Oct  6  at  Philadelphia Phillies Night"},
+      {{9, 30, 1, true, true, index_of("NLW-SF"), 150}, "Mon Sep 30  vs  San Francisco Giants  Night"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -261,6 +275,10 @@ TEST(TeamPageKeys, EachKeyHasItsMeaning) {
       {{0, kScanCtrlPageDown}, PageKey::none, "Ctrl+PgDn"},
       {{kLineFeed, kScanEnter}, PageKey::none, "Ctrl+Enter"},
       {{'x', kScanX}, PageKey::none, "x"},
+      {{'s', kScanS}, PageKey::season, "s"},
+      {{'S', kScanS}, PageKey::season, "S"},
+      {{'t', kScanT}, PageKey::standings, "t"},
+      {{'T', kScanT}, PageKey::standings, "T"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -343,7 +361,7 @@ struct Viewer {
   }
 
   FakePlatform fake;
-  PageRecorder recorder{fake};  // the Orioles have 10 pages at 80x25
+  PageRecorder recorder{fake};  // the Orioles have 11 pages at 80x25
 };
 
 TEST(TeamViewer, KeysTurnThePagesAndStopAtTheEnds) {
@@ -355,9 +373,9 @@ TEST(TeamViewer, KeysTurnThePagesAndStopAtTheEnds) {
     v.fake.then_keys({key});
   }
   EXPECT_EQ(v.run(), 128 + SIGHUP);  // the script ran out: the fake hangs up
-  const std::vector<std::string> expected = {"1 of 10", "2 of 10",  "3 of 10", "2 of 10",
-                                             "10 of 10", "10 of 10", "1 of 10", "1 of 10",
-                                             "2 of 10", "3 of 10",  "3 of 10"};
+  const std::vector<std::string> expected = {"1 of 11", "2 of 11",  "3 of 11", "2 of 11",
+                                             "11 of 11", "11 of 11", "1 of 11", "1 of 11",
+                                             "2 of 11", "3 of 11",  "3 of 11"};
   EXPECT_EQ(v.recorder.shown, expected);
   v.expect_left_clear();
 }
@@ -384,7 +402,7 @@ TEST(TeamViewer, EachEndingLeavesTheScreenClearAndGivesTheTerminalBack) {
     v.fake.then_keys({extended(kScanPageDown)});
     if (!c.keys.empty()) v.fake.then_keys(c.keys);
     EXPECT_EQ(v.run(), c.exit_code);
-    EXPECT_EQ(v.recorder.shown, (std::vector<std::string>{"1 of 10", "2 of 10"}));
+    EXPECT_EQ(v.recorder.shown, (std::vector<std::string>{"1 of 11", "2 of 11"}));
     v.expect_left_clear();
   }
 }
@@ -425,10 +443,62 @@ TEST(TeamViewer, AStormOfKeysCostsOneFrameNotOnePerKey) {
   storm.push_back(extended(kScanPageUp));  // after Esc: never looked at
   v.fake.then_keys(storm);
   EXPECT_EQ(v.run(), 0);
-  EXPECT_EQ(v.recorder.shown, std::vector<std::string>{"1 of 10"});
+  EXPECT_EQ(v.recorder.shown, std::vector<std::string>{"1 of 11"});
   EXPECT_EQ(v.fake.presents, 1);
   EXPECT_TRUE(v.fake.take_key().has_value()) << "the key after Esc was taken";
   v.expect_left_clear();
+}
+
+// T shows the standings over the page and follows its page keys; S goes to the season summary
+// and back to where it came from.
+TEST(TeamViewer, TheStandingsFollowThePagesAndTheSeasonKeyGoesThereAndBack) {
+  Viewer v;
+  const KeyEvent t = press('t', 0x14), s = press('s', 0x1F), page_down = extended(0x51);
+  for (const KeyEvent& key : {page_down, t, page_down, extended(0x4F), t, extended(0x47), page_down, s, s,
+                              s, t}) {
+    v.fake.then_keys({key});
+  }
+  EXPECT_EQ(v.run(), 128 + SIGHUP);
+  const std::vector<std::string> expected = {"1 of 11", "2 of 11", "2 of 11", "3 of 11", "11 of 11",
+                                             "11 of 11", "1 of 11", "2 of 11", "11 of 11", "2 of 11",
+                                             "11 of 11", "11 of 11"};
+  EXPECT_EQ(v.recorder.shown, expected);
+  const std::string schedule_keys = "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit";
+  const std::string standings_keys = "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Schedule  Esc Exit";
+  const std::vector<std::string> key_lines = {schedule_keys,  schedule_keys,  standings_keys, standings_keys,
+                                              standings_keys, schedule_keys,  schedule_keys,  schedule_keys,
+                                              schedule_keys,  schedule_keys,  schedule_keys,  standings_keys};
+  EXPECT_EQ(v.recorder.key_lines, key_lines);
+  v.expect_left_clear();
+}
+
+TEST(TeamStandings, TheScreenSaysWhenTheStandingsAreFromAndMarksTheTeam) {
+  const gd::teams::Schedule schedule(orioles(), gd::teams::Layout{80, 25});
+  struct Case {
+    std::size_t page;
+    std::string title;
+    std::string orioles_row;
+  };
+  const Case cases[] = {
+      {0, "Standings after Apr 26", ">Baltimore Orioles      5   9  .357    4"},
+      {1, "Standings after May 16", ">Baltimore Orioles     11  20  .355    9"},
+      {9, "Final standings", ">Baltimore Orioles     67  95  .414   24"},
+      {10, "Final standings", ">Baltimore Orioles     67  95  .414   24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("page " + std::to_string(c.page + 1));
+    const Page page = gd::teams::standings_screen(schedule, schedule.page_top(c.page), 0);
+    EXPECT_EQ(row_of(page, 1), "         Baltimore Orioles                               1991 Standings");
+    EXPECT_EQ(row_of(page, 4), c.title);
+    EXPECT_EQ(row_of(page, 6), " American League East   W   L   Pct   GB National League East   W   L   Pct   GB");
+    int marked = 0;
+    for (const std::string& row : page.rows) {
+      if (row.find('>') == std::string::npos) continue;
+      ++marked;
+      EXPECT_EQ(row.substr(0, 40), c.orioles_row);
+    }
+    EXPECT_EQ(marked, 1);
+  }
 }
 
 TEST(TeamViewer, ATerminationSignalEndsItBeforeAnyKeyIsTaken) {
@@ -464,16 +534,16 @@ TEST(TeamPlainText, EveryTeamGetsHeaderGamesAndNoticeWithoutControlBytes) {
     const std::string text = gd::teams::plain_text_of(team);
     EXPECT_TRUE(text.starts_with(std::string(team.name) + "\n" +
                                  gd::teams::league_and_division(team) + "\n1991 Schedule\n"));
-    EXPECT_TRUE(text.ends_with(gd::teams::kRetrosheetNotice));
-    std::size_t games = 0;
+    EXPECT_NE(text.find(gd::teams::kRetrosheetNotice), std::string::npos);
+    EXPECT_TRUE(text.ends_with(gd::teams::kDatabankNotice));
+    std::size_t lines_with_dates = 0;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
       for (const char c : line) ASSERT_TRUE(c >= 32 && c <= 126) << "in: " << line;
-      if (line.find("   vs  ") != std::string::npos || line.find("   at  ") != std::string::npos) {
-        ++games;
-      }
+      EXPECT_LE(line.size(), 80u) << line;
+      if (line.find("  vs  ") == 10 || line.find("  at  ") == 10) ++lines_with_dates;
     }
-    EXPECT_EQ(games, 162u);
+    EXPECT_EQ(lines_with_dates, gd::teams::season_lines(team).size());
   }
 }
 

@@ -25,22 +25,24 @@ std::uint8_t index_of(std::string_view program) {
   return static_cast<std::uint8_t>(gd::teams::find_team(program) - gd::teams::teams().data());
 }
 
-// The game rows of a screen, without indentation, in order.
+// The season lines of a screen (the rows that begin with a weekday), without indentation, in
+// order.
 std::vector<std::string> games_on(const Page& page, const Layout& layout) {
   std::vector<std::string> games;
-  const std::string indent(layout.columns < 80 ? 0 : 11, ' ');
+  const std::string indent(layout.columns < 80 ? 0 : 2, ' ');
   for (std::size_t row = 3; row + 2 < page.rows.size(); ++row) {
     const std::string& text = page.rows[row];
-    if (text.size() > indent.size() + 3 && text.starts_with(indent) &&
-        (text.find(" vs ") != std::string::npos || text.find(" at ") != std::string::npos)) {
-      games.push_back(text.substr(indent.size()));
+    if (!text.starts_with(indent) || text.size() < indent.size() + 4) continue;
+    const std::string day = text.substr(indent.size(), 4);
+    for (const char* weekday : {"Sun ", "Mon ", "Tue ", "Wed ", "Thu ", "Fri ", "Sat "}) {
+      if (day == weekday) games.push_back(text.substr(indent.size()));
     }
   }
   return games;
 }
 
-std::string line_of(const gd::teams::Game& game, const Layout& layout) {
-  return layout.columns < 80 ? gd::teams::narrow_game_line(game) : gd::teams::game_line(game);
+std::string line_of(const gd::teams::SeasonLine& line, const Layout& layout) {
+  return gd::teams::season_line_text(line, layout.columns < 80);
 }
 
 TEST(TeamLayout, EightyColumnsFromEightyOnFortyBelowAndEveryRowOfTheTerminal) {
@@ -61,12 +63,14 @@ TEST(TeamLayout, EightyColumnsFromEightyOnFortyBelowAndEveryRowOfTheTerminal) {
 }
 
 // The tallest page holds any team's whole schedule, at either width: a taller one would only
-// add blank rows.
+// add blank rows, and lay the season out on no fewer pages.
 TEST(TeamLayout, TheTallestPageHoldsEveryTeamsWholeSchedule) {
   for (const int columns : {80, 40}) {
     for (const gd::teams::Team& team : gd::teams::teams()) {
       SCOPED_TRACE(std::string(team.program) + " at " + std::to_string(columns));
-      EXPECT_EQ(gd::teams::Schedule(team, Layout{columns, gd::teams::kMostRows}).page_count(), 1u);
+      const std::size_t pages = gd::teams::Schedule(team, Layout{columns, gd::teams::kMostRows}).page_count();
+      EXPECT_EQ(pages, gd::teams::Schedule(team, Layout{columns, 100 * gd::teams::kMostRows}).page_count());
+      EXPECT_LE(pages, 2u);  // the schedule, then the season page
     }
   }
 }
@@ -77,15 +81,14 @@ TEST(TeamLayout, NarrowLinesKeepEveryFactInFortyColumns) {
     std::string expected;
   };
   const Case cases[] = {
-      {{4, 8, 1, true, false, index_of("ALW-CHI"), 1}, "Mon   4/8 vs Chicago White Sox     Day"},
-      {{10, 6, 0, false, true, index_of("NLE-PHI"), 162},
-       "Sun  10/6 at Philadelphia Phillies Night"},
-      {{9, 30, 1, true, true, index_of("NLW-SF"), 150}, "Mon  9/30 vs San Francisco Giants  Night"},
+      {{4, 8, 1, true, false, index_of("ALW-CHI"), 1}, "Mon   4/8 vs CWS D"},
+      {{10, 6, 0, false, true, index_of("NLE-PHI"), 162}, "Sun  10/6 at PHI N"},
+      {{9, 30, 1, true, true, index_of("NLW-SF"), 150}, "Mon  9/30 vs SF  N"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(gd::teams::narrow_game_line(c.game), c.expected);
-    EXPECT_LE(c.expected.size(), 40u);
+    EXPECT_EQ(c.expected.size(), 18u);
   }
 }
 
@@ -106,20 +109,29 @@ TEST(TeamLayout, TheNarrowFirstPageHasTheHeaderTheNoticeAndTheFirstGame) {
       "\"www.retrosheet.org\".",
       "",
       "April",
-      "Mon   4/8 vs Chicago White Sox     Day",
-      "Wed  4/10 vs Chicago White Sox     Night",
+      "Mon   4/8 vs CWS D L 1-9           0-1",
+      "Wed  4/10 vs CWS N L 0-2           0-2",
+      "Fri  4/12 at TEX N W 3-0           1-2",
+      "Sat  4/13 at TEX N W 11-4          2-2",
+      "Sun  4/14 at TEX D L 3-15          2-3",
+      "Mon  4/15 at MIL D W 7-2           3-3",
+      "Wed  4/17 at MIL N L 3-7           3-4",
+      "Thu  4/18 at MIL D L 3-4 (11)      3-5",
+      "Fri  4/19 vs TEX N W 5-0           4-5",
+      "Sat  4/20 vs TEX D L 0-1           4-6",
+      "Sun  4/21 vs TEX D Ppd to 8/13 (2)",
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1));
     EXPECT_EQ(page.rows[i], expected[i]);
   }
   EXPECT_EQ(page.rows[23], "");
-  EXPECT_EQ(page.rows[24], "PgDn Next  PgUp Back  Home/End  Esc Exit");
+  EXPECT_EQ(page.rows[24], "PgDn/Up Home/End S Season T Table Esc");
 }
 
 // Whatever the size: every row fits, the key line is last with a blank row above it, and the
-// pages hold every game once, in order, each under its own month.
-TEST(TeamLayout, EveryLayoutsPagesHoldEveryGameOnceWithTheKeyLineLast) {
+// pages hold every season line once, in order, each under its own month, then the season.
+TEST(TeamLayout, EveryLayoutsPagesHoldEveryLineOnceWithTheKeyLineLast) {
   const Layout layouts[] = {{80, 24}, {80, 25}, {80, 50}, {40, 25}, {40, 24}, {40, 7}, {80, 7}};
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(std::to_string(layout.columns) + "x" + std::to_string(layout.rows));
@@ -141,14 +153,17 @@ TEST(TeamLayout, EveryLayoutsPagesHoldEveryGameOnceWithTheKeyLineLast) {
         EXPECT_EQ(page.rows[page.rows.size() - 2], "");
         key_lines.insert(page.rows.back());
         const std::vector<std::string> games = games_on(page, layout);
+        const bool season = page.rows[3].starts_with("1991 Season");
         // On a very short terminal Retrosheet's notice alone may fill the first pages.
-        EXPECT_TRUE(!games.empty() || shown.empty()) << "a page without a game";
+        EXPECT_TRUE(!games.empty() || shown.empty() || season) << "a page without a game";
+        EXPECT_TRUE(games.empty() || !season);
         shown.insert(shown.end(), games.begin(), games.end());
       }
-      const auto games = gd::teams::games_of(each);
-      ASSERT_EQ(shown.size(), games.size());
-      for (std::size_t i = 0; i < games.size(); ++i) {
-        ASSERT_EQ(shown[i], line_of(games[i], layout)) << "game " << i + 1;
+      EXPECT_TRUE(pages.back().rows[3].starts_with("1991 Season"));
+      const auto lines = gd::teams::season_lines(each);
+      ASSERT_EQ(shown.size(), lines.size());
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(shown[i], line_of(lines[i], layout)) << "line " << i + 1;
       }
     }
     ASSERT_EQ(key_lines.size(), 1u);
@@ -196,6 +211,13 @@ TEST(TeamLines, EachLineKeyMovesTheScreenByOneRowBothWays) {
       moved.erase(moved.begin());
       if (!moved.empty() && moved.front().empty()) moved.erase(moved.begin());
       const std::vector<std::string> now = schedule_lines(after);
+      ASSERT_FALSE(now.empty());
+      // The season summary begins a screen of its own: nothing of the months comes along.
+      if (now.front() == "1991 Season") {
+        EXPECT_EQ(tops[i], schedule.season_top());
+        EXPECT_EQ(schedule.top_after(PageKey::line_back, tops[i]), tops[i - 1]);
+        continue;
+      }
       const std::size_t common = std::min(moved.size(), now.size());
       ASSERT_GT(common, 0u);
       EXPECT_TRUE(std::equal(moved.begin(), moved.begin() + static_cast<long>(common), now.begin()))
@@ -211,10 +233,10 @@ TEST(TeamLines, AScreenBetweenPagesCountsAsTheUpperAndPageKeysGoToPageTops) {
   const std::size_t second = schedule.page_top(1);
   const std::size_t between = schedule.top_after(PageKey::line_forward, second);
   const Page page = schedule.screen_at(between);
-  EXPECT_TRUE(page.rows[1].ends_with("Page 2 of 10"));
+  EXPECT_TRUE(page.rows[1].ends_with("Page 2 of 11"));
   // Page 2 begins with April 27; one line on, April's heading stays above April 28.
-  EXPECT_EQ(page.rows[3], "         April (continued)");
-  EXPECT_EQ(page.rows[4], "           Sun  Apr 28   vs  Milwaukee Brewers       Day");
+  EXPECT_EQ(page.rows[3], "April (continued)");
+  EXPECT_EQ(page.rows[4], "  Sun Apr 28  vs  Milwaukee Brewers     Day    W 5-4          6-10");
   struct Case {
     PageKey key;
     std::size_t expected;
@@ -223,14 +245,16 @@ TEST(TeamLines, AScreenBetweenPagesCountsAsTheUpperAndPageKeysGoToPageTops) {
       {PageKey::previous, second},
       {PageKey::next, schedule.page_top(2)},
       {PageKey::first, 0},
-      {PageKey::last, schedule.page_top(9)},
+      {PageKey::last, schedule.page_top(10)},
+      {PageKey::season, schedule.season_top()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.key));
     EXPECT_EQ(schedule.top_after(c.key, between), c.expected);
   }
   EXPECT_EQ(schedule.top_after(PageKey::previous, second), 0u);
-  EXPECT_EQ(schedule.top_after(PageKey::line_forward, schedule.page_top(9)), schedule.page_top(9));
+  EXPECT_EQ(schedule.top_after(PageKey::line_forward, schedule.page_top(10)), schedule.page_top(10));
+  EXPECT_EQ(schedule.season_top(), schedule.page_top(10));
 }
 
 TEST(TeamLines, ANewLayoutShowsTheGameThatWasFirstOnTheScreen) {
@@ -240,17 +264,20 @@ TEST(TeamLines, ANewLayoutShowsTheGameThatWasFirstOnTheScreen) {
     SCOPED_TRACE("page " + std::to_string(p + 1));
     const std::size_t top = wide.top_after(PageKey::line_forward, wide.page_top(p));
     const std::vector<std::string> before = games_on(wide.screen_at(top), wide.layout());
-    ASSERT_FALSE(before.empty());
     const std::size_t there = wide.same_place_in(narrow, top);
+    if (before.empty()) {  // the season summary: its first page in the new layout
+      EXPECT_EQ(there, narrow.season_top());
+      continue;
+    }
     const std::vector<std::string> after = games_on(narrow.screen_at(there), narrow.layout());
-    // The same game, in its 40-column form, is on the new screen.
-    const gd::teams::Game* first = nullptr;
-    for (const gd::teams::Game& game : gd::teams::games_of(orioles())) {
-      if (gd::teams::game_line(game) == before.front()) first = &game;
+    // The same line, in its 40-column form, is on the new screen.
+    const auto lines = gd::teams::season_lines(orioles());
+    const gd::teams::SeasonLine* first = nullptr;
+    for (const gd::teams::SeasonLine& line : lines) {
+      if (gd::teams::season_line_text(line, false) == before.front()) first = &line;
     }
     ASSERT_NE(first, nullptr);
-    EXPECT_NE(std::find(after.begin(), after.end(), gd::teams::narrow_game_line(*first)),
-              after.end())
+    EXPECT_NE(std::find(after.begin(), after.end(), gd::teams::season_line_text(*first, true)), after.end())
         << before.front() << " is not on the new screen";
   }
 }

@@ -132,6 +132,13 @@ try {
     await waitForScreen(page, "the Orioles' second page",
                         (rows) => !rows.some((row) => row.includes(expected.oriolesFirstGame)) &&
                                   rows.some((row) => row.includes('Baltimore Orioles')));
+    await page.keyboard.press('t');
+    await waitForScreen(page, "the standings after the Orioles' second page",
+                        (rows) => rows.some((row) => row.startsWith('Standings after ')) &&
+                                  rows.some((row) => row.startsWith('>Baltimore Orioles')));
+    await page.keyboard.press('s');
+    await waitForScreen(page, "the Orioles' season page",
+                        (rows) => rows.some((row) => row.startsWith('  Record      67-95, .414')));
     await page.keyboard.press('Escape');
     await waitForScreen(page, 'the menu after the team program', (rows) => isMenu(rows) && isPrompt(rows));
 

@@ -1,0 +1,141 @@
+// season_table: turns teams/data/season1991.txt into the compiled-in season tables that
+// teams/season.cpp includes, checked again against the schedule data file:
+//
+//   season_table teams/data/season1991.txt teams/data/schedule1991.txt OUTPUT.inc
+//
+// Run by the build. The data file is committed and may have been edited by hand, so every
+// check of the converter that the data file alone allows is made again; a failure stops the
+// build. Teams are written as their index in the team table (the converter's order of codes,
+// which the unit tests hold to the team table's).
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/schedule_format.h"
+#include "tools/season_format.h"
+
+namespace {
+
+namespace tools = gd::tools;
+
+constexpr std::string_view kUsage = "usage: season_table SEASON_DATA_FILE SCHEDULE_DATA_FILE OUTPUT\n";
+
+int team_index(std::string_view code) {
+  const std::vector<std::string_view> codes = tools::known_team_codes();
+  return static_cast<int>(std::find(codes.begin(), codes.end(), code) - codes.begin());
+}
+
+// A C++ string literal of printable ASCII (the data file holds no other).
+std::string literal(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string rows(const tools::SeasonData& data) {
+  std::ostringstream out;
+  out << "constexpr SourceResult kSourceResults[] = {\n";
+  for (const tools::PlayedGame& g : data.played) {
+    out << "{" << unsigned{g.month} << ", " << unsigned{g.day} << ", "
+        << unsigned{*tools::weekday_in_season_year(g.month, g.day)} << ", " << unsigned{g.game_of_day}
+        << ", " << team_index(g.home) << ", " << team_index(g.visitor) << ", " << g.home_runs << ", "
+        << g.visitor_runs << ", " << g.innings << ", '" << g.time << "', " << unsigned{g.scheduled_month}
+        << ", " << unsigned{g.scheduled_day} << ", " << (g.scheduled_home == g.home ? "true" : "false")
+        << "},\n";
+  }
+  out << "};\n\nconstexpr SourceTeamSeason kSourceTeamSeasons[] = {\n";
+  for (const tools::TeamTotals& t : data.teams) {
+    out << "{" << team_index(t.code) << ", " << t.rank << ", " << t.wins << ", " << t.losses << ", "
+        << t.runs << ", " << t.runs_allowed << ", " << t.attendance << ", " << literal(t.park) << ", "
+        << literal(t.city) << "},\n";
+  }
+  out << "};\n\nconstexpr SourceManager kSourceManagers[] = {\n";
+  for (const tools::ManagerStint& m : data.managers) {
+    out << "{" << team_index(m.code) << ", {" << literal(m.name) << ", " << m.wins << ", " << m.losses << "}},\n";
+  }
+  out << "};\n\nconstexpr SourcePerson kSourceAllStars[] = {\n";
+  for (const tools::AllStar& a : data.all_stars) out << "{" << team_index(a.code) << ", " << literal(a.name) << "},\n";
+  out << "};\n\nconstexpr SourceAward kSourceAwards[] = {\n";
+  for (const tools::Award& a : data.awards) {
+    out << "{" << team_index(a.code) << ", {" << literal(a.name) << ", " << literal(a.award) << "}},\n";
+  }
+  out << "};\n\nconstexpr Series kSeries[] = {\n";
+  for (const tools::Series& s : data.series) {
+    out << "{" << literal(s.round) << ", " << team_index(s.winner) << ", " << s.wins << ", "
+        << team_index(s.loser) << ", " << s.losses << "},\n";
+  }
+  out << "};\n";
+  return out.str();
+}
+
+bool read(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  return true;
+}
+
+std::vector<std::string> schedule_keys_of(std::string_view text, const std::string& path, bool& ok) {
+  std::vector<std::string> keys;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    if (tools::is_comment_line(line)) continue;
+    const tools::ParsedLine parsed = tools::parse_data_line(line);
+    if (!parsed.game) {
+      std::cerr << path << ":" << number << ": error: " << parsed.error << "\n";
+      ok = false;
+      return keys;
+    }
+    keys.push_back(tools::schedule_key(parsed.game->month, parsed.game->day, parsed.game->home,
+                                       parsed.game->visitor));
+  }
+  return keys;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  std::string season_text, schedule_text;
+  if (!read(argv[1], season_text) || !read(argv[2], schedule_text)) {
+    std::cerr << "season_table: cannot read " << argv[1] << " or " << argv[2] << "\n";
+    return 1;
+  }
+  std::string error;
+  const auto data = tools::parse_season_file(season_text, error);
+  if (!data) {
+    std::cerr << argv[1] << ": error: " << error << "\n";
+    return 1;
+  }
+  bool ok = true;
+  const std::vector<std::string> keys = schedule_keys_of(schedule_text, argv[2], ok);
+  if (!ok) return 1;
+  const std::vector<std::string> problems = tools::check_season(*data, keys);
+  for (const std::string& problem : problems) std::cerr << argv[1] << ": error: " << problem << "\n";
+  if (!problems.empty()) return 1;
+  std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
+  out << "// Generated by season_table from " << argv[1] << ". Do not edit.\n" << rows(*data);
+  out.close();
+  if (!out) {
+    std::cerr << "season_table: cannot write " << argv[3] << "\n";
+    return 1;
+  }
+  return 0;
+}
