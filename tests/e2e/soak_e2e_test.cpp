@@ -156,13 +156,19 @@ std::vector<std::string> sanitizer_environment(const SoakFiles& files) {
 // Presses Break and then a key until the program ends: Break ends the menu, a team program
 // and a pause alike, and the key ends the return-to-system wait.
 // Once the terminal is back in its own mode a key would be the line discipline's (Ctrl+\\ is
-// SIGQUIT there), so the ending is awaited without one.
+// SIGQUIT there), so the ending is awaited without one. It is in its own mode also while a
+// team program runs (slow to start on a loaded machine): the keys go on once the menu has
+// taken it again.
 std::optional<int> end_run(TerminalHarness& term) {
+  const auto given_back = [&] {
+    return term.termios_now() == term.initial_termios() &&
+           !term.wait_for([&] { return term.termios_now() != term.initial_termios(); }, 1s);
+  };
   for (int attempt = 0; attempt < 12; ++attempt) {
-    if (term.termios_now() == term.initial_termios()) return term.wait_exit(kTimeout);
+    if (given_back()) return term.wait_exit(kTimeout);
     term.send("\x1c");
     if (auto code = term.wait_exit(250ms)) return code;
-    if (term.termios_now() == term.initial_termios()) return term.wait_exit(kTimeout);
+    if (given_back()) return term.wait_exit(kTimeout);
     term.send(" ");
     if (auto code = term.wait_exit(250ms)) return code;
   }
