@@ -4,16 +4,27 @@
 
 namespace gd::platform {
 
+// The first step takes the first tone; when the last run is still heard, that step is the
+// one at which the last run fell silent, so the new tone follows without a gap.
 void PageSpeaker::start(StepHandler& handler) {
   handler_ = &handler;
-  page_origin_ = page_.page_time();
-  audio_origin_ = page_.audio_time();
+  page_origin_ = std::max(page_.page_time(), page_end_ - kStepSeconds);
+  const double audio_now = page_.audio_time();
+  audio_origin_ = audio_now < 0 ? -1.0 : std::max(audio_now, audio_end_ - kStepSeconds);
   steps_run_ = 0;
 }
 
 void PageSpeaker::stop() {
   if (handler_ == nullptr) return;
-  set_pitch(in_step_ ? steps_run_ : -1, 0.0);
+  if (in_step_) {
+    set_pitch(steps_run_, 0.0);
+    page_end_ = page_time_of(steps_run_);
+    audio_end_ = audio_origin_ < 0 ? -1.0 : audio_origin_ + static_cast<double>(steps_run_) * kStepSeconds;
+  } else {
+    page_end_ = page_.page_time();
+    audio_end_ = page_.audio_time();
+    set_pitch(-1, 0.0);
+  }
   handler_ = nullptr;
 }
 
@@ -42,9 +53,16 @@ double PageSpeaker::page_time_of(std::int64_t step) const {
 }
 
 void PageSpeaker::set_pitch(std::int64_t step, double frequency) {
-  const double at = step < 0 || audio_origin_ < 0
-                        ? -1.0
-                        : audio_origin_ + static_cast<double>(step) * kStepSeconds;
+  double at = step < 0 || audio_origin_ < 0 ? -1.0 : audio_origin_ + static_cast<double>(step) * kStepSeconds;
+  if (at >= 0) {
+    // A step the page ran too late for its time (a busy page, an audio clock that jumped on
+    // starting): the run moves on by the delay, so that no tone sounds shorter than its steps.
+    const double audio_now = page_.audio_time();
+    if (audio_now > at) {
+      audio_origin_ += audio_now - at;
+      at = audio_now;
+    }
+  }
   page_.set_pitch(at, frequency, step);
 }
 

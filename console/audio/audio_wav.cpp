@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -51,12 +51,12 @@ void put_tag(std::uint8_t* at, const char (&tag)[5]) { std::copy(tag, tag + 4, a
 
 // False with errno telling why.
 bool write_all_at(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
-  const int error = write_all(
-      {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, [&](std::string_view rest) {
-        const ssize_t done = ::pwrite(fd, rest.data(), rest.size(), offset);
-        if (done > 0) offset += done;
-        return done;
-      });
+  const int error = write_all({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                              [&](std::string_view rest) {
+                                const ssize_t done = ::pwrite(fd, rest.data(), rest.size(), offset);
+                                if (done > 0) offset += done;
+                                return done;
+                              });
   if (error != 0) errno = error;
   return error == 0;
 }
@@ -244,8 +244,7 @@ bool WavWriter::open(const std::string& path) {
   ::umask(mask);
   ::fchmod(new_fd, 0666 & ~mask);
   const auto header = wav_header(0);
-  if (!write_all_at(new_fd, header, 0) ||
-      ::rename(made.c_str(), path.c_str()) != 0) {
+  if (!write_all_at(new_fd, header, 0) || ::rename(made.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(made.c_str());
     ::close(new_fd);

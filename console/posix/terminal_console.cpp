@@ -42,6 +42,9 @@ constexpr std::string_view kChildLeftovers =
 constexpr std::chrono::milliseconds kAnswerWait{2500};
 // After a child the menu goes on without the cursor's place once this has passed.
 constexpr std::chrono::milliseconds kCursorReportWait{200};
+// The terminal is read when the wait's poll says it has something. A flow busy for longer
+// than this between waits reads it anyway, so that Break is seen while it works.
+constexpr std::chrono::milliseconds kBusyLook{20};
 
 }  // namespace
 
@@ -77,21 +80,29 @@ TerminalConsole::~TerminalConsole() {
 }
 
 std::optional<Geometry> TerminalConsole::size() const {
-  const auto shown = session_.size();
-  if (!shown) return session_.is_open() ? std::optional<Geometry>(Geometry{80, 25}) : std::nullopt;
-  return Geometry{shown->first, shown->second};
+  if (!shown_) return session_.is_open() ? std::optional<Geometry>(Geometry{80, 25}) : std::nullopt;
+  return shown_;
 }
 
 void TerminalConsole::present() {
+  if (take_resized()) resized();
   if (!session_.is_taken()) return;
   if (teletype_) {
     show_teletype_cursor(video_.cursor.visible);
     return;
   }
-  const auto shown = session_.size();
-  const Geometry terminal = shown ? Geometry{shown->first, shown->second} : video_.geometry();
   // A frame that did not get through leaves the terminal's picture unknown.
-  if (!session_.write_all(renderer_.frame(video_, terminal))) renderer_.forget();
+  if (!session_.write_all(renderer_.frame(video_, shown_.value_or(video_.geometry())))) {
+    renderer_.forget();
+  }
+}
+
+// The size is asked for when it may have changed (at a take-over, a SIGWINCH, a continue),
+// not at every frame.
+void TerminalConsole::resized() {
+  const auto shown = session_.size();
+  shown_ = shown ? std::optional<Geometry>(Geometry{shown->first, shown->second}) : std::nullopt;
+  renderer_.forget();
 }
 
 void TerminalConsole::end_teletype() {
@@ -118,7 +129,11 @@ void TerminalConsole::pump() {
   // The rest of a burst that an interruption key held back goes on now, if the check ran.
   keys_.deliver();
   if (!session_.is_taken()) return;
-  decode(session_.read_available());
+  if (std::exchange(terminal_ready_, false) || session_.holds_type_ahead() ||
+      Clock::now() - last_look_ >= kBusyLook) {
+    last_look_ = Clock::now();
+    decode(session_.read_available());
+  }
   if (decoder_.pending() && Clock::now() - last_byte_ >= KeyDecoder::kEscTimeout) {
     decoded_.clear();
     decoder_.expire(decoded_);
@@ -155,7 +170,9 @@ void TerminalConsole::wait() {
   }
   speaker_.idle();
   ::ppoll(fds, count, until ? &left : nullptr, nullptr);
+  last_look_ = Clock::now();
   if (fds[0].revents & POLLIN) pipe_.drain();
+  terminal_ready_ = fds[1].revents != 0;
   speaker_.run_due_steps();
 }
 
@@ -202,8 +219,11 @@ std::optional<CursorReport> TerminalConsole::take_back() {
 // After a child the kitty flags wait for the answer that tells what the child left.
 int TerminalConsole::take_over(bool after_child) {
   if (const int refused = session_.take(); refused != 0) return refused;
+  // Keys typed ahead of raw mode are in the session already; what comes later, poll tells.
+  terminal_ready_ = false;
+  last_look_ = Clock::now();
+  resized();
   if (!session_.is_taken()) return 0;
-  renderer_.forget();
   // Keys read from redirected input need no keyboard protocol, and a terminal without
   // cursor addressing is not asked anything.
   if (!keys_from_terminal_ || renderer_.line_terminal()) return 0;
@@ -265,14 +285,13 @@ void TerminalConsole::read_terminal_until(Clock::time_point deadline, Done done)
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd in{session_.fd(), POLLIN, 0};
-    ::poll(&in, 1, static_cast<int>(left.count()));
-    decode(session_.read_available());
+    if (::poll(&in, 1, static_cast<int>(left.count())) > 0) decode(session_.read_available());
   }
 }
 
 void TerminalConsole::act_on_signals() {
   const SignalState signals = take_signals();
-  if (signals.resized) renderer_.forget();
+  if (signals.resized) resized();
   if (signals.stop) stop_until_continued();
   if (signals.continued) session_.take_again();
   // SIGINT sent to the process is the Break key.

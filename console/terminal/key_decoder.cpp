@@ -832,8 +832,10 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>&
       at += matched;
       continue;
     }
+    const std::size_t first = out.size();
     const Step step = decode_front(front, kNoModifiers, out);
     if (step.used == 0) break;
+    follow_chord_keys(front.substr(0, step.used), first, out);
     at += step.used;
     skipping_garbage_ = step.overlong;
     // The answers end the wait for the report: the device attributes come last.
@@ -845,6 +847,32 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>&
     }
   }
   held_.erase(0, at);
+}
+
+// A kitty terminal reports releases, and the modifiers may go up before the key: Ctrl+] let
+// go as Ctrl, then ] would be a plain ] release, which ends the very pause it made. On a PC the
+// release is that of Num Lock, so the key pressed as an interruption key is released as one.
+void KeyDecoder::follow_chord_keys(std::string_view sequence, std::size_t first,
+                                   std::vector<Decoded>& out) {
+  if (first + 1 != out.size() || sequence.size() < 3 || !sequence.starts_with("\x1b[") ||
+      sequence.back() != 'u') {
+    return;
+  }
+  const auto parameters = parse_parameters(sequence.substr(2, sequence.size() - 3));
+  if (!parameters || parameters->fields == 0) return;
+  const long number = parameters->get(0, 0, -1);
+  auto* event = std::get_if<KeyEvent>(&out.back());
+  if (event == nullptr || find_number(kKittyNamedKeys, number)) return;
+  const auto held = std::find_if(chord_keys_.begin(), chord_keys_.end(),
+                                 [&](const ChordKey& chord) { return chord.number == number; });
+  if (event->release) {
+    if (held == chord_keys_.end()) return;
+    event->id = held->id;
+    chord_keys_.erase(held);
+  } else if (event->id == KeyId::scroll_lock || event->id == KeyId::num_lock ||
+             event->id == KeyId::print_screen) {
+    if (held == chord_keys_.end()) chord_keys_.push_back({number, event->id});
+  }
 }
 
 std::size_t KeyDecoder::skip_garbage(std::size_t at) {

@@ -4,7 +4,6 @@
 // failures, which the fake machine lets happen.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <new>
 #include <stdexcept>
@@ -378,19 +377,20 @@ TEST(Reports, ARaisedErrorOnTheBottomRowScrollsTheWholeScreenAsATeletype) {
 
 TEST(Reports, APrinterFailureEndsWithTheErrorOfItsKind) {
   struct Case {
-    int errno_value;
+    platform::DeviceFailure failure;
     std::string_view text;
   };
-  const Case cases[] = {{ENOSPC, "Out of paper"},
-                        {EACCES, "Permission denied"},
-                        {EIO, "Device fault"},
-                        {ENODEV, "Device unavailable"},
-                        {EISDIR, "Device I/O error"}};
+  using platform::DeviceFailure;
+  const Case cases[] = {{DeviceFailure::out_of_paper, "Out of paper"},
+                        {DeviceFailure::refused, "Permission denied"},
+                        {DeviceFailure::write_fault, "Device fault"},
+                        {DeviceFailure::no_such_unit, "Device unavailable"},
+                        {DeviceFailure::other, "Device I/O error"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     FakePlatform fake;
     fake.stdin_console = false;  // no wait
-    fake.printer_errno = c.errno_value;
+    fake.printer_failure = c.failure;
     platform::Platform services = fake.services();
     EXPECT_EQ(lifecycle::run_program(services,
                                      [](Console& console) {
