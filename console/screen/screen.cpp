@@ -330,7 +330,7 @@ void Screen::blank_window_and_last_row() {
 void Screen::draw_last_row() {
   const int last = geometry_.rows;
   video_.blank(last, 1, last, geometry_.columns, kNormalAttribute);
-  if (!function_key_line_) return;
+  if (!function_key_line_ || !display_.shows_function_key_line()) return;
   const int keys = geometry_.columns / kFunctionKeyFieldWidth;
   for (int key = 1; key <= keys; ++key) {
     const std::string number = std::to_string(key);

@@ -14,10 +14,15 @@
 //          the default at the end [CSI 0 SP q]; the Linux console instead: CSI ? 2 c
 //          underline, CSI ? 4 c lower half, reset by its cnorm.
 // A missing capability is done without: cuf by cup, el by blanks, clear by erasing each row,
-// csr or ind by drawing the moved rows again, colours by the normal rendition alone.
+// csr or ind by drawing the moved rows again, colours by the normal rendition alone. Without
+// bce an erase leaves the terminal's default colours, not light grey on black: el is not
+// used, and the rows that clear or a scroll erased are written again in full, blanks included.
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "console/pc/cp437.h"
 #include "console/pc/utf8.h"
@@ -27,6 +32,7 @@ namespace {
 
 constexpr int kBridgeGap = 5;       // equal cells cheaper to write again than to jump over
 constexpr int kScrollCost = 12;     // bytes a scroll costs, weighed against cells it saves
+constexpr std::size_t kShiftsWeighed = 4;
 
 // The PC's colour numbers run blue-green-red; the terminal's run red-green-blue.
 constexpr int kAnsiOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -160,22 +166,28 @@ void ScreenRenderer::start_over(const VideoMemory& video, Geometry terminal, std
     out += reset_region();
     region_ = Region{1, terminal_.rows};
   }
+  erased_.assign(static_cast<std::size_t>(rows_), false);
   if (!caps_.clear_screen.empty()) {
     out += expand(caps_.clear_screen);
     row_ = 1;
     column_ = 1;
+    if (!caps_.back_colour_erase) erased_.assign(static_cast<std::size_t>(rows_), true);
     return;
   }
-  for (int row = 1; row <= terminal_.rows; ++row) {
+  // Rows and columns beyond the screen's are left as they are: on a terminal of thousands of
+  // rows, erasing them all would cost more than everything else.
+  for (int row = 1; row <= rows_; ++row) {
     move_to(row, 1, out);
-    if (!caps_.erase_line.empty()) {
+    if (can_erase()) {
       out += expand(caps_.erase_line);
     } else {
-      out.append(static_cast<std::size_t>(terminal_.columns), ' ');
+      out.append(static_cast<std::size_t>(columns_), ' ');
       row_ = 0;  // the cursor may wait to wrap
     }
   }
 }
+
+bool ScreenRenderer::can_erase() const { return !caps_.erase_line.empty() && caps_.back_colour_erase; }
 
 bool ScreenRenderer::shown_row_equals(const VideoMemory& video, int row, int shown_row) const {
   for (int column = 1; column <= columns_; ++column) {
@@ -185,35 +197,73 @@ bool ScreenRenderer::shown_row_equals(const VideoMemory& video, int row, int sho
 }
 
 // The shift of `region` that leaves the fewest rows to draw again; 0 when no shift helps.
+// Only the shifts that bring the first row to be drawn from a row shown below are weighed,
+// each over the region once, with the rows compared by a key first: on a terminal of
+// thousands of rows, trying every shift would cost a time that grows with the square.
 int ScreenRenderer::best_shift(const VideoMemory& video, Region region) const {
   const int height = region.bottom - region.top + 1;
+  std::vector<std::uint64_t> wanted(static_cast<std::size_t>(height));
+  std::vector<std::uint64_t> held(static_cast<std::size_t>(height));
+  std::vector<bool> blank(static_cast<std::size_t>(height));
+  auto key = [&](auto cell_at) {
+    std::uint64_t hash = 1469598103934665603ULL;  // FNV-1a
+    bool all_blank = true;
+    for (int column = 1; column <= columns_; ++column) {
+      const Cell& cell = cell_at(column);
+      all_blank = all_blank && is_blank_cell(cell);
+      hash = (hash ^ cell.character) * 1099511628211ULL;
+      hash = (hash ^ cell.attribute) * 1099511628211ULL;
+    }
+    return std::pair{hash, all_blank};
+  };
+  for (int i = 0; i < height; ++i) {
+    const int row = region.top + i;
+    const auto index = static_cast<std::size_t>(i);
+    const auto [hash, all_blank] = key([&](int column) -> const Cell& { return target(video, row, column); });
+    wanted[index] = hash;
+    blank[index] = all_blank;
+    held[index] = key([&](int column) -> const Cell& { return shown_.at(row, column); }).first;
+  }
+  auto same = [&](int row, int source) {
+    const auto index = static_cast<std::size_t>(row - region.top);
+    const auto from = static_cast<std::size_t>(source - region.top);
+    return wanted[index] == held[from] && shown_row_equals(video, row, source);
+  };
   auto rows_to_draw = [&](int shift) {
     int count = 0;
     for (int row = region.top; row <= region.bottom; ++row) {
       const int source = row + shift;
       if (source <= region.bottom) {
-        count += shown_row_equals(video, row, source) ? 0 : 1;
+        count += same(row, source) ? 0 : 1;
       } else {
-        bool blank = true;
-        for (int column = 1; column <= columns_ && blank; ++column) blank = is_blank_cell(target(video, row, column));
-        count += blank ? 0 : 1;
+        count += blank[static_cast<std::size_t>(row - region.top)] ? 0 : 1;
       }
     }
     return count;
   };
   const int unshifted = rows_to_draw(0);
   if (unshifted == 0) return 0;
+  std::vector<int> shifts;
+  for (int row = region.top; row <= region.bottom && shifts.empty(); ++row) {
+    if (blank[static_cast<std::size_t>(row - region.top)] || same(row, row)) continue;
+    // The first row to draw decides; a later one is looked at only if it found no match.
+    for (int source = row + 1; source <= region.bottom && shifts.size() < kShiftsWeighed; ++source) {
+      if (same(row, source)) shifts.push_back(source - row);
+    }
+  }
   int best = 0;
   int best_rows = unshifted;
-  for (int shift = 1; shift < height; ++shift) {
+  for (const int shift : shifts) {
     const int rows = rows_to_draw(shift);
     if (rows < best_rows) {
       best = shift;
       best_rows = rows;
     }
   }
-  // A row drawn again costs at least a cursor move and its characters; a scroll a few bytes.
-  return (unshifted - best_rows) * columns_ / 4 > kScrollCost ? best : 0;
+  // A row drawn again costs at least a cursor move and its characters; a scroll a few bytes,
+  // and without bce the rows it brings in are written again in full.
+  const int cost = kScrollCost + (caps_.back_colour_erase ? 0 : best * columns_);
+  return (unshifted - best_rows) * columns_ / 4 > cost ? best : 0;
 }
 
 bool ScreenRenderer::can_scroll() const {
@@ -245,11 +295,19 @@ void ScreenRenderer::scroll(Region region, int rows, std::string& out) {
   const std::string forward = expand(caps_.scroll_forward);
   for (int i = 0; i < rows; ++i) out += forward;
   shown_.scroll_up(region.top, region.bottom, rows);
+  if (!caps_.back_colour_erase) {
+    for (int row = region.bottom - rows + 1; row <= region.bottom; ++row) {
+      erased_[static_cast<std::size_t>(row - 1)] = true;
+    }
+  }
 }
 
 void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& out) {
   const int columns = columns_;
-  auto same = [&](int column) { return target(video, row, column) == shown_.at(row, column); };
+  // A row erased in the terminal's default colours matches nothing until written again.
+  const bool erased = erased_[static_cast<std::size_t>(row - 1)];
+  erased_[static_cast<std::size_t>(row - 1)] = false;
+  auto same = [&](int column) { return !erased && target(video, row, column) == shown_.at(row, column); };
   int blank_from = columns + 1;  // video cells from here to the row's end are all blank
   while (blank_from > 1 && is_blank_cell(target(video, row, blank_from - 1))) --blank_from;
 
@@ -259,7 +317,7 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
       ++column;
       continue;
     }
-    if (column >= blank_from && !caps_.erase_line.empty()) {
+    if (column >= blank_from && can_erase()) {
       move_to(row, column, out);
       set_attribute(kNormalAttribute, out);
       out += expand(caps_.erase_line);
@@ -268,7 +326,7 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
     }
     move_to(row, column, out);
     int end = column;
-    for (int next = column + 1; next <= columns && (next < blank_from || caps_.erase_line.empty());
+    for (int next = column + 1; next <= columns && (next < blank_from || !can_erase());
          ++next) {
       if (!same(next)) {
         end = next;
@@ -384,9 +442,17 @@ Renderer::Renderer(TerminalCapabilities capabilities)
                     ? std::variant<ScreenRenderer, LineRenderer>(LineRenderer{})
                     : std::variant<ScreenRenderer, LineRenderer>(ScreenRenderer(std::move(capabilities)))) {}
 
+// The record of what the terminal shows runs ahead of the bytes while a frame is made: a frame
+// that is not finished (memory ran out making it) leaves it unknown, as does one the caller
+// could not send (see `forget`).
 std::string Renderer::frame(const VideoMemory& video, Geometry terminal) {
-  if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->frame(video);
-  return std::get<ScreenRenderer>(renderer_).frame(video, terminal);
+  try {
+    if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->frame(video);
+    return std::get<ScreenRenderer>(renderer_).frame(video, terminal);
+  } catch (...) {
+    forget();
+    throw;
+  }
 }
 
 void Renderer::forget() {

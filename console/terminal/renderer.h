@@ -44,6 +44,7 @@ class ScreenRenderer {
     int bottom;
   };
 
+  bool can_erase() const;
   void start_over(const VideoMemory& video, Geometry terminal, std::string& out);
   void choose_rows(const VideoMemory& video);
   const Cell& target(const VideoMemory& video, int row, int column) const;
@@ -69,6 +70,8 @@ class ScreenRenderer {
   int columns_ = 0;
   std::vector<int> source_;  // the video row each terminal row in use shows
   ShownCells shown_;         // what the terminal shows, rows_ x columns_
+  // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
+  std::vector<bool> erased_;
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
   std::optional<Region> region_;           // the terminal's scroll region
   int row_ = 0;                            // the terminal's cursor; 0 while unknown
