@@ -5,7 +5,8 @@
 namespace gd::platform {
 
 int write_all(int fd, std::string_view bytes) {
-  return write_all(bytes, [fd](std::string_view rest) { return ::write(fd, rest.data(), rest.size()); });
+  return write_all(bytes,
+                   [fd](std::string_view rest) { return ::write(fd, rest.data(), rest.size()); });
 }
 
 }  // namespace gd::platform

@@ -43,13 +43,66 @@ OutputWay output_way(int fd) {
 
 }  // namespace
 
+ClosedStreams point_closed_standard_streams_at_null() {
+  ClosedStreams closed;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number is the closed one: the open lands there.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) ::close(null);
+    if (fd == STDIN_FILENO) closed.input = true;
+    if (fd == STDOUT_FILENO) closed.output = true;
+  }
+  return closed;
+}
+
+//   EBUSY, ETXTBSY, ENOLCK (sharing or lock violation), EACCES, EPERM  -> refused
+//   EROFS (write-protected)                                            -> refused
+//   ENOENT, ENXIO, ENODEV (a unit that does not exist)                 -> no_such_unit
+//   ENOSPC, EDQUOT (the medium is used up: out of paper)               -> out_of_paper
+//   EIO, EPIPE                                                         -> write_fault
+//   ENOMEDIUM (a disk is not ready)                                    -> not_ready
+//   EMEDIUMTYPE (a medium the drive does not recognise)                -> unknown_medium
+//   EAGAIN, ETIMEDOUT (another device not ready)                       -> timed_out
+//   anything else                                                      -> other
+// The sharing rule holds from DOS 3 on; this platform stands for a later version.
+DeviceFailure device_failure_of(int errno_value) {
+  switch (errno_value) {
+    case 0: return DeviceFailure::none;
+    case EBUSY:
+    case ETXTBSY:
+    case ENOLCK:
+    case EACCES:
+    case EPERM:
+    case EROFS: return DeviceFailure::refused;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV: return DeviceFailure::no_such_unit;
+    case ENOSPC:
+    case EDQUOT: return DeviceFailure::out_of_paper;
+    case EIO:
+    case EPIPE: return DeviceFailure::write_fault;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM: return DeviceFailure::not_ready;
+#endif
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE: return DeviceFailure::unknown_medium;
+#endif
+    case EAGAIN:
+    case ETIMEDOUT: return DeviceFailure::timed_out;
+    default: return DeviceFailure::other;
+  }
+}
+
 PosixStreams::PosixStreams(TerminalSession& session, const SelfPipe& signals,
-                           const std::string& printer_path, std::function<void()> before_blocking)
+                           const std::string& printer_path, std::function<void()> before_blocking,
+                           ClosedStreams closed)
     : session_(session),
       signals_(signals),
       before_blocking_(std::move(before_blocking)),
-      stdin_console_(session.is_open() && is_our_terminal(STDIN_FILENO)),
-      stdout_console_(session.is_open() && is_our_terminal(STDOUT_FILENO)),
+      // A stream closed at start is no redirection: the console stands in for it.
+      stdin_console_(session.is_open() && (is_our_terminal(STDIN_FILENO) || closed.input)),
+      stdout_console_(session.is_open() && (is_our_terminal(STDOUT_FILENO) || closed.output)),
       read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
       printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
       printer_is_default_(printer_path.empty()),
@@ -104,12 +157,13 @@ void PosixStreams::flush_stdout() {
 }
 
 // A write that a terminating signal cut short is no printer failure: the program ends.
-int PosixStreams::write_printer(std::string_view bytes) {
+DeviceFailure PosixStreams::write_printer(std::string_view bytes) {
   if (printer_fd_ < 0) {
-    if (const int failure = open_printer(); failure != 0) return failure;
+    if (const int failure = open_printer(); failure != 0) return device_failure_of(failure);
   }
-  const WriteResult result = write_waiting(printer_fd_, bytes, &signals_, SIZE_MAX, Blocking::never);
-  return result.end == WriteResult::End::failed ? result.error : 0;
+  const WriteResult result =
+      write_waiting(printer_fd_, bytes, &signals_, SIZE_MAX, Blocking::never);
+  return device_failure_of(result.end == WriteResult::End::failed ? result.error : 0);
 }
 
 void PosixStreams::ring_bell() {
@@ -135,6 +189,12 @@ bool PosixStreams::refill() {
       buffer_.clear();
       return false;
     }
+    // So does a SIGINT, the Break key, which the reader's interruption check then takes.
+    if (interrupt_pending()) {
+      buffer_.clear();
+      interrupted_ = true;
+      return false;
+    }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.read_end(), POLLIN, 0}};
     int ready = ::poll(fds, 2, 0);
     if (ready == 0) {
@@ -144,7 +204,7 @@ bool PosixStreams::refill() {
     if (ready < 0 && errno == EINTR) continue;
     if (ready > 0) {
       if (fds[1].revents & POLLIN) signals_.drain();
-      if (fds[0].revents == 0) continue;
+      if (fds[0].revents == 0 || interrupt_pending()) continue;
     }
     const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
     if (got > 0) {
@@ -157,19 +217,31 @@ bool PosixStreams::refill() {
   }
 }
 
+bool PosixStreams::take_interruption() { return std::exchange(interrupted_, false); }
+
 // Opened without blocking, and kept so, so that a FIFO with no reader is a missing device
-// rather than a hang, and a reader that stops leaves the writes waiting in poll. The
-// default file is one that anyone who can write the current directory could have planted:
-// a link there (symbolic or hard) is refused, never written through. A printer named in
-// the environment is the user's own choice and may be a link or a device.
+// rather than a hang, and a reader that stops leaves the writes waiting in poll. A printer
+// named in the environment is the user's own choice and may be a link, a FIFO or a device.
 int PosixStreams::open_printer() {
   const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  printer_fd_ =
-      ::open(printer_path_.c_str(), printer_is_default_ ? flags | O_NOFOLLOW : flags, 0644);
-  if (printer_fd_ < 0) return printer_is_default_ && errno == ELOOP ? EACCES : errno;
+  if (!printer_is_default_) {
+    printer_fd_ = ::open(printer_path_.c_str(), flags, 0644);
+    return printer_fd_ < 0 ? errno : 0;
+  }
+  // The default file is one that anyone who can write the current directory could have
+  // planted: only a regular file of the user's own, with no other name, is written. A link
+  // (symbolic or hard), a FIFO (whose holder could take the echo and then stop reading), a
+  // device, a folder or another user's file is refused, and nothing but a file is opened.
+  struct stat found {};
+  if (lstat(printer_path_.c_str(), &found) == 0 && !S_ISREG(found.st_mode)) return EACCES;
+  printer_fd_ = ::open(printer_path_.c_str(), flags | O_NOFOLLOW, 0644);
+  if (printer_fd_ < 0) {
+    // Planted between the look and the open: a link, a FIFO or a folder.
+    return errno == ELOOP || errno == ENXIO || errno == EISDIR ? EACCES : errno;
+  }
   struct stat opened {};
-  if (printer_is_default_ && fstat(printer_fd_, &opened) == 0 && S_ISREG(opened.st_mode) &&
-      opened.st_nlink > 1) {
+  if (fstat(printer_fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 1 ||
+      opened.st_uid != geteuid()) {
     ::close(printer_fd_);
     printer_fd_ = -1;
     return EACCES;

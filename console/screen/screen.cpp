@@ -334,7 +334,7 @@ void Screen::blank_window_and_last_row() {
 void Screen::draw_last_row() {
   const int last = geometry_.rows;
   video_.blank(last, 1, last, geometry_.columns, kNormalAttribute);
-  if (!function_key_line_) return;
+  if (!function_key_line_ || !display_.shows_function_key_line()) return;
   const int keys = geometry_.columns / kFunctionKeyFieldWidth;
   for (int key = 1; key <= keys; ++key) {
     const std::string number = std::to_string(key);
@@ -363,7 +363,8 @@ void Screen::print(std::string_view bytes) {
     out.push_back(c);
     if (c == '\r') out.push_back('\n');
   }
-  if (const int failure = streams_.write_printer(out); failure != 0) {
+  if (const platform::DeviceFailure failure = streams_.write_printer(out);
+      failure != platform::DeviceFailure::none) {
     raise_error(error_of_device_failure(failure));
   }
 }

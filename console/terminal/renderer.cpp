@@ -18,12 +18,15 @@
 //          underline, CSI ? 4 c lower half, reset by its cnorm.
 // A missing capability is done without: cuf by cup, el by blanks, clear by erasing each row,
 // csr or ind by drawing the moved rows again (ri: the rows that moved down), indn and rin by
-// ind and ri once a row, cub1 by cup, colours by the normal rendition alone.
+// ind and ri once a row, cub1 by cup, colours by the normal rendition alone. Without bce an
+// erase leaves the terminal's default colours, not light grey on black: el is not used, and
+// the rows that clear or a scroll erased are written again in full, blanks included.
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "console/pc/cp437.h"
@@ -178,22 +181,28 @@ void ScreenRenderer::start_over(const VideoMemory& video, Geometry terminal, std
     out += reset_region();
     region_ = Region{1, terminal_.rows};
   }
+  erased_.assign(static_cast<std::size_t>(rows_), false);
   if (!caps_.clear_screen.empty()) {
     out += expand(caps_.clear_screen);
     row_ = 1;
     column_ = 1;
+    if (!caps_.back_colour_erase) erased_.assign(static_cast<std::size_t>(rows_), true);
     return;
   }
-  for (int row = 1; row <= terminal_.rows; ++row) {
+  // Rows and columns beyond the screen's are left as they are: on a terminal of thousands of
+  // rows, erasing them all would cost more than everything else.
+  for (int row = 1; row <= rows_; ++row) {
     move_to(row, 1, out);
-    if (!caps_.erase_line.empty()) {
+    if (can_erase()) {
       out += expand(caps_.erase_line);
     } else {
-      out.append(static_cast<std::size_t>(terminal_.columns), ' ');
+      out.append(static_cast<std::size_t>(columns_), ' ');
       row_ = 0;  // the cursor may wait to wrap
     }
   }
 }
+
+bool ScreenRenderer::can_erase() const { return !caps_.erase_line.empty() && caps_.back_colour_erase; }
 
 bool ScreenRenderer::shown_row_equals(const VideoMemory& video, int row, int shown_row) const {
   return same_cells(&target(video, row, 1), shown_.row_cells(shown_row), columns_);
@@ -258,9 +267,14 @@ std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(const VideoMem
   // For a shift, each row's saving where it shows the shifted content (`moved`) and where it
   // is freed by the scroll (`freed`), summed from row 1: a region's saving is then a
   // difference of two sums, and the best region ending at each row is found in one pass.
+  // Without bce a freed row is erased in the terminal's default colours and written again in
+  // full.
+  const int erased_cost = columns_ + kMoveCost;
   std::vector<int> freed(index(rows_) + 1);
   for (int row = 1; row <= rows_; ++row) {
-    const int blank_cost = blank[index(row)] ? 0 : draw_cost(&target(video, row, 1), blank_row_.data());
+    const int blank_cost = !caps_.back_colour_erase ? erased_cost
+                           : blank[index(row)]      ? 0
+                                                    : draw_cost(&target(video, row, 1), blank_row_.data());
     freed[index(row)] = freed[index(row - 1)] + unshifted[index(row)] - blank_cost;
   }
   std::optional<Scroll> best;
@@ -346,12 +360,19 @@ void ScreenRenderer::scroll(Scroll scroll, std::string& out) {
   } else {
     shown_.scroll_down(region.top, region.bottom, rows);
   }
+  if (!caps_.back_colour_erase) {
+    const int first_freed = up ? region.bottom - rows + 1 : region.top;
+    for (int row = first_freed; row < first_freed + rows; ++row) erased_[static_cast<std::size_t>(row - 1)] = true;
+  }
 }
 
 void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& out) {
-  if (shown_row_equals(video, row, row)) return;
+  // A row erased in the terminal's default colours matches nothing until written again.
+  const bool erased = erased_[static_cast<std::size_t>(row - 1)];
+  if (!erased && shown_row_equals(video, row, row)) return;
+  erased_[static_cast<std::size_t>(row - 1)] = false;
   const int columns = columns_;
-  auto same = [&](int column) { return target(video, row, column) == shown_.at(row, column); };
+  auto same = [&](int column) { return !erased && target(video, row, column) == shown_.at(row, column); };
   int blank_from = columns + 1;  // video cells from here to the row's end are all blank
   while (blank_from > 1 && is_blank_cell(target(video, row, blank_from - 1))) --blank_from;
 
@@ -361,7 +382,7 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
       ++column;
       continue;
     }
-    if (column >= blank_from && !caps_.erase_line.empty()) {
+    if (column >= blank_from && can_erase()) {
       move_to(row, column, out);
       set_attribute(kNormalAttribute, out);
       out += expand(caps_.erase_line);
@@ -370,7 +391,7 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
     }
     move_to(row, column, out);
     int end = column;
-    for (int next = column + 1; next <= columns && (next < blank_from || caps_.erase_line.empty());
+    for (int next = column + 1; next <= columns && (next < blank_from || !can_erase());
          ++next) {
       if (!same(next)) {
         end = next;
@@ -488,9 +509,17 @@ Renderer::Renderer(TerminalCapabilities capabilities)
                     ? std::variant<ScreenRenderer, LineRenderer>(LineRenderer{})
                     : std::variant<ScreenRenderer, LineRenderer>(ScreenRenderer(std::move(capabilities)))) {}
 
+// The record of what the terminal shows runs ahead of the bytes while a frame is made: a frame
+// that is not finished (memory ran out making it) leaves it unknown, as does one the caller
+// could not send (see `forget`).
 std::string Renderer::frame(const VideoMemory& video, Geometry terminal) {
-  if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->frame(video);
-  return std::get<ScreenRenderer>(renderer_).frame(video, terminal);
+  try {
+    if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->frame(video);
+    return std::get<ScreenRenderer>(renderer_).frame(video, terminal);
+  } catch (...) {
+    forget();
+    throw;
+  }
 }
 
 void Renderer::forget() {

@@ -48,6 +48,7 @@ class ScreenRenderer {
     int rows;  // the content moves up by this many rows; down, when below 0
   };
 
+  bool can_erase() const;
   void start_over(const VideoMemory& video, Geometry terminal, std::string& out);
   void choose_rows(const VideoMemory& video);
   const Cell& target(const VideoMemory& video, int row, int column) const;
@@ -76,6 +77,8 @@ class ScreenRenderer {
   std::vector<int> source_;  // the video row each terminal row in use shows
   ShownCells shown_;         // what the terminal shows, rows_ x columns_
   std::vector<Cell> blank_row_;  // columns_ blank cells, what a scroll brings in
+  // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
+  std::vector<bool> erased_;
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
   std::optional<Region> region_;           // the terminal's scroll region
   int row_ = 0;                            // the terminal's cursor; 0 while unknown

@@ -31,7 +31,11 @@ struct TerminalCapabilities {
   std::string hide_cursor;         // civis
   std::string show_cursor;         // cnorm
   std::string cursor_style;        // Ss: DECSCUSR style %p1
-  std::string cursor_style_reset;  // Se
+  std::string cursor_style_reset;  // the terminal's own default shape: Se where it means that
+  std::string cursor_position_query;  // u7: answered by CSI row ; column R
+  // bce: erasing and scrolling fill with the current background; without it, with the
+  // terminal's default colours, which need not be the screen's light grey on black.
+  bool back_colour_erase = false;
   // The Linux console sets the cursor's size with CSI ? n c; its cnorm resets it.
   bool console_cursor_sizes = false;
   // Keys the terminal's description names, tried before the built-in tables.
@@ -44,8 +48,14 @@ struct TerminalCapabilities {
 // Today's xterm and its kin: the table for a terminal that terminfo does not know.
 TerminalCapabilities xterm_capabilities();
 
-// The description of `term` in the terminfo database; the xterm table when there is none.
+// The description of `term` in the terminfo database; the xterm table when there is none, or
+// when a sequence of it takes parameters other than the numbers the renderer passes (a string
+// parameter, %s or %l, would be read from a number; the entry may come from the user's own
+// TERMINFO folders, which anyone could have written).
 TerminalCapabilities capabilities_for(const std::string& term);
+
+// Whether `sequence` takes at most the `count` numbers %p1..%p`count` and nothing else.
+bool takes_only_numbers(std::string_view sequence, int count);
 
 // `sequence` with its parameters filled in and its padding left out (the terminal paces
 // itself; no terminal this program meets needs padding characters).

@@ -71,7 +71,7 @@ class FakePlatform final : public platform::Display,
     stdout_bytes += bytes;
     ++stdout_writes;
   }
-  int write_printer(std::string_view bytes) override;
+  platform::DeviceFailure write_printer(std::string_view bytes) override;
   void ring_bell() override;
 
   // Environment
@@ -100,7 +100,7 @@ class FakePlatform final : public platform::Display,
   // Teletype mode, and what was written in it at the terminal's cursor.
   bool teletype_mode = true;
   std::string teletype_bytes;
-  int printer_errno = 0;
+  platform::DeviceFailure printer_failure = platform::DeviceFailure::none;
   std::vector<std::string> environment;
   int termination = 0;
   bool script_used_up = false;

@@ -28,6 +28,20 @@ class Emulator {
   }
   void feed(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
 
+  // The colours of a cell as (foreground, background) palette indexes; -1 for the terminal's
+  // default colour.
+  std::pair<int, int> colours(int row, int column) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    auto index = [](const VTermColor& colour, bool background) {
+      if ((background && VTERM_COLOR_IS_DEFAULT_BG(&colour)) || (!background && VTERM_COLOR_IS_DEFAULT_FG(&colour))) {
+        return -1;
+      }
+      return VTERM_COLOR_IS_INDEXED(&colour) ? static_cast<int>(colour.indexed.idx) : -2;
+    };
+    return {index(cell.fg, false), index(cell.bg, true)};
+  }
+
   char32_t glyph(int row, int column) const {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
@@ -277,6 +291,78 @@ TEST(Renderer, ASmallerTerminalShowsThePartThatFitsAndAResizeRedrawsAll) {
   large.feed(renderer.frame(video, {100, 30}));
   expect_shows(large, video, {100, 30});
   EXPECT_EQ(large.glyph(26, 1), U' ');
+}
+
+// libvterm erases with the current background (bce). A terminal without bce (GNU screen,
+// kitty) erases, and scrolls in, cells of its default colours: here the default colours are
+// set around every erase, every line feed and every reverse index.
+std::string without_bce(const std::string& bytes, std::string& rendition) {
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const char c = bytes[at];
+    if (c == '\n') {
+      out += "\x1b[39;49m\n" + rendition;
+      continue;
+    }
+    if (c == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == 'M') {
+      out += "\x1b[39;49m\x1bM" + rendition;
+      ++at;
+      continue;
+    }
+    if (c != '\x1b' || at + 1 >= bytes.size() || bytes[at + 1] != '[') {
+      out += c;
+      continue;
+    }
+    std::size_t end = at + 2;
+    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+    const std::string sequence = bytes.substr(at, end - at + 1);
+    if (sequence.back() == 'm') rendition += sequence;
+    if (sequence.back() == 'K' || sequence.back() == 'J' || sequence.back() == 'S' || sequence.back() == 'T') {
+      out += "\x1b[39;49m" + sequence + rendition;
+    } else {
+      out += sequence;
+    }
+    at = end;
+  }
+  return out;
+}
+
+// Every blank cell of the screen is light grey on black, whatever the terminal's erase does.
+TEST(Renderer, WithoutBceEveryBlankCellIsLightGreyOnBlack) {
+  for (const Geometry terminal : {Geometry{80, 25}, Geometry{80, 24}, Geometry{100, 30}}) {
+    SCOPED_TRACE(std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows));
+    platform::TerminalCapabilities caps = platform::xterm_capabilities();
+    caps.back_colour_erase = false;
+    Renderer renderer(caps);
+    Emulator emulator(terminal);
+    std::mt19937 random(20);
+    VideoMemory video;
+    for (int row = 1; row <= 24; ++row) write_text(video, row, 1, std::string(70, static_cast<char>('a' + row)));
+    std::string rendition;
+    for (int frame = 0; frame < 40; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      if (random() % 2 == 0) video.scroll_up(1, 24, 7);
+      if (random() % 7 == 0) video.blank(1, 1, 24, 80, 7);
+      if (random() % 11 == 0) video.scroll_up(1, 25, 7);
+      // A pager's body, a line or a few either way.
+      if (random() % 3 == 0) video.scroll_up(4, 20, 7);
+      if (random() % 3 == 0) shift_down(video, 4, 20);
+      if (random() % 5 == 0) {
+        video.scroll_up(4, 20, 7);
+        video.scroll_up(4, 20, 7);
+      }
+      write_text(video, 1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 40),
+                 std::string(static_cast<std::size_t>(random() % 30), 'x'));
+      video.cursor.row = 24;
+      emulator.feed(without_bce(renderer.frame(video, terminal), rendition));
+      ASSERT_NO_FATAL_FAILURE(expect_shows(emulator, video, terminal));
+      for (int row = 1; row <= std::min(25, terminal.rows); ++row) {
+        for (int column = 1; column <= 80; ++column) {
+          ASSERT_EQ(emulator.colours(row, column), std::make_pair(7, 0)) << "row " << row << " column " << column;
+        }
+      }
+    }
+  }
 }
 
 TEST(Renderer, NothingChangedSendsNothingButTheCursor) {

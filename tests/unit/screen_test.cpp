@@ -284,11 +284,11 @@ TEST_F(ScreenTest, PrintEchoCopiesScreenBytesWithLineFeedsAndReportsFailures) {
   screen.write_line("ab");
   screen.write_char('\r');
   EXPECT_EQ(fake.printer_bytes, "ab\r\n\r\n");
-  fake.printer_errno = ENOENT;
+  fake.printer_failure = platform::DeviceFailure::no_such_unit;
   EXPECT_EQ(error_of([&] { screen.write_char('c'); }), error::kDeviceUnavailable);
-  fake.printer_errno = EIO;
+  fake.printer_failure = platform::DeviceFailure::write_fault;
   EXPECT_EQ(error_of([&] { screen.write_char('c'); }), error::kDeviceFault);
-  fake.printer_errno = EINVAL;
+  fake.printer_failure = platform::DeviceFailure::other;
   EXPECT_EQ(error_of([&] { screen.write_char('c'); }), error::kDeviceIoError);
 }
 

@@ -26,7 +26,7 @@ TEST(Utf8, DecodesTheFrontCharacterUnderEachRule) {
       {"three bytes", "\xE2\x98\xBA", 3, U'\u263A'},
       {"four bytes", "\xF0\x9F\x98\x80", 4, U'\U0001F600'},
       {"the last code point", "\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
-      {"a stray continuation byte", "\x80" "A", 1, std::nullopt},
+      {"a stray continuation byte", "\x80z", 1, std::nullopt},
       {"a lead without its continuation", "\xC3(", 1, std::nullopt},
       {"a broken third byte", "\xE2\x98(", 1, std::nullopt},
       {"cut short after two of three", "\xE2\x98", 0, std::nullopt},
