@@ -9,6 +9,8 @@
 #include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -131,7 +133,7 @@ std::optional<LineMoves> line_moves(const std::string& program, std::vector<std:
 void measure_pager(const std::string& binary) {
     const std::string folder = binary.substr(0, binary.find_last_of('/') + 1);
     const std::string team = folder + "ALE-BAL";
-    const std::string text = "/tmp/gamedays_bytes_pager.txt";
+    const std::string text = "/tmp/gamedays_bytes_pager_" + std::to_string(getpid()) + ".txt";
     if (std::system((team + " > " + text).c_str()) != 0) {
         std::fprintf(stderr, "no plain text from %s\n", team.c_str());
         return;
