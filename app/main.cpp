@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/menu.h"
+#include "console/fd/write_all.h"
 #include "console/lifecycle/lifecycle.h"
 #include "console/posix/command_line.h"
 #include "console/posix/posix.h"
@@ -58,14 +59,14 @@ constexpr int kUsageError = 2;
 // waits at most that long for room each time, so that an output that stopped reading cannot
 // hold the program once it has ended.
 void write_whole(int fd, std::string_view text, int patience_ms = -1) {
-  for (std::string_view rest = text; !rest.empty();) {
+  gd::platform::write_all(text, [&](std::string_view rest) -> ssize_t {
     pollfd out{fd, POLLOUT, 0};
-    if (patience_ms >= 0 && ::poll(&out, 1, patience_ms) <= 0) break;
-    const ssize_t written = ::write(fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+    if (patience_ms >= 0 && ::poll(&out, 1, patience_ms) <= 0) {
+      errno = ETIMEDOUT;  // not EINTR: an interrupted wait gives up as a fruitless one does
+      return -1;
+    }
+    return ::write(fd, rest.data(), rest.size());
+  });
 }
 
 // The options answer before the terminal is touched, and a wrong one is refused before the

@@ -2,7 +2,6 @@
 // it was started by, or its one argument, picks the team, in either case. On the controlling
 // terminal it shows the season page by page; to any other output it writes it as plain text
 // and leaves the terminal alone.
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,13 +11,17 @@
 #include <string>
 #include <string_view>
 
+#include "console/fd/write_all.h"
 #include "console/posix/command_line.h"
 #include "console/posix/posix.h"
+#include "console/posix/posix_terminal.h"
 #include "teams/pages.h"
 #include "teams/schedule.h"
 #include "teams/viewer.h"
 
 namespace {
+
+using gd::platform::write_all;
 
 constexpr std::string_view kProgramName = "gamedays-team";
 constexpr int kUsageError = 2;
@@ -48,19 +51,6 @@ std::string team_names(std::string_view indent) {
     names += team.program;
   }
   return names + '\n';
-}
-
-// Whole, or not at all; false with errno telling why.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (!(written < 0 && errno == EINTR)) {
-      return false;
-    }
-  }
-  return true;
 }
 
 void print_help() {
@@ -123,20 +113,14 @@ const gd::teams::Team* team_called(std::string_view name) {
   return gd::teams::find_team(upper);
 }
 
-// The controlling terminal itself, as the platform takes it: a terminal whose session is ours.
-// Anything else (a file, a pipe, another terminal, no terminal at all) gets plain text.
-bool stdout_is_our_terminal() {
-  if (!isatty(STDOUT_FILENO)) return false;
-  const pid_t session = tcgetsid(STDOUT_FILENO);
-  return session >= 0 && session == getsid(0);
-}
-
 int show(const gd::teams::Team& team) {
-  if (!stdout_is_our_terminal()) {
-    if (write_all(STDOUT_FILENO, gd::teams::plain_text_of(team))) return 0;
+  // Only the controlling terminal itself, as the platform takes it, shows the pages; anything
+  // else (a file, a pipe, another terminal, no terminal at all) gets plain text.
+  if (!gd::platform::is_our_terminal(STDOUT_FILENO)) {
+    const int failure = write_all(STDOUT_FILENO, gd::teams::plain_text_of(team));
+    if (failure == 0) return 0;
     // A reader that stopped early chose to; a full disk or a closed descriptor would
     // otherwise end with no word of why the schedule is missing.
-    const int failure = errno;
     if (failure != EPIPE) {
       write_all(STDERR_FILENO, std::string(kProgramName) + ": cannot write the schedule: " +
                                    std::strerror(failure) + "\n");

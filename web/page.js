@@ -1,214 +1,457 @@
-// The page around the module: the canvas, the key events, Web Audio, the printout and the
-// end. The module calls in through Module.gamedays (web_platform.cpp).
-'use strict';
+// The page around the module: the canvas, the keys (typed, pasted, tapped), Web Audio, the
+// printout, the screen reader's text and the end. The module calls in through the `gamedays`
+// object it is made with (web_platform.cpp); nothing of either lands on `window`.
+import createGamedays from './gamedays.js';
 
-var Module = (function () {
-  const kScreenPixelsWide = 640;
-  const kScreenPixelsHigh = 400;
-  const kToneLevel = 0.1;
-  const kBellHz = 800;
-  const kBellSeconds = 0.15;
-  // How far ahead of the page's clock the tone steps run: a frame or so while shown, more
-  // than the one-second timers of a hidden page.
-  const kLookahead = 0.05;
-  const kHiddenLookahead = 1.5;
+const kToneLevel = 0.1;
+const kBellHz = 800;
+const kBellSeconds = 0.15;
+// How far ahead of the page's clock the tone steps run: a frame or so while shown, more
+// than the one-second timers of a hidden page.
+const kLookahead = 0.05;
+const kHiddenLookahead = 1.5;
+// The audio context sleeps once this long has passed without a sound.
+const kAudioIdleSeconds = 2;
+// The PC's cursor blinks about twice a second, on and off for the same time.
+const kBlinkMs = 265;
+// The screen uses whole device pixels per font pixel, unless they would make it smaller
+// than the PC's 640 dots in CSS pixels and than this share of the room (a phone's screen of
+// many device pixels to the CSS pixel): it then fills the room.
+const kWholePixelShare = 0.75;
+const kCellWide = 8;
+const kCellHigh = 16;
+const kFlagShift = 1, kFlagCtrl = 2, kFlagAlt = 4, kFlagCaps = 8, kFlagNum = 16,
+      kFlagRepeat = 32, kFlagRelease = 64, kFlagAltGraph = 128;
 
-  const canvas = document.getElementById('screen');
-  const context2d = canvas.getContext('2d');
-  const cursorBox = document.getElementById('cursor');
-  const mirror = document.getElementById('screen-text');
-  const startAgain = document.getElementById('start-again');
-  const printout = document.getElementById('printout');
+const root = document.documentElement;
+const main = document.querySelector('main');
+const display = document.getElementById('display');
+const canvas = document.getElementById('screen');
+const context2d = canvas.getContext('2d');
+const cursorCanvas = document.getElementById('cursor');
+const cursorContext = cursorCanvas.getContext('2d');
+const mirror = document.getElementById('screen-text');
+const announcer = document.getElementById('announce');
+const keypad = document.getElementById('keypad');
+const keyboardInput = document.getElementById('keyboard');
+const startAgain = document.getElementById('start-again');
+const printout = document.getElementById('printout');
+const focusHint = document.getElementById('focus-hint');
 
-  const fontBytes = fetch('cp437-8x16.font').then((response) => {
-    if (!response.ok) throw new Error('the screen font did not load: ' + response.status);
-    return response.arrayBuffer();
-  }).then((buffer) => new Uint8Array(buffer));
+const fontBytes = fetch('cp437-8x16.font').then((response) => {
+  if (!response.ok) throw new Error('the screen font did not load: ' + response.status);
+  return response.arrayBuffer();
+}).then((buffer) => new Uint8Array(buffer));
 
-  const keys = [];
-  let endWait = null;
-  let audio = null;
-  let printed = '';
-  let printoutUrl = null;
-  let ended = false;
-  let cursor = { row: 1, column: 1, visible: false, first: 7, last: 7 };
-  let pixelScale = 1;
+const keys = [];
+let endWait = null;
+let ended = false;
+let teamProgram = false;
+let rows = [];
+let cursor = { row: 1, column: 1, visible: false, first: 7, last: 7 };
+let pixelScale = 1;  // CSS pixels per font pixel
 
-  // What was sent to the speaker, for the tests: the step of the run, the pitch (0: silent),
-  // and the audio clock's time it was set for (-1: no audio context yet).
-  const tones = [];
+// ---- The screen's size
 
-  function placeCursor() {
-    cursorBox.hidden = ended || !cursor.visible;
-    const cell = 8 * pixelScale;
-    const line = 2 * pixelScale;  // the cursor's scan lines count 8 to a cell of 16 rows
-    cursorBox.style.left = (cursor.column - 1) * cell + 'px';
-    cursorBox.style.top = ((cursor.row - 1) * 16 + cursor.first * 2) * pixelScale + 'px';
-    cursorBox.style.width = cell + 'px';
-    cursorBox.style.height = Math.max(1, cursor.last - cursor.first + 1) * line + 'px';
-  }
+// As large as the window allows without cutting anything off, in whole device pixels per
+// font pixel where that is not much smaller; refitted when the window, the zoom or the
+// screen's resolution changes.
+function fitScreen() {
+  const ratio = window.devicePixelRatio || 1;
+  const width = root.clientWidth;
+  const others = main.getBoundingClientRect().height - display.getBoundingClientRect().height;
+  const height = Math.max(kCellHigh, window.innerHeight - others);
+  const room = Math.min(width * ratio / canvas.width, height * ratio / canvas.height);
+  const whole = Math.floor(room);
+  const small = whole * canvas.width / ratio < canvas.width && whole < room * kWholePixelShare;
+  const devicePixels = whole >= 1 && !small ? whole : room;
+  pixelScale = devicePixels / ratio;
+  fittedDevicePixels = canvas.width * devicePixels;
+  const cssWidth = canvas.width * pixelScale;
+  canvas.style.width = cssWidth + 'px';
+  canvas.style.height = canvas.height * pixelScale + 'px';
+  // Centred, on a whole device pixel, so that the font pixels stay sharp.
+  display.style.marginLeft = Math.max(0, Math.floor((width - cssWidth) / 2 * ratio)) / ratio + 'px';
+  placeCursor();
+  root.classList.add('fitted');
+}
 
-  // Whole device pixels for every font pixel, as large as the window allows: sharp at any
-  // zoom, since a zoom changes devicePixelRatio and fires a resize.
-  function fitScreen() {
-    const ratio = window.devicePixelRatio || 1;
-    const room = Math.min(window.innerWidth * ratio / canvas.width,
-                          (window.innerHeight - 120) * ratio / canvas.height);
-    const devicePixels = Math.max(1, Math.floor(room));
-    pixelScale = devicePixels / ratio;
-    canvas.style.width = canvas.width * pixelScale + 'px';
-    canvas.style.height = canvas.height * pixelScale + 'px';
-    placeCursor();
-  }
+// A change of resolution without a resize (the window moved to another monitor, some zooms)
+// shows as a media query that stops matching, or as the canvas's size in device pixels.
+let fittedDevicePixels = 0;
+new ResizeObserver((entries) => {
+  const size = entries[0].devicePixelContentBoxSize;
+  if (size && Math.abs(size[0].inlineSize - fittedDevicePixels) > 1.5) requestAnimationFrame(fitScreen);
+}).observe(canvas, { box: 'device-pixel-content-box' });
 
-  function startAudio() {
-    if (audio || typeof AudioContext === 'undefined') return;
-    const context = new AudioContext();
-    const oscillator = context.createOscillator();
-    const gain = context.createGain();
-    oscillator.type = 'square';
-    gain.gain.value = 0;
-    oscillator.connect(gain).connect(context.destination);
-    oscillator.start();
-    audio = { context, oscillator, gain };
-  }
-
-  function audioRunning() {
-    return audio !== null && audio.context.state === 'running';
-  }
-
-  function flagsOf(event, release) {
-    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-           (event.getModifierState('CapsLock') ? 8 : 0) |
-           (event.getModifierState('NumLock') ? 16 : 0) |
-           (event.repeat && !release ? 32 : 0) | (release ? 64 : 0);
-  }
-
-  function wakeWait() {
-    if (endWait) endWait();
-  }
-
-  function onKey(event, release) {
-    if (ended || event.metaKey) return;
-    // The page's own controls keep their keys.
-    if (event.target === startAgain || event.target === printout) return;
-    // The browser's reload and full screen stay the browser's.
-    if (!(event.code === 'F5' || event.code === 'F11')) event.preventDefault();
-    // The first key is the gesture that lets the page make a sound.
-    if (!release) startAudio();
-    keys.push({ code: event.code, flags: flagsOf(event, release) });
-    wakeWait();
-  }
-
-  document.addEventListener('keydown', (event) => onKey(event, false));
-  document.addEventListener('keyup', (event) => onKey(event, true));
-  document.addEventListener('visibilitychange', wakeWait);
-  window.addEventListener('resize', fitScreen);
-  startAgain.addEventListener('click', () => window.location.reload());
-
-  const gamedays = {
-    tones,
-
-    present(pixels, width, height, text, row, column, visible, first, last) {
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
-        fitScreen();
-      }
-      context2d.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
-      if (mirror.textContent !== text) mirror.textContent = text;
-      cursor = { row, column, visible, first, last };
-      placeCursor();
-    },
-
-    nextKey() {
-      return keys.shift() || null;
-    },
-
-    // Until a key comes, the time-out passes (never when negative), or the page is shown
-    // again after being hidden.
-    wait(timeoutMs) {
-      return new Promise((resolve) => {
-        if (keys.length > 0) {
-          resolve();
-          return;
-        }
-        const timer = timeoutMs >= 0 ? setTimeout(done, timeoutMs) : null;
-        function done() {
-          if (timer !== null) clearTimeout(timer);
-          endWait = null;
-          resolve();
-        }
-        endWait = done;
-      });
-    },
-
-    audioTime() {
-      return audioRunning() ? audio.context.currentTime : -1;
-    },
-
-    lookahead() {
-      return document.hidden ? kHiddenLookahead : kLookahead;
-    },
-
-    setPitch(at, frequency, step) {
-      tones.push({ step, frequency, at });
-      if (!audioRunning()) return;
-      const now = audio.context.currentTime;
-      const when = at >= 0 ? Math.max(at, now) : now;
-      if (at < 0) {
-        audio.gain.gain.cancelScheduledValues(now);
-        audio.oscillator.frequency.cancelScheduledValues(now);
-      }
-      if (frequency > 0) audio.oscillator.frequency.setValueAtTime(frequency, when);
-      audio.gain.gain.setValueAtTime(frequency > 0 ? kToneLevel : 0, when);
-    },
-
-    bell() {
-      if (!audioRunning()) return;
-      const context = audio.context;
-      const beep = context.createOscillator();
-      const level = context.createGain();
-      beep.type = 'square';
-      beep.frequency.value = kBellHz;
-      level.gain.value = kToneLevel;
-      beep.connect(level).connect(context.destination);
-      beep.start();
-      beep.stop(context.currentTime + kBellSeconds);
-    },
-
-    print(text) {
-      printed += text;
-      if (printoutUrl) URL.revokeObjectURL(printoutUrl);
-      printoutUrl = URL.createObjectURL(new Blob([printed], { type: 'text/plain;charset=utf-8' }));
-      printout.href = printoutUrl;
-      printout.hidden = false;
-    },
-
-    // The environment block: NO87 from the query string (?NO87=...).
-    environment() {
-      const query = new URLSearchParams(window.location.search);
-      return query.has('NO87') ? 'NO87=' + query.get('NO87') : '';
-    },
-
-    font() {
-      return fontBytes;
-    },
-
-    ended(code) {
-      ended = true;
-      placeCursor();
-      if (audio) audio.gain.gain.value = 0;
-      document.body.dataset.exitCode = String(code);
-      startAgain.hidden = false;
-      startAgain.focus();
-    },
-  };
-
+let resolution = null;
+function watchResolution() {
+  if (resolution) resolution.removeEventListener('change', onResolution);
+  resolution = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+  resolution.addEventListener('change', onResolution);
+}
+function onResolution() {
+  watchResolution();
   fitScreen();
-  return {
-    gamedays,
-    printErr: (text) => console.error(text),
-    onAbort: (what) => console.error('GAMEDAYS stopped: ' + what),
-  };
-})();
+}
+
+// ---- The cursor: a cell-sized canvas over the screen, blinking by a timer that only draws
+
+let blinkOn = true;
+let blinkTimer = null;
+
+function drawCursor() {
+  cursorContext.clearRect(0, 0, cursorCanvas.width, cursorCanvas.height);
+  if (!blinkOn) return;
+  // The cursor's scan lines count 8 to a cell of 16 pixel rows.
+  const top = cursor.first * 2;
+  const lines = Math.max(1, cursor.last - cursor.first + 1) * 2;
+  cursorContext.fillStyle = '#aaa';
+  cursorContext.fillRect(0, top, kCellWide, Math.min(lines, kCellHigh - top));
+}
+
+function placeCursor() {
+  const shown = !ended && cursor.visible;
+  cursorCanvas.hidden = !shown;
+  cursorCanvas.style.left = (cursor.column - 1) * kCellWide * pixelScale + 'px';
+  cursorCanvas.style.top = (cursor.row - 1) * kCellHigh * pixelScale + 'px';
+  cursorCanvas.style.width = kCellWide * pixelScale + 'px';
+  cursorCanvas.style.height = kCellHigh * pixelScale + 'px';
+  const data = cursorCanvas.dataset;
+  data.row = String(cursor.row);
+  data.column = String(cursor.column);
+  blinkOn = true;
+  drawCursor();
+  if (shown && blinkTimer === null) {
+    blinkTimer = setInterval(() => {
+      blinkOn = !blinkOn;
+      drawCursor();
+    }, kBlinkMs);
+  } else if (!shown && blinkTimer !== null) {
+    clearInterval(blinkTimer);
+    blinkTimer = null;
+  }
+}
+
+// ---- Sound: one square wave whose pitch and level are set on the audio clock
+
+let audio = null;
+let audioIdle = null;
+
+function startAudio() {
+  if (audio || typeof AudioContext === 'undefined') return;
+  const context = new AudioContext();
+  const oscillator = context.createOscillator();
+  const gain = context.createGain();
+  oscillator.type = 'square';
+  gain.gain.value = 0;
+  oscillator.connect(gain).connect(context.destination);
+  oscillator.start();
+  // `silentFrom`: the audio time from which nothing more sounds (Infinity while a tone has
+  // no end yet).
+  audio = { context, oscillator, gain, silentFrom: 0 };
+}
+
+// Sets a level and pitch from `when` on, replacing whatever was set for then or later.
+function setSound(when, frequency) {
+  const { gain, oscillator } = audio;
+  gain.gain.cancelScheduledValues(when);
+  oscillator.frequency.cancelScheduledValues(when);
+  if (frequency > 0) oscillator.frequency.setValueAtTime(frequency, when);
+  gain.gain.setValueAtTime(frequency > 0 ? kToneLevel : 0, when);
+  audio.silentFrom = frequency > 0 ? Infinity : when;
+  clearTimeout(audioIdle);
+  if (frequency > 0) {
+    if (audio.context.state === 'suspended') audio.context.resume();
+  } else {
+    const idle = (when - audio.context.currentTime + kAudioIdleSeconds) * 1000;
+    audioIdle = setTimeout(() => {
+      if (audio.silentFrom <= audio.context.currentTime) audio.context.suspend();
+    }, idle);
+  }
+}
+
+// ---- Keys
+
+function wakeWait() {
+  if (endWait) endWait();
+}
+
+function queueKey(code, key, flags) {
+  keys.push({ code, key, flags });
+  wakeWait();
+}
+
+function pressKey(code, key = code, flags = 0) {
+  startAudio();
+  queueKey(code, key, flags);
+}
+
+// Text from a paste, the system keyboard or a tap, typed one character at a time.
+function typeText(text) {
+  for (const character of text.replace(/\r\n?/g, '\n')) {
+    if (character === '\n') pressKey('Enter');
+    else if (character === '\t') pressKey('Tab');
+    else pressKey('', character);
+  }
+}
+
+function flagsOf(event, release) {
+  return (event.shiftKey ? kFlagShift : 0) | (event.ctrlKey ? kFlagCtrl : 0) |
+         (event.altKey ? kFlagAlt : 0) |
+         (event.getModifierState('CapsLock') ? kFlagCaps : 0) |
+         (event.getModifierState('NumLock') ? kFlagNum : 0) |
+         (event.repeat && !release ? kFlagRepeat : 0) | (release ? kFlagRelease : 0) |
+         (event.getModifierState('AltGraph') ? kFlagAltGraph : 0);
+}
+
+// The browser's own keys: reload, address, find, print, save, bookmark, paste, zoom, back and
+// forward, full screen. The program has other keys for what they would do there.
+function isBrowserKey(event) {
+  if (event.code === 'F5' || event.code === 'F11') return true;
+  const ctrl = event.ctrlKey && !event.altKey && !event.getModifierState('AltGraph');
+  if (ctrl && ['r', 'l', 'f', 'p', 's', 'd', 'v'].includes(event.key.toLowerCase())) return true;
+  if (ctrl && (['+', '=', '-', '_', '0'].includes(event.key) ||
+               ['NumpadAdd', 'NumpadSubtract', 'Numpad0'].includes(event.code))) {
+    return true;
+  }
+  return event.altKey && !event.ctrlKey && ['ArrowLeft', 'ArrowRight', 'Home'].includes(event.code);
+}
+
+function isPageControl(target) {
+  return target instanceof Element && target !== keyboardInput &&
+         target.closest('button, a, #keypad') !== null;
+}
+
+function onKey(event, release) {
+  if (ended || event.metaKey || isPageControl(event.target) || isBrowserKey(event)) return;
+  // An input method or a phone's keyboard: the text comes as input to #keyboard.
+  if (event.isComposing || event.key === 'Process' || event.key === 'Unidentified') return;
+  event.preventDefault();
+  if (!release) startAudio();
+  // A phone's keyboard names some keys without saying where they are; the names are codes.
+  const code = event.code || (event.key.length > 1 ? event.key : '');
+  queueKey(code, event.key, flagsOf(event, release));
+}
+
+document.addEventListener('keydown', (event) => onKey(event, false));
+document.addEventListener('keyup', (event) => onKey(event, true));
+document.addEventListener('paste', (event) => {
+  if (ended || isPageControl(event.target)) return;
+  event.preventDefault();
+  typeText(event.clipboardData.getData('text/plain'));
+});
+
+keyboardInput.addEventListener('input', (event) => {
+  if (event.isComposing) return;
+  if (event.inputType === 'deleteContentBackward') pressKey('Backspace');
+  else if (event.inputType === 'insertLineBreak') pressKey('Enter');
+  else if (event.data) typeText(event.data);
+  keyboardInput.value = '';
+});
+keyboardInput.addEventListener('compositionend', (event) => {
+  if (event.data) typeText(event.data);
+  keyboardInput.value = '';
+});
+
+// ---- Touch: taps on the screen and the keypad
+
+const isTouchDevice = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+
+// The team number a menu row shows in the half of the screen that was tapped.
+function teamNumberAt(row, column) {
+  const text = rows[row - 1] || '';
+  const half = column <= 40 ? text.slice(0, 40) : text.slice(40);
+  const found = /^\s*(\d{1,2}) {3}[A-Z]/.exec(half);
+  return found && Number(found[1]) >= 1 && Number(found[1]) <= 26 ? found[1] : null;
+}
+
+// On a screen that waits for any key a tap is a key; at the number entry, a tap on a team
+// types its number and Enter, as typing them would.
+function onTap(event) {
+  display.focus({ preventScroll: true });
+  if (ended || teamProgram) return;
+  const box = canvas.getBoundingClientRect();
+  const column = Math.floor((event.clientX - box.left) / box.width * (canvas.width / kCellWide)) + 1;
+  const row = Math.floor((event.clientY - box.top) / box.height * (canvas.height / kCellHigh)) + 1;
+  if (!cursor.visible) {
+    pressKey('Enter');
+    return;
+  }
+  const number = teamNumberAt(row, column);
+  if (number) typeText(number + '\n');
+}
+
+display.addEventListener('click', onTap);
+keypad.addEventListener('pointerdown', (event) => event.preventDefault());  // keeps the focus
+keypad.addEventListener('click', (event) => {
+  const button = event.target.closest('button');
+  if (!button || ended) return;
+  if (button.id === 'keyboard-button') {
+    keyboardInput.focus();
+    return;
+  }
+  const { code = '', key = code, ctrl } = button.dataset;
+  pressKey(code, key, ctrl ? kFlagCtrl : 0);
+});
+
+function showTeamKeys() {
+  for (const button of keypad.querySelectorAll('.team')) button.hidden = !teamProgram;
+}
+
+// ---- Focus: keys reach the program unless one of the page's controls has them
+
+function showFocus() {
+  const active = document.activeElement;
+  focusHint.hidden = ended || !isPageControl(active);
+}
+document.addEventListener('focusin', showFocus);
+document.addEventListener('focusout', () => setTimeout(showFocus));
+
+// ---- The printout: the echo's text, made a file only when it is asked for
+
+const printed = [];
+let printoutUrl = null;
+let printoutMade = 0;
+
+function makePrintout() {
+  if (printoutMade === printed.length) return;
+  if (printoutUrl) URL.revokeObjectURL(printoutUrl);
+  const text = printed.join('');
+  printed.length = 0;
+  printed.push(text);
+  printoutMade = printed.length;
+  printoutUrl = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
+  printout.href = printoutUrl;
+}
+for (const asked of ['pointerdown', 'mouseenter', 'focus', 'contextmenu', 'click']) {
+  printout.addEventListener(asked, makePrintout);
+}
+printout.addEventListener('click', () => setTimeout(() => display.focus({ preventScroll: true })));
+
+// ---- What a screen reader hears: the lines that changed, or what was typed on one
+
+function announceChanges(previous, next) {
+  const said = [];
+  for (let row = 0; row < next.length; ++row) {
+    const was = (previous[row] || '').trimEnd();
+    const now = next[row].trimEnd();
+    if (was === now || now === '') continue;
+    said.push(was !== '' && now.startsWith(was) ? now.slice(was.length).trim() || 'blank' : now.trim());
+  }
+  if (said.length > 0) announcer.textContent = said.join('\n');
+}
+
+// ---- What the module calls
+
+const gamedays = {
+  present(pixels, width, height, text, row, column, visible, first, last) {
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      fitScreen();
+    }
+    context2d.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+    if (mirror.textContent !== text) {
+      const next = text.split('\n');
+      announceChanges(rows, next);
+      rows = next;
+      mirror.textContent = text;
+    }
+    const moved = row !== cursor.row || column !== cursor.column || visible !== cursor.visible ||
+                  first !== cursor.first || last !== cursor.last;
+    cursor = { row, column, visible, first, last };
+    if (moved) placeCursor();
+  },
+
+  nextKey() {
+    return keys.shift() || null;
+  },
+
+  // Until a key comes, the time-out passes (never when negative), or the page is shown
+  // again after being hidden.
+  wait(timeoutMs) {
+    return new Promise((resolve) => {
+      if (keys.length > 0) {
+        resolve();
+        return;
+      }
+      const timer = timeoutMs >= 0 ? setTimeout(done, timeoutMs) : null;
+      function done() {
+        if (timer !== null) clearTimeout(timer);
+        endWait = null;
+        resolve();
+      }
+      endWait = done;
+    });
+  },
+
+  // The audio clock stands still while the context sleeps: what is set on it meanwhile
+  // sounds as it wakes, in the same order and lengths.
+  audioTime() {
+    return audio ? audio.context.currentTime : -1;
+  },
+
+  lookahead() {
+    return document.hidden ? kHiddenLookahead : kLookahead;
+  },
+
+  setPitch(at, frequency) {
+    if (!audio) return;
+    setSound(at >= 0 ? at : audio.context.currentTime, frequency);
+  },
+
+  // After the tones, as heard.
+  bell() {
+    if (!audio) return;
+    const now = audio.context.currentTime;
+    const start = Number.isFinite(audio.silentFrom) ? Math.max(now, audio.silentFrom) : now;
+    setSound(start, kBellHz);
+    setSound(start + kBellSeconds, 0);
+  },
+
+  print(text) {
+    printed.push(text);
+    printout.hidden = false;
+  },
+
+  // A team program's pages are shown (a name) or the menu is back (empty).
+  program(name) {
+    teamProgram = name !== '';
+    showTeamKeys();
+  },
+
+  // The environment block: NO87 from the query string (?NO87=...).
+  environment() {
+    const query = new URLSearchParams(window.location.search);
+    return query.has('NO87') ? 'NO87=' + query.get('NO87') : '';
+  },
+
+  font() {
+    return fontBytes;
+  },
+
+  ended(code) {
+    ended = true;
+    placeCursor();
+    if (audio) setSound(audio.context.currentTime, 0);
+    document.body.dataset.exitCode = String(code);
+    startAgain.hidden = false;
+    startAgain.focus();
+  },
+};
+
+document.addEventListener('visibilitychange', wakeWait);
+window.addEventListener('resize', fitScreen);
+watchResolution();
+startAgain.addEventListener('click', () => window.location.reload());
+keypad.hidden = !isTouchDevice;
+showTeamKeys();
+fitScreen();
+display.focus({ preventScroll: true });
+
+createGamedays({
+  gamedays,
+  printErr: (text) => console.error(text),
+  onAbort: (what) => console.error('GAMEDAYS stopped: ' + what),
+});

@@ -1,9 +1,11 @@
 #include "web/psf_font.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 
 #include "console/pc/cp437.h"
+#include "console/pc/utf8.h"
 
 namespace gd::web {
 namespace {
@@ -55,15 +57,13 @@ std::optional<std::string> read_psf1_table(Bytes bytes, std::size_t at, Layout& 
   return std::nullopt;
 }
 
-// One UTF-8 character of PSF2's table; none for a malformed one, whose byte is skipped.
+// One UTF-8 character of PSF2's table; none for a malformed one, whose first byte is
+// skipped. The console fonts' tables are made by their tools, well-formed.
 std::optional<char32_t> utf8_at(Bytes bytes, std::size_t& at) {
-  const std::uint8_t lead = bytes[at++];
-  if (lead < 0x80) return lead;
-  const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || at + static_cast<std::size_t>(length - 1) > bytes.size()) return std::nullopt;
-  char32_t character = lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) character = character << 6 | (bytes[at++] & 0x3F);
-  return character;
+  const platform::Utf8Character utf8 =
+      platform::decode_utf8(bytes.subspan(at), platform::Utf8Rule::lenient);
+  at += std::max<std::size_t>(utf8.length, 1);
+  return utf8.character;
 }
 
 std::optional<std::string> read_psf2_table(Bytes bytes, std::size_t at, Layout& layout) {

@@ -1,8 +1,10 @@
 #include "web/web_canvas.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/pc/cp437.h"
+#include "console/pc/utf8.h"
 
 namespace gd::platform {
 namespace {
@@ -21,19 +23,6 @@ constexpr std::array<std::uint32_t, 16> kPalette{
 
 constexpr std::uint8_t kForegroundBits = 0x0F;
 constexpr std::uint8_t kBackgroundBits = 0x07;
-
-void append_utf8(char32_t character, std::string& out) {
-  if (character < 0x80) {
-    out += static_cast<char>(character);
-  } else if (character < 0x800) {
-    out += static_cast<char>(0xC0 | (character >> 6));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (character >> 12));
-    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (character & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -67,7 +56,7 @@ std::string screen_text(const VideoMemory& video) {
   for (int row = 1; row <= screen.rows; ++row) {
     if (row > 1) text += '\n';
     for (int column = 1; column <= screen.columns; ++column) {
-      append_utf8(unicode_of_cp437(video.at(row, column).character), text);
+      append_utf8(text, unicode_of_cp437(video.at(row, column).character));
     }
   }
   return text;
@@ -80,7 +69,7 @@ std::string printer_text(std::string_view bytes) {
     if (code < 0x20 || code == 0x7F) {
       text += byte;
     } else {
-      append_utf8(unicode_of_cp437(code), text);
+      append_utf8(text, unicode_of_cp437(code));
     }
   }
   return text;
@@ -89,25 +78,12 @@ std::string printer_text(std::string_view bytes) {
 std::string cp437_of_utf8(std::string_view text) {
   std::string bytes;
   for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[at]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || at + length > text.size()) {
-      ++at;
-      continue;
-    }
-    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
-    bool whole = true;
-    for (std::size_t i = 1; i < length; ++i) {
-      const auto byte = static_cast<std::uint8_t>(text[at + i]);
-      whole = whole && (byte & 0xC0) == 0x80;
-      character = character << 6 | (byte & 0x3F);
-    }
-    if (!whole) {
-      ++at;
-      continue;
-    }
-    at += length;
-    if (const auto code = cp437_of_unicode(character)) bytes += static_cast<char>(*code);
+    // The browser's text is well-formed; a character cut short at the end is passed over as
+    // malformed, a byte at a time.
+    const Utf8Character utf8 = decode_utf8(text.substr(at), Utf8Rule::lenient);
+    at += std::max<std::size_t>(utf8.length, 1);
+    if (!utf8.character) continue;
+    if (const auto code = cp437_of_unicode(*utf8.character)) bytes += static_cast<char>(*code);
   }
   return bytes;
 }

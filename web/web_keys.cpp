@@ -1,5 +1,8 @@
 #include "web/web_keys.h"
 
+#include <optional>
+
+#include "console/pc/utf8.h"
 
 namespace gd::platform {
 namespace {
@@ -68,16 +71,64 @@ int event_of(BrowserKey::Type type) {
   return 1;
 }
 
+
+// A key of the main block, whose US character the table gives as its number.
+bool is_text_key(const WebKey& key) {
+  return key.final == 'u' && key.number >= ' ' && key.number < 0x7F;
+}
+
+// KeyboardEvent.key when it is one character; names such as "Dead" or "Shift" are none.
+std::optional<char32_t> character_of(std::string_view key) {
+  if (key.empty()) return std::nullopt;
+  const Utf8Character utf8 = decode_utf8(key, Utf8Rule::lenient);
+  if (!utf8.character || utf8.length != key.size() || *utf8.character < ' ' || *utf8.character == 0x7F) {
+    return std::nullopt;
+  }
+  return utf8.character;
+}
+
+char32_t lower_case(char32_t character) {
+  return character >= 'A' && character <= 'Z' ? character - 'A' + 'a' : character;
+}
+
+bool is_letter(char32_t character) { return character >= 'a' && character <= 'z'; }
+
+std::string sequence(long number, const BrowserKey& key, char final, std::optional<char32_t> text = {}) {
+  std::string out = "\x1b[" + std::to_string(number) + ";" + std::to_string(modifiers_of(key)) + ":" +
+                    std::to_string(event_of(key.type));
+  if (text) out += ";" + std::to_string(static_cast<long>(*text));
+  return out + final;
+}
+
 }  // namespace
 
 std::string kitty_sequence_of(const BrowserKey& key) {
   const WebKey* known = web_key_of(key.code);
-  if (known == nullptr) return {};
-  const long number = !key.num_lock && known->number_without_num_lock != 0
-                          ? known->number_without_num_lock
-                          : known->number;
-  return "\x1b[" + std::to_string(number) + ";" + std::to_string(modifiers_of(key)) + ":" +
-         std::to_string(event_of(key.type)) + known->final;
+  if (known != nullptr && !is_text_key(*known)) {
+    const long number = !key.num_lock && known->number_without_num_lock != 0
+                            ? known->number_without_num_lock
+                            : known->number;
+    return sequence(number, key, known->final);
+  }
+  const std::optional<char32_t> character = character_of(key.key);
+  // A dead key or an input method's key types nothing yet; what it composes comes later.
+  if (!character && !key.key.empty() && key.type != BrowserKey::Type::release) return {};
+  BrowserKey chord = key;
+  if (key.alt_graph) chord.ctrl = chord.alt = false;
+  const long position = known != nullptr ? known->number : -1;
+  long number = position;
+  if (chord.ctrl || chord.alt) {
+    if (character && is_letter(lower_case(*character))) number = static_cast<long>(lower_case(*character));
+  } else if (position < 0 && character) {
+    number = static_cast<long>(lower_case(*character));
+  }
+  if (number < 0) return {};
+  if (chord.alt && !chord.ctrl && number == 't') {
+    chord.alt = false;
+    chord.ctrl = true;
+  }
+  const bool typed = !chord.ctrl && !chord.alt && key.type != BrowserKey::Type::release;
+  return sequence(number, chord, 'u', typed ? character : std::nullopt);
 }
 
 }  // namespace gd::platform

@@ -26,10 +26,11 @@ EM_JS(void, gd_js_present, (const void* pixels, int width, int height, const cha
   Module.gamedays.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
                           UTF8ToString(text), row, column, !!visible, first, last);
 });
-EM_JS(int, gd_js_next_key, (char* code, int size), {
+EM_JS(int, gd_js_next_key, (char* code, char* text, int size), {
   const key = Module.gamedays.nextKey();
   if (!key) return -1;
   stringToUTF8(key.code, code, size);
+  stringToUTF8(key.key, text, size);
   return key.flags;
 });
 EM_ASYNC_JS(void, gd_js_wait, (double timeout_ms), { await Module.gamedays.wait(timeout_ms); });
@@ -53,6 +54,7 @@ EM_ASYNC_JS(int, gd_js_font, (void* out, int size), {
   return count;
 });
 EM_JS(void, gd_js_ended, (int code), { Module.gamedays.ended(code); });
+EM_JS(void, gd_js_program, (const char* name), { Module.gamedays.program(UTF8ToString(name)); });
 
 namespace gd::web {
 namespace {
@@ -67,7 +69,7 @@ constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer a
 constexpr int kLongestKeyCode = 64;
 // The bits of the page's key flags.
 constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4, kCapsBit = 8, kNumBit = 16, kRepeatBit = 32,
-              kReleaseBit = 64;
+              kReleaseBit = 64, kAltGraphBit = 128;
 constexpr std::string_view kComspec = "COMSPEC=COMMAND.COM";
 constexpr std::string_view kOptionOfOneCommand = "/C";
 
@@ -135,11 +137,13 @@ class KeySource {
   const std::vector<platform::Decoded>& take_keys() {
     decoded_.clear();
     char code[kLongestKeyCode];
+    char text[kLongestKeyCode];
     for (;;) {
-      const int flags = gd_js_next_key(code, sizeof code);
+      const int flags = gd_js_next_key(code, text, kLongestKeyCode);
       if (flags < 0) break;
       const platform::BrowserKey key{
           code,
+          text,
           (flags & kShiftBit) != 0,
           (flags & kCtrlBit) != 0,
           (flags & kAltBit) != 0,
@@ -147,7 +151,8 @@ class KeySource {
           (flags & kNumBit) != 0,
           (flags & kReleaseBit) != 0  ? platform::BrowserKey::Type::release
           : (flags & kRepeatBit) != 0 ? platform::BrowserKey::Type::repeat
-                                      : platform::BrowserKey::Type::press};
+                                      : platform::BrowserKey::Type::press,
+          (flags & kAltGraphBit) != 0};
       const std::string sequence = platform::kitty_sequence_of(key);
       decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()),
                     decoded_);
@@ -260,11 +265,20 @@ class WebStreams final : public platform::Streams {
   std::optional<std::uint8_t> read_stdin() override { return std::nullopt; }
   // The console takes all output itself; nothing comes here.
   void write_stdout(std::string_view) override {}
-  int write_printer(std::string_view bytes) override {
+  platform::DeviceFailure write_printer(std::string_view bytes) override {
     gd_js_print(platform::printer_text(bytes).c_str());
-    return 0;
+    return platform::DeviceFailure::none;
   }
   void ring_bell() override { gd_js_bell(); }
+};
+
+// Tells the page while a team program's pages are shown, for the keys it offers on touch.
+class ShownProgram {
+ public:
+  explicit ShownProgram(const std::string& name) { gd_js_program(name.c_str()); }
+  ~ShownProgram() { gd_js_program(""); }
+  ShownProgram(const ShownProgram&) = delete;
+  ShownProgram& operator=(const ShownProgram&) = delete;
 };
 
 class Web final : public WebPlatform, public platform::Waker, public platform::Processes {
@@ -292,7 +306,10 @@ class Web final : public WebPlatform, public platform::Waker, public platform::P
     Session child(presenter_, keys_, woken_);
     presenter_.forget();
     platform::Platform child_platform{child, child, *this, streams_, environment_, child, *this, speaker_};
-    teams::show_schedule(child_platform, *team);
+    {
+      const ShownProgram shown(arguments[1]);
+      teams::show_schedule(child_platform, *team);
+    }
     menu_.set_child_left_cursor({child.video().cursor.row, child.video().cursor.column});
     return 0;
   }

@@ -1,6 +1,6 @@
 // The parts of the speakers: the step positions in a sample stream, the square-wave synthesis,
-// the stream that runs the step handler at its samples, the WAV file, and each speaker. Only
-// the speakers and their tests use these; everyone else goes through audio.h.
+// the WAV file, the sinks the clock plays into, and the one step clock. Only the speakers and
+// their tests use these; everyone else goes through audio.h.
 #pragma once
 
 #include <signal.h>
@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "console/platform/audio.h"
@@ -38,6 +40,9 @@ class StepSampleClock {
   std::int64_t carried = 0;  // in 1/kTimerInputTicks of a sample
 };
 
+// The sample at which step n of a run begins, the run's start being sample 0.
+std::int64_t sample_of_step(std::int64_t step);
+
 // The speaker's square wave of 1,193,182 / divisor Hz, band-limited by additive synthesis:
 // the odd harmonics below the limit of hearing, so nothing aliases and a pitch above hearing
 // (divisor 18, 66 kHz) is silence.
@@ -59,48 +64,33 @@ class SquareSynth {
   int harmonic_count = 0;  // odd harmonics 1, 3, 5, ... sounded; 0 is silence
 };
 
-// The speaker as a 48 kHz sample stream that keeps its own step clock: while it runs, the
-// handler is called at the exact sample where each step begins, and the pitch it sets sounds
-// from that sample on. Not locked: its owner calls it under one lock (the handler's calls
-// come from inside `render`).
-class SpeakerStream {
- public:
-  // Switched on, silent; the first step comes one step period later.
-  void start(StepHandler& handler);
-  void stop();
-  void set_divisor(std::uint16_t divisor);
-  bool running() const { return current_handler != nullptr; }
-  StepHandler* handler() const { return current_handler; }
-
-  // Fills `out`, running the steps that fall in it. Returns how many samples were rendered
-  // while the stream ran: out.size(), or the sample at which a step stopped it.
-  std::size_t render(std::span<std::int16_t> out);
-
- private:
-  StepHandler* current_handler = nullptr;
-  StepSampleClock step_clock;
-  SquareSynth synth;
-  int samples_to_step = 0;
-  bool pitch_set = false;
-};
-
 // The 44 bytes in front of `sample_count` samples of 48 kHz mono 16-bit PCM.
 std::array<std::uint8_t, 44> wav_header(std::uint32_t sample_count);
 
-// A WAV file that is complete after every append: the samples are written first, then the
-// sizes in the header, so the file stays readable however the program ends.
+// A WAV file that is complete after every write: the samples are written first, then the
+// sizes in the header, so the file stays readable however the program ends. Silence before
+// a write is left as a hole in the file, which reads as zeros and takes no disk.
 class WavWriter {
  public:
+  // The most samples the header's 32-bit sizes can count.
+  static constexpr std::int64_t kLongestCapture = (0xFFFFFFFFll - 36) / 2;
+
   ~WavWriter();
   // Makes a new file at `path`, replacing a regular file there; false, with `failure`
   // telling why, when it cannot.
   bool open(const std::string& path);
   void close();
   bool is_open() const { return fd >= 0; }
-  bool append(std::span<const std::int16_t> samples);
-  bool append_silence(std::int64_t sample_count);
+  // The samples from sample `at` of the capture on (at least samples_written()); what lies
+  // between is silence. False, with `failure` telling why, when they cannot all be written:
+  // the file then ends where it ended before.
+  bool write_at(std::int64_t at, std::span<const std::int16_t> samples);
+  bool append(std::span<const std::int16_t> samples) { return write_at(written, samples); }
+  bool append_silence(std::int64_t sample_count) { return write_at(written + sample_count, {}); }
   std::int64_t samples_written() const { return written; }
-  // Why the last open or append failed.
+  // The last write reached kLongestCapture: what fitted is in the file, the rest is not.
+  bool full() const { return is_full; }
+  // Why the last open or write failed.
   const std::string& failure() const { return why; }
 
  private:
@@ -108,7 +98,42 @@ class WavWriter {
 
   int fd = -1;
   std::int64_t written = 0;
+  bool is_full = false;
   std::string why;
+};
+
+// Where the step clock's output goes: the audio device, a WAV file, or nothing. The clock
+// calls it on its own thread, under its lock unless said otherwise.
+class Sink {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  virtual ~Sink() = default;
+  // Whether there may be anything to open: a quick look, on the flow's thread at the first
+  // start. A clock with nowhere to play needs no thread: the flow's waits run its steps.
+  virtual bool may_open() { return true; }
+  // Before the samples of a run, without the clock's lock: opens what the sink writes to, the
+  // first time and after `close`. False when there is nothing to write to; a sink that failed
+  // remembers it and does not try again.
+  virtual bool open() = 0;
+  // Gives back what `open` took, without the clock's lock.
+  virtual void close() = 0;
+  // How far ahead of real time the samples must be made (the device's buffer), and how long,
+  // of that, the step after one that lets the flow act may wait for the flow.
+  virtual std::chrono::nanoseconds lead() const { return {}; }
+  virtual std::chrono::nanoseconds hold() const { return {}; }
+  // The longest the clock may sleep while a run sounds: a device wants its buffer topped up.
+  virtual std::optional<std::chrono::nanoseconds> longest_sleep() const { return std::nullopt; }
+  // A run begins at `at`; its samples follow.
+  virtual void begin_run(Clock::time_point at) = 0;
+  // The run's next samples. False once the sink has stopped working (the device went away, a
+  // write failed): the clock goes on into nothing.
+  virtual bool write(std::span<const std::int16_t> samples) = 0;
+  // The run stopped by the flow, its sound cut off where it stands.
+  virtual void cut_off() {}
+  // No thread to play on: the clock runs on the flow's waits and plays into nothing.
+  virtual void no_thread(const std::system_error&) {}
+  virtual std::string note_for_the_end() const { return {}; }
 };
 
 // Starts `body` on a new thread with every signal blocked, so that the signals come to the
@@ -137,15 +162,22 @@ class SignalsBlocked {
   sigset_t saved{};
 };
 
-// A clock without sound: a thread that exists only while the speaker runs and calls the
-// handler every `step_period` of the monotonic clock. When no thread can be had the clock
-// needs none: the flow's waits run its steps (Speaker::run_due_steps), on the same times.
-std::unique_ptr<Speaker> make_silent_speaker(StepPeriod step_period = kStepPeriod,
-                                             ClockServices services = {});
-// The speaker's output into a WAV file, rendered in real time on a thread (see audio_wav.cpp).
+// The one step clock: steps of `step_period` on the monotonic clock, played into `sink` (none:
+// nothing) on a thread of its own that sleeps between the steps that need a call. Where no
+// thread can be had the flow's waits run the steps (Speaker::run_due_steps), on the same
+// times, into nothing. A sink's samples need the true step period.
+std::unique_ptr<Speaker> make_step_clock(std::unique_ptr<Sink> sink,
+                                         StepPeriod step_period = kStepPeriod,
+                                         ClockServices services = {});
+// A clock without sound.
+inline std::unique_ptr<Speaker> make_silent_speaker(StepPeriod step_period = kStepPeriod,
+                                                    ClockServices services = {}) {
+  return make_step_clock(nullptr, step_period, std::move(services));
+}
+// The speaker's output into a WAV file at real time.
+std::unique_ptr<Sink> make_wav_sink(const std::string& path);
 std::unique_ptr<Speaker> make_wav_speaker(const std::string& path, ClockServices services = {});
-// The audio device through SDL, opened ahead in the background or else at the first start;
-// the silent clock when there is no device or it goes away.
-std::unique_ptr<Speaker> make_sdl_speaker();
+// The audio device; nothing when there is none or it goes away.
+std::unique_ptr<Sink> make_device_sink();
 
 }  // namespace gd::platform

@@ -12,11 +12,13 @@ constexpr std::string_view kAudioFileEntry = "GAMEDAYS_AUDIO_FILE=";
 
 std::unique_ptr<Speaker> make_speaker(const Environment& environment) {
   for (const std::string& entry : environment.entries()) {
-    if (entry.starts_with(kAudioFileEntry)) {
-      return make_wav_speaker(entry.substr(kAudioFileEntry.size()));
-    }
+    if (!entry.starts_with(kAudioFileEntry)) continue;
+    // The first entry counts, as for getenv; set empty it names no file, which is the way
+    // to turn a capture off.
+    if (entry.size() == kAudioFileEntry.size()) break;
+    return make_wav_speaker(entry.substr(kAudioFileEntry.size()));
   }
-  return make_sdl_speaker();
+  return make_step_clock(make_device_sink());
 }
 
 }  // namespace gd::platform

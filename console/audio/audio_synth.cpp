@@ -25,6 +25,10 @@ int audible_harmonics(double pitch) {
 
 }  // namespace
 
+std::int64_t sample_of_step(std::int64_t step) {
+  return step * kSamplesPerStepTimesTicks / kTimerInputTicks;
+}
+
 int StepSampleClock::next_step_samples() {
   carried += kSamplesPerStepTimesTicks;
   const auto samples = carried / kTimerInputTicks;
@@ -64,42 +68,6 @@ float SquareSynth::next_sample() {
   phase += phase_step;
   if (phase >= kTwoPi) phase -= kTwoPi;
   return static_cast<float>(kLevel * kSquareSeries * sum);
-}
-
-void SpeakerStream::start(StepHandler& handler) {
-  current_handler = &handler;
-  step_clock = StepSampleClock{};
-  samples_to_step = step_clock.next_step_samples();
-  pitch_set = false;
-  synth.silence();
-}
-
-void SpeakerStream::stop() {
-  current_handler = nullptr;
-  pitch_set = false;
-  synth.silence();
-}
-
-void SpeakerStream::set_divisor(std::uint16_t divisor) {
-  synth.set_divisor(divisor);
-  pitch_set = true;
-}
-
-std::size_t SpeakerStream::render(std::span<std::int16_t> out) {
-  std::size_t ran = 0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (running() && samples_to_step == 0) {
-      current_handler->on_step();
-      samples_to_step = step_clock.next_step_samples();
-    }
-    if (running()) {
-      ran = i + 1;
-      --samples_to_step;
-    }
-    const float sample = running() && pitch_set ? synth.next_sample() : 0.0f;
-    out[i] = static_cast<std::int16_t>(std::lround(sample * 32767.0f));
-  }
-  return ran;
 }
 
 }  // namespace gd::platform

@@ -1,25 +1,26 @@
 // The speaker into a WAV file (GAMEDAYS_AUDIO_FILE). The file holds the speaker's output from
-// the first start on, rendered in real time by a thread that exists while the speaker runs;
-// the time it was stopped is written as silence when it starts again, so every tone begins at
-// its real time since the first start. The file ends where the last run stopped.
+// the first start on, written as real time reaches it; the time the speaker was off lies
+// between the runs as silence, left as a hole in the file until the next run's samples, so
+// every tone begins at its real time since the first start and an idle minute costs nothing.
+// The file ends where the last run stopped.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 #include "console/audio/audio_internal.h"
+#include "console/fd/write_all.h"
 
 namespace gd::platform {
 namespace {
@@ -30,9 +31,6 @@ constexpr std::uint32_t kBytesPerSample = kBitsPerSample / 8;
 constexpr std::size_t kHeaderBytes = 44;
 constexpr off_t kRiffSizeAt = 4;
 constexpr off_t kDataSizeAt = 40;
-constexpr std::size_t kSilenceChunk = 4800;
-// How often the writing thread renders what real time has reached: like a device's period.
-constexpr std::chrono::milliseconds kRenderPeriod{5};
 
 void put_u16(std::uint8_t* at, std::uint16_t value) {
   at[0] = static_cast<std::uint8_t>(value);
@@ -46,27 +44,34 @@ void put_u32(std::uint8_t* at, std::uint32_t value) {
 
 void put_tag(std::uint8_t* at, const char (&tag)[5]) { std::copy(tag, tag + 4, at); }
 
-// Loops over partial writes and EINTR.
-bool write_all_at(int fd, const void* data, std::size_t size, off_t offset) {
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  while (size > 0) {
-    const ssize_t done = ::pwrite(fd, bytes, size, offset);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    size -= static_cast<std::size_t>(done);
-    offset += done;
-  }
-  return true;
+// False with errno telling why.
+bool write_all_at(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
+  const int error = write_all({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                              [&](std::string_view rest) {
+                                const ssize_t done = ::pwrite(fd, rest.data(), rest.size(), offset);
+                                if (done > 0) offset += done;
+                                return done;
+                              });
+  if (error != 0) errno = error;
+  return error == 0;
 }
 
-// The little-endian 16-bit samples, whatever the machine's byte order.
-std::vector<std::uint8_t> sample_bytes(std::span<const std::int16_t> samples) {
-  std::vector<std::uint8_t> bytes(samples.size() * kBytesPerSample);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    put_u16(&bytes[i * kBytesPerSample], static_cast<std::uint16_t>(samples[i]));
+// The little-endian 16-bit samples, whatever the machine's byte order, a piece at a time
+// through a buffer on the stack: the clock's thread allocates nothing, so it never gets a
+// heap of its own.
+bool write_samples_at(int fd, std::span<const std::int16_t> samples, off_t offset) {
+  constexpr std::size_t kPiece = 1024;
+  std::array<std::uint8_t, kPiece * kBytesPerSample> bytes;
+  while (!samples.empty()) {
+    const std::size_t count = std::min(samples.size(), kPiece);
+    for (std::size_t i = 0; i < count; ++i) {
+      put_u16(&bytes[i * kBytesPerSample], static_cast<std::uint16_t>(samples[i]));
+    }
+    if (!write_all_at(fd, std::span(bytes).first(count * kBytesPerSample), offset)) return false;
+    offset += static_cast<off_t>(count * kBytesPerSample);
+    samples = samples.subspan(count);
   }
-  return bytes;
+  return true;
 }
 
 std::string seconds_text(std::int64_t samples) {
@@ -75,65 +80,48 @@ std::string seconds_text(std::int64_t samples) {
   return text;
 }
 
-class WavSpeaker final : public Speaker {
+class WavSink final : public Sink {
  public:
-  WavSpeaker(std::string path_, ClockServices services_)
-      : path(std::move(path_)),
-        services(std::move(services_)),
-        silent(make_silent_speaker(kStepPeriod, services)) {}
-  ~WavSpeaker() override { stop(); }
+  explicit WavSink(std::string path_) : path(std::move(path_)) {}
 
-  // Without a file to write (it could not be made, a write failed, no thread to write it)
-  // the steps go to the silent clock, which keeps the same timing.
-  void start(StepHandler& handler) override {
-    join_finished_run();
-    if (!capture_file_ready()) {
-      // Started outside the lock, since its handler's last call may be on its way into stop().
-      silent->start(handler);
-      return;
-    }
-    {
-      const std::lock_guard hold(lock);
-      if (!first_start) first_start = services.now();
-      position = samples_due();
-      if (!file.append_silence(position - file.samples_written())) stop_writing();
-      stream.start(handler);
-      stop_asked = false;
-    }
-    try {
-      run = services.start_thread([this] { render_in_real_time(); });
-    } catch (const std::system_error& failure) {
-      {
-        const std::lock_guard hold(lock);
-        stream.stop();
-        if (trouble.empty()) trouble = "no thread to write it (" + std::string(failure.what()) + ")";
-        file.close();
-      }
-      silent->start(handler);
-    }
-  }
-
-  void stop() override {
-    silent->stop();
-    {
-      const std::lock_guard hold(lock);
-      stream.stop();
-      stop_asked = true;
-    }
-    tick.notify_all();
-    if (std::this_thread::get_id() != run_id.load()) join_finished_run();
-  }
-
-  void set_divisor(std::uint16_t divisor) override {
+  // The file is made at the first tone, and kept over the team programs.
+  bool open() override {
     const std::lock_guard hold(lock);
-    stream.set_divisor(divisor);
+    make_file();
+    return file.is_open();
   }
-
   void close() override {}
 
-  void run_due_steps() override { silent->run_due_steps(); }
-  std::optional<std::chrono::steady_clock::time_point> next_due_step() const override {
-    return silent->next_due_step();
+  // A file is not heard while it is written: a request may take its time.
+  std::chrono::nanoseconds hold() const override { return kTurnHold; }
+
+  void begin_run(Clock::time_point at) override {
+    const std::lock_guard hold(lock);
+    if (!first_start) first_start = at;
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(at - *first_start);
+    run_at = since.count() * kSampleRate / 1'000'000'000;
+    run_written = 0;
+  }
+
+  bool write(std::span<const std::int16_t> samples) override {
+    const std::lock_guard hold(lock);
+    if (!file.is_open()) return false;
+    if (!file.write_at(run_at + run_written, samples)) {
+      trouble = (file.full() ? "full (" : "cannot be written (") + file.failure() +
+                "); the capture ends at " + seconds_text(file.samples_written());
+      file.close();
+      return false;
+    }
+    run_written += static_cast<std::int64_t>(samples.size());
+    return true;
+  }
+
+  void no_thread(const std::system_error& failure) override {
+    const std::lock_guard hold(lock);
+    make_file();
+    if (!file.is_open()) return;
+    trouble = "no thread to write it (" + std::string(failure.what()) + ")";
+    file.close();
   }
 
   std::string note_for_the_end() const override {
@@ -143,63 +131,23 @@ class WavSpeaker final : public Speaker {
   }
 
  private:
-  bool capture_file_ready() {
-    const std::lock_guard hold(lock);
-    if (!file.is_open() && trouble.empty()) {
-      if (!file.open(path)) trouble = file.failure() + "; no tones were written";
-    }
-    return file.is_open();
+  // Within this the flow has always woken; the file's samples are the same however late.
+  static constexpr std::chrono::milliseconds kTurnHold{10};
+
+  void make_file() {
+    if (file.is_open() || !trouble.empty() || tried) return;
+    tried = true;
+    if (!file.open(path)) trouble = file.failure() + "; no tones were written";
   }
 
-  // The file ends where its writes failed; the run goes on rendering into nothing, so the
-  // steps keep their real-time timing and nothing is held for a file that takes none.
-  void stop_writing() {
-    trouble = "cannot be written (" + file.failure() + "); the capture ends at " +
-              seconds_text(file.samples_written());
-    file.close();
-  }
-
-  // The file's length in samples that real time has reached since the first start.
-  std::int64_t samples_due() const {
-    const auto since = services.now() - *first_start;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() * kSampleRate /
-           1'000'000'000;
-  }
-
-  void render_in_real_time() {
-    run_id = std::this_thread::get_id();
-    std::vector<std::int16_t> chunk;
-    std::unique_lock hold(lock);
-    while (!stop_asked) {
-      tick.wait_for(hold, kRenderPeriod, [this] { return stop_asked; });
-      if (stop_asked) break;
-      const std::int64_t due = samples_due();
-      chunk.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, due - position)));
-      position = std::max(position, due);
-      const std::size_t ran = stream.render(chunk);
-      if (file.is_open() && !file.append(std::span(chunk).first(ran))) stop_writing();
-      if (!stream.running()) break;
-    }
-  }
-
-  void join_finished_run() {
-    if (run.joinable()) run.join();
-    run_id = std::thread::id{};
-  }
-
-  std::string path;
-  ClockServices services;
-  mutable std::recursive_mutex lock;  // the handler's calls come from inside render, under it
-  std::condition_variable_any tick;
+  const std::string path;
+  mutable std::mutex lock;  // the clock's thread writes, the flow reads the note at the end
   WavWriter file;
-  SpeakerStream stream;
-  std::optional<std::chrono::steady_clock::time_point> first_start;
-  std::int64_t position = 0;  // samples of real time since the first start rendered so far
-  std::string trouble;        // why the capture stopped; empty while it goes on
-  bool stop_asked = false;
-  std::thread run;
-  std::atomic<std::thread::id> run_id{};
-  std::unique_ptr<Speaker> silent;
+  bool tried = false;
+  std::optional<Clock::time_point> first_start;
+  std::int64_t run_at = 0;  // the file's sample where the run began
+  std::int64_t run_written = 0;
+  std::string trouble;  // why the capture stopped; empty while it goes on
 };
 
 }  // namespace
@@ -243,8 +191,7 @@ bool WavWriter::open(const std::string& path) {
   ::umask(mask);
   ::fchmod(new_fd, 0666 & ~mask);
   const auto header = wav_header(0);
-  if (!write_all_at(new_fd, header.data(), header.size(), 0) ||
-      ::rename(made.c_str(), path.c_str()) != 0) {
+  if (!write_all_at(new_fd, header, 0) || ::rename(made.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(made.c_str());
     ::close(new_fd);
@@ -266,39 +213,48 @@ bool WavWriter::failed(std::string_view what) {
   return false;
 }
 
-bool WavWriter::append(std::span<const std::int16_t> samples) {
-  if (fd < 0 || samples.empty()) return fd >= 0;
-  const auto bytes = sample_bytes(samples);
-  const auto at = static_cast<off_t>(kHeaderBytes + written * kBytesPerSample);
-  if (!write_all_at(fd, bytes.data(), bytes.size(), at)) {
+bool WavWriter::write_at(std::int64_t at, std::span<const std::int16_t> samples) {
+  if (fd < 0) return false;
+  // The header's sizes are 32-bit: past about 12 h 25 min they would wrap, and the file
+  // would say it holds a few samples. It ends at the limit instead.
+  if (at + static_cast<std::int64_t>(samples.size()) > kLongestCapture) {
+    const std::int64_t fits = std::max<std::int64_t>(0, kLongestCapture - at);
+    if (!write_at(std::min(at, kLongestCapture), samples.first(static_cast<std::size_t>(fits))))
+      return false;
+    is_full = true;
+    why = "a WAV file holds no more than " + seconds_text(kLongestCapture);
+    return false;
+  }
+  const std::int64_t end = at + static_cast<std::int64_t>(samples.size());
+  if (end <= written) return true;
+  const auto old_end = static_cast<off_t>(kHeaderBytes + written * kBytesPerSample);
+  const auto offset = static_cast<off_t>(kHeaderBytes + at * kBytesPerSample);
+  // Silence before the samples is a hole: the file is only made longer.
+  const bool done =
+      samples.empty() ? ::ftruncate(fd, offset) == 0 : write_samples_at(fd, samples, offset);
+  if (!done) {
     // What went in before the failure is cut off again, so the file matches its header.
     const int error = errno;
-    [[maybe_unused]] const int ignored = ::ftruncate(fd, at);
+    [[maybe_unused]] const int ignored = ::ftruncate(fd, old_end);
     errno = error;
     return failed({});
   }
-  written += static_cast<std::int64_t>(samples.size());
+  written = end;
   // The sizes only after the samples are there: a file cut short in between stays valid.
   const auto header = wav_header(static_cast<std::uint32_t>(written));
-  if (!write_all_at(fd, &header[kRiffSizeAt], 4, kRiffSizeAt) ||
-      !write_all_at(fd, &header[kDataSizeAt], 4, kDataSizeAt)) {
+  if (!write_all_at(fd, std::span(header).subspan(kRiffSizeAt, 4), kRiffSizeAt) ||
+      !write_all_at(fd, std::span(header).subspan(kDataSizeAt, 4), kDataSizeAt)) {
     return failed({});
   }
   return true;
 }
 
-bool WavWriter::append_silence(std::int64_t sample_count) {
-  const std::vector<std::int16_t> zeros(kSilenceChunk, 0);
-  while (sample_count > 0) {
-    const auto part = static_cast<std::size_t>(std::min<std::int64_t>(sample_count, kSilenceChunk));
-    if (!append(std::span(zeros).first(part))) return false;
-    sample_count -= static_cast<std::int64_t>(part);
-  }
-  return true;
+std::unique_ptr<Sink> make_wav_sink(const std::string& path) {
+  return std::make_unique<WavSink>(path);
 }
 
 std::unique_ptr<Speaker> make_wav_speaker(const std::string& path, ClockServices services) {
-  return std::make_unique<WavSpeaker>(path, std::move(services));
+  return make_step_clock(make_wav_sink(path), kStepPeriod, std::move(services));
 }
 
 }  // namespace gd::platform

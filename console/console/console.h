@@ -49,7 +49,7 @@ class InterruptKeys final : public platform::KeyHook {
   std::atomic<bool> print_echo_event_{false};
   std::atomic<bool> held_{false};  // keyboard side; changed only by the check
   std::atomic<bool> check_due_{false};
-  bool paused_ = false;            // check side
+  bool paused_ = false;  // check side
   bool checks_ended_ = false;
 };
 

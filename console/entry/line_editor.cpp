@@ -355,7 +355,7 @@ void LineEditor::refuse() { screen_.ring_bell(); }
 void LineEditor::finish() {
   screen_.hide_cursor();
   if (screen_.output_redirected()) {
-    for (char c : text_) screen_.write_char(static_cast<std::uint8_t>(c));
+    screen_.write_text(text_);
   } else if (screen_.print_echo() && !text_.empty()) {
     screen_.echo_to_printer(text_);
   }

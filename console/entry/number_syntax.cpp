@@ -6,16 +6,15 @@
 // which only the type suffixes "%" and "&" look at; the double is then rounded to single.
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <optional>
-#include <system_error>
+#include <string_view>
 
 #include "console/entry/entry.h"
+#include "console/platform/decimal.h"
 
 namespace gd::entry {
 namespace {
@@ -164,20 +163,10 @@ double decimal_value(const DecimalNumber& number) {
   *end++ = 'e';
   end = std::to_chars(end, canonical.data() + canonical.size(), scale).ptr;
 
-  double magnitude = 0.0;
-#ifdef __EMSCRIPTEN__
-  // Its libc++ has no floating-point from_chars; its C library's strtod rounds correctly
-  // too, and the text ends in the array's zeros.
-  errno = 0;
-  magnitude = std::strtod(canonical.data(), nullptr);
-  (void)end;
-  const bool out_of_range = errno == ERANGE;
-#else
-  const auto [ptr, error] = std::from_chars(canonical.data(), end, magnitude);
-  (void)ptr;
-  const bool out_of_range = error == std::errc::result_out_of_range;
-#endif
-  if (out_of_range) {
+  const std::string_view text(canonical.data(), static_cast<std::size_t>(end - canonical.data()));
+  const platform::DecimalValue converted = platform::decimal_to_double(text);
+  double magnitude = converted.value;
+  if (converted.out_of_range) {
     // The mantissa lies from 1 to 10^18, so only a positive scale can overflow.
     magnitude = scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }

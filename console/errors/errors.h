@@ -2,11 +2,12 @@
 // unwinds to the top of the program, which writes the report and runs the shutdown sequence.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <optional>
 #include <system_error>
+
+#include "console/platform/device_failure.h"
 
 namespace gd {
 
@@ -67,44 +68,29 @@ constexpr FailingPlace failing_place_of(const char* file = __builtin_FILE(),
           static_cast<std::uint16_t>(0x10 + line * kRowsPerStatement + row)};
 }
 
-// The run-time error for a device (the printer of the print echo) that failed with
-// `errno_value`, tested in the order a PC tests its device failures; the first that holds
-// decides:
-//   EBUSY, ETXTBSY, ENOLCK (sharing or lock violation), EACCES, EPERM  -> 70 Permission denied
-//   EROFS (write-protected)                                            -> 70 Permission denied
-//   ENOENT, ENXIO, ENODEV (a unit that does not exist)                 -> 68 Device unavailable
-//   ENOSPC, EDQUOT (the medium is used up: out of paper)               -> 27 Out of paper
-//   EIO, EPIPE (write fault)                                           -> 25 Device fault
-//   ENOMEDIUM (a disk is not ready)                                    -> 71 Disk not ready
-//   EMEDIUMTYPE (a medium the drive does not recognise)                -> 72 Disk-media error
-//   EAGAIN, ETIMEDOUT (another device not ready)                       -> 24 Device timeout
-//   anything else                                                      -> 57 Device I/O error
-// The sharing rule holds from DOS 3 on; this platform stands for a later version.
-constexpr ErrorCode error_of_device_failure(int errno_value) {
-  switch (errno_value) {
-    case EBUSY:
-    case ETXTBSY:
-    case ENOLCK:
-    case EACCES:
-    case EPERM:
-    case EROFS: return error::kPermissionDenied;
-    case ENOENT:
-    case ENXIO:
-    case ENODEV: return error::kDeviceUnavailable;
-    case ENOSPC:
-    case EDQUOT: return error::kOutOfPaper;
-    case EIO:
-    case EPIPE: return error::kDeviceFault;
-#ifdef ENOMEDIUM
-    case ENOMEDIUM: return error::kDiskNotReady;
-#endif
-#ifdef EMEDIUMTYPE
-    case EMEDIUMTYPE: return error::kDiskMediaError;
-#endif
-    case EAGAIN:
-    case ETIMEDOUT: return error::kDeviceTimeout;
-    default: return error::kDeviceIoError;
+// The run-time error for a device (the printer of the print echo) that failed so:
+//   refused (sharing or lock violation, no permission, write-protected) -> 70 Permission denied
+//   no_such_unit                                                        -> 68 Device unavailable
+//   out_of_paper                                                        -> 27 Out of paper
+//   write_fault                                                         -> 25 Device fault
+//   not_ready (a disk not ready)                                        -> 71 Disk not ready
+//   unknown_medium                                                      -> 72 Disk-media error
+//   timed_out (another device not ready)                                -> 24 Device timeout
+//   other                                                               -> 57 Device I/O error
+constexpr ErrorCode error_of_device_failure(platform::DeviceFailure failure) {
+  using platform::DeviceFailure;
+  switch (failure) {
+    case DeviceFailure::refused: return error::kPermissionDenied;
+    case DeviceFailure::no_such_unit: return error::kDeviceUnavailable;
+    case DeviceFailure::out_of_paper: return error::kOutOfPaper;
+    case DeviceFailure::write_fault: return error::kDeviceFault;
+    case DeviceFailure::not_ready: return error::kDiskNotReady;
+    case DeviceFailure::unknown_medium: return error::kDiskMediaError;
+    case DeviceFailure::timed_out: return error::kDeviceTimeout;
+    case DeviceFailure::none:
+    case DeviceFailure::other: break;
   }
+  return error::kDeviceIoError;
 }
 
 // What every ending throws; only the top of the program catches it.
@@ -126,8 +112,9 @@ struct Ending {
 // space), a descriptor. It is the program's "Out of memory", as on a PC.
 inline bool is_resource_shortage(const std::system_error& failure) {
   const std::error_code code = failure.code();
-  return code == std::errc::resource_unavailable_try_again || code == std::errc::not_enough_memory ||
-         code == std::errc::too_many_files_open || code == std::errc::too_many_files_open_in_system;
+  return code == std::errc::resource_unavailable_try_again ||
+         code == std::errc::not_enough_memory || code == std::errc::too_many_files_open ||
+         code == std::errc::too_many_files_open_in_system;
 }
 
 // Runs `step`; an error raised inside it without a place yet, memory that runs out and any
@@ -143,7 +130,8 @@ void at_failing_place(FailingPlace place, Step&& step) {
     throw Ending{Ending::Kind::error, error::kOutOfMemory, place};
   } catch (const std::system_error& failure) {
     throw Ending{Ending::Kind::error,
-                 is_resource_shortage(failure) ? error::kOutOfMemory : error::kInternalError, place};
+                 is_resource_shortage(failure) ? error::kOutOfMemory : error::kInternalError,
+                 place};
   } catch (...) {
     // An exception no step expected is the program's "Internal error", never a call of
     // std::terminate with the terminal left raw.

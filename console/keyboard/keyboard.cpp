@@ -18,20 +18,20 @@ struct ScanRange {
 
 // The extended keys the poll reports, by scan code.
 constexpr std::initializer_list<ScanRange> kReportedScans = {
-    {kScan2, kScan2},  // Ctrl+2
+    {kScan2, kScan2},      // Ctrl+2
     {kScanTab, kScanTab},  // Shift+Tab
-    {kScanQ, kScanP},  // Alt+Q to Alt+P
-    {kScanA, kScanL},  // Alt+A to Alt+L
-    {kScanZ, kScanM},  // Alt+Z to Alt+M
+    {kScanQ, kScanP},      // Alt+Q to Alt+P
+    {kScanA, kScanL},      // Alt+A to Alt+L
+    {kScanZ, kScanM},      // Alt+Z to Alt+M
     {kScanF1, kScanF10},
     {kScanHome, kScanPageUp},  // Home, Up, PgUp
     {kScanLeft, kScanLeft},
     {kScanRight, kScanRight},
-    {kScanEnd, kScanDelete},  // End, Down, PgDn, Ins, Del
+    {kScanEnd, kScanDelete},      // End, Down, PgDn, Ins, Del
     {kScanShiftF1, kScanAltF10},  // Shift, Ctrl and Alt with F1 to F10
     {kScanCtrlPrintScreen, kScanCtrlPrintScreen},
     {kScanCtrlLeft, kScanCtrlHome},  // Ctrl+Left, Ctrl+Right, Ctrl+End, Ctrl+PgDn, Ctrl+Home
-    {kScanAlt1, kScanAltEquals},  // Alt+1 to Alt+0, Alt+minus, Alt+equals
+    {kScanAlt1, kScanAltEquals},     // Alt+1 to Alt+0, Alt+minus, Alt+equals
     {kScanCtrlPageUp, kScanCtrlPageUp},
     {kScanF11, kScanAltF12},  // F11 and F12, alone and with Shift, Ctrl and Alt
 };
@@ -49,8 +49,7 @@ constexpr std::array<bool, 256> kReported = make_reported_table();
 }  // namespace
 
 bool is_extended(platform::PcKey key) {
-  return key.character == 0 || key.character == kGreyKeyMark ||
-         key.character == kEnhancedKeyMark;
+  return key.character == 0 || key.character == kGreyKeyMark || key.character == kEnhancedKeyMark;
 }
 
 bool is_reported_scan(std::uint8_t scan) { return kReported[scan]; }

@@ -1,10 +1,11 @@
 #include "console/lifecycle/lifecycle.h"
 
-#include <sys/resource.h>
-
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/platform/audio.h"
+#include "console/platform/process_limits.h"
 
 namespace gd::lifecycle {
 namespace {
@@ -17,7 +18,7 @@ constexpr int kPausePasses = 200;
 constexpr int kPauseIterations = 1000;
 constexpr StartUpServices::Version kOldestSystem{2, 10};
 // What the menu's few nested calls need, with room for the sanitizers' larger frames.
-constexpr rlim_t kMenuStackBytes = rlim_t{256} * 1024;
+constexpr std::uint64_t kMenuStackBytes = std::uint64_t{256} * 1024;
 
 // The brief pause before the return-to-system wait: a fixed amount of busy work, no clock.
 void pause_briefly() {
@@ -44,9 +45,8 @@ class HostStartUp final : public StartUpServices {
   bool take_tone_storage() override { return true; }
   bool set_up_text_storage() override { return true; }
   bool stack_fits_menu() const override {
-    rlimit stack{};
-    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY) return true;
-    return stack.rlim_cur >= kMenuStackBytes;
+    const std::optional<std::uint64_t> limit = platform::stack_limit_bytes();
+    return !limit || *limit >= kMenuStackBytes;
   }
 };
 
@@ -98,9 +98,6 @@ void start_up(Console& console, StartUpServices& machine, Progress& progress) {
   if (!machine.room_above_stack()) raise_error(error::kStartupOutOfMemory);
   take_back_memory(machine);
   if (!machine.take_tone_storage()) raise_error(error::kOutOfMemory);
-  // The audio device is taken in the background from now on, so the first tone is as quick
-  // as the others.
-  console.platform.speaker.open_ahead();
   // The interruption check is enabled from here; its first call installs the key handling.
   if (!machine.set_up_text_storage()) raise_error(error::kOutOfMemory);
   // The tone player starts stopped with its queue empty.

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "console/pc/utf8.h"
+
 namespace gd::platform {
 namespace {
 
@@ -72,19 +74,6 @@ std::optional<std::uint8_t> cp437_of_unicode(char32_t unicode) {
   const auto found = std::lower_bound(table.begin(), table.end(), GlyphCode{unicode, 0});
   if (found == table.end() || found->first != unicode) return std::nullopt;
   return found->second;
-}
-
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 std::string glyphs_for_terminal(std::string_view bytes, std::string_view kept) {

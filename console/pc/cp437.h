@@ -16,9 +16,6 @@ char32_t unicode_of_cp437(std::uint8_t code);
 // Control characters (U+0000-U+001F, U+007F) have no glyph and give none.
 std::optional<std::uint8_t> cp437_of_unicode(char32_t unicode);
 
-// Appends `code` (below U+10000) in UTF-8.
-void append_utf8(std::string& out, char32_t code);
-
 // Bytes of unknown origin as a terminal should show them: the controls in `kept` (by default
 // tab, line feed and carriage return) as they are, every other code as the UTF-8 of its
 // glyph, as the screen shows it. No other byte reaches the terminal as a control character

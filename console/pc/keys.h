@@ -20,14 +20,14 @@ inline constexpr std::uint8_t kBell = 0x07;
 inline constexpr std::uint8_t kBackspace = 0x08;
 inline constexpr std::uint8_t kTab = 0x09;
 inline constexpr std::uint8_t kLineFeed = 0x0A;
-inline constexpr std::uint8_t kCursorHome = 0x0B;  // VT
+inline constexpr std::uint8_t kCursorHome = 0x0B;   // VT
 inline constexpr std::uint8_t kClearScreen = 0x0C;  // FF
 inline constexpr std::uint8_t kCarriageReturn = 0x0D;
 inline constexpr std::uint8_t kEscape = 0x1B;
 inline constexpr std::uint8_t kCursorRight = 0x1C;  // FS
-inline constexpr std::uint8_t kCursorLeft = 0x1D;  // GS
-inline constexpr std::uint8_t kCursorUp = 0x1E;  // RS
-inline constexpr std::uint8_t kCursorDown = 0x1F;  // US
+inline constexpr std::uint8_t kCursorLeft = 0x1D;   // GS
+inline constexpr std::uint8_t kCursorUp = 0x1E;     // RS
+inline constexpr std::uint8_t kCursorDown = 0x1F;   // US
 // DEL: what most terminals send for Backspace, and what a PC gives for Ctrl+Backspace.
 inline constexpr std::uint8_t kDelete = 0x7F;
 

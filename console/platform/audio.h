@@ -11,50 +11,57 @@ namespace gd::platform {
 
 class Environment;
 
+// What the speaker does from a step on, as the step handler decides it.
+struct StepOutcome {
+  enum class Sound : std::uint8_t { same, pitch, stop };
+  Sound sound = Sound::same;
+  std::uint16_t divisor = 0;  // the pitch from this step on, with Sound::pitch
+  // The flow may act on this step (a request that waited may go on): a clock that runs its
+  // steps ahead of real time gives it until the next step is heard before running that step.
+  bool flow_may_act = false;
+  // The steps after this one in which nothing can change: the clock may let them pass
+  // without a call and count them in the next one.
+  std::uint32_t quiet_steps = 0;
+};
+
 class StepHandler {
  public:
   virtual ~StepHandler() = default;
-  virtual void on_step() = 0;
+  // `steps` steps have passed since the previous call (or the start), this one the last of
+  // them: 1, or up to 1 + the quiet steps the previous call allowed. Calls never overlap.
+  virtual StepOutcome on_step(std::uint32_t steps) = 0;
 };
 
 // The speaker with the step clock that times its tones. While it runs, the clock calls the
-// handler once per step, on the clock's own thread, one call never overlapping the next.
+// handler at its steps, and the handler's answers are all it does: the handler never calls
+// the speaker back.
 class Speaker {
  public:
   static constexpr double kTimerInputHz = 1193182.0;
   static constexpr double kStepClockHz = kTimerInputHz / 2048.0;
 
   virtual ~Speaker() = default;
-  // Starts the clock and switches the speaker on, silent until a divisor is set. The first
-  // step comes one step period after the start.
+  // Starts the clock and switches the speaker on, silent until the handler sets a pitch. The
+  // first step comes one step period after the start. A run the handler ended may still be
+  // winding down: this starts a new one all the same.
   virtual void start(StepHandler& handler) = 0;
-  // Stops the clock and switches the speaker off. Safe from the handler itself.
+  // Stops the clock and switches the speaker off: once it returns, no step runs. Not from
+  // the handler, which stops the clock by its answer.
   virtual void stop() = 0;
-  // The pitch from this step on: a square wave of kTimerInputHz / divisor. Called from the
-  // handler.
-  virtual void set_divisor(std::uint16_t divisor) = 0;
   // Gives the audio device back (before a child program runs); the next start takes it again.
   virtual void close() = 0;
 
   // A clock that could not have a thread of its own is run by the flow: every wait runs the
   // steps that are due by then, and blocks no longer than until the next one is due.
   virtual void run_due_steps() {}
-  // When that next step is due; none while the clock runs on a thread of its own or is
-  // stopped.
+  // When the next step that needs a call is due; none while the clock runs on a thread of its
+  // own or is stopped.
   virtual std::optional<std::chrono::steady_clock::time_point> next_due_step() const {
     return std::nullopt;
   }
   // What went wrong with the speaker's output that the user should hear of once the program
   // has ended (a WAV capture that could not be written); empty when nothing did.
   virtual std::string note_for_the_end() const { return {}; }
-  // Asks for the audio device to be taken in the background at the program's next idle
-  // moment, so that the first start does not wait for it; a start that comes before the
-  // device is ready runs on a silent clock with the same timing.
-  virtual void open_ahead() {}
-  // The program is about to block with nothing to do: the moment for what `open_ahead` asked.
-  // A run that never waits (its input redirected from a file, say) never pays for it, neither
-  // at start nor at its end, which would wait for an opening still under way.
-  virtual void idle() {}
 };
 
 // The speaker of this process: the file named by GAMEDAYS_AUDIO_FILE, else the audio device,

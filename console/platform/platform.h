@@ -13,6 +13,7 @@
 
 #include "console/pc/keys.h"
 #include "console/pc/video.h"
+#include "console/platform/device_failure.h"
 
 namespace gd::platform {
 
@@ -71,8 +72,7 @@ class Streams {
   virtual std::optional<std::uint8_t> read_stdin() = 0;
   // Write errors are ignored: a closed pipe must not end the program.
   virtual void write_stdout(std::string_view bytes) = 0;
-  // 0 on success, otherwise the errno of the failure.
-  virtual int write_printer(std::string_view bytes) = 0;
+  virtual DeviceFailure write_printer(std::string_view bytes) = 0;
   virtual void ring_bell() = 0;
 };
 

@@ -18,8 +18,7 @@ constexpr std::string_view kPrinterEntry = "GAMEDAYS_PRINTER=";
 // Without a terminal nothing is drawn or decoded: its description need not be read.
 TerminalCapabilities capabilities_of(const TerminalSession& session,
                                      const PosixEnvironment& environment) {
-  return session.is_open() ? capabilities_for(environment.value_of("TERM="))
-                           : xterm_capabilities();
+  return session.is_open() ? capabilities_for(environment.value_of("TERM=")) : xterm_capabilities();
 }
 
 // The POSIX services put together. The members are made in the order each needs the one
@@ -37,8 +36,8 @@ class PosixServices final : public PosixPlatform {
                  keys) {}
 
   Platform services() override {
-    return Platform{console_, console_, console_, streams_, environment_, console_, processes_,
-                    *speaker_};
+    return Platform{console_,     console_, console_,   streams_,
+                    environment_, console_, processes_, *speaker_};
   }
   std::string note_for_the_end() const override { return speaker_->note_for_the_end(); }
 

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include "console/fd/write_all.h"
+
 namespace gd::platform {
 
 struct SignalFlags {
@@ -94,9 +96,10 @@ void SelfPipe::wake() const {
   [[maybe_unused]] const ssize_t ignored = ::write(write_end_, &byte, 1);
 }
 
+// A read that does not fill the buffer has taken all there was: no read is left to fail.
 void SelfPipe::drain() const {
   char buffer[64];
-  while (::read(read_end_, buffer, sizeof buffer) > 0) {
+  while (::read(read_end_, buffer, sizeof buffer) == static_cast<ssize_t>(sizeof buffer)) {
   }
 }
 
@@ -111,23 +114,30 @@ void install_signal_handlers(const SelfPipe& pipe) {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+namespace {
+
+// sig_atomic_t has no exchange. A flag is cleared only once it has been seen set: clearing
+// one seen clear would lose a signal that came in between. One that comes between the read
+// and the clear of a set flag is the same event, as a second key press would be.
+bool take_flag(volatile sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
+}
+
+}  // namespace
+
 SignalState take_signals() {
   SignalFlags& flags = signal_flags();
   SignalState state;
-  // sig_atomic_t has no exchange. A flag is cleared only once it has been seen set: clearing
-  // one seen clear would lose a signal that came in between. One that comes between the
-  // read and the clear of a set flag is the same event, as a second key press would be.
-  auto take = [](volatile sig_atomic_t& flag) {
-    if (flag == 0) return false;
-    flag = 0;
-    return true;
-  };
-  state.interrupt = take(flags.interrupt);
-  state.resized = take(flags.resized);
-  state.stop = take(flags.stop);
+  state.interrupt = take_flag(flags.interrupt);
+  state.resized = take_flag(flags.resized);
+  state.stop = take_flag(flags.stop);
   state.terminate = flags.terminate;
   return state;
 }
+
+bool take_resized() { return take_flag(signal_flags().resized); }
 
 int pending_termination() { return signal_flags().terminate; }
 
@@ -150,43 +160,48 @@ void ignore_interrupts(bool ignore) {
 }
 
 WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signals,
-                          std::size_t chunk) {
-  WriteResult result;
+                          std::size_t chunk, Blocking blocking) {
   bool woken = false;
-  while (!bytes.empty()) {
-    const bool ending = pending_termination() != 0;
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {signals ? signals->read_end() : -1, POLLIN, 0}};
-    const int ready = ::poll(fds, ending ? 1 : 2, ending ? 0 : -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) {
-      result = {WriteResult::End::failed, errno};
-      break;
+  bool dropped = false;
+  bool try_first = blocking == Blocking::never;
+  // One write once poll has found room (or at once, where the descriptor never blocks and
+  // was not full); -1 with errno where poll or the write failed, or (`dropped`) where there
+  // is no room at once while the program ends.
+  const auto write_some = [&](std::string_view rest) -> ssize_t {
+    for (;;) {
+      if (!try_first) {
+        const bool ending = pending_termination() != 0;
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {signals ? signals->read_end() : -1, POLLIN, 0}};
+        const int ready = ::poll(fds, ending ? 1 : 2, ending ? 0 : -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return -1;
+        if (ready == 0) {
+          dropped = true;
+          errno = EAGAIN;
+          return -1;
+        }
+        if (fds[1].revents & POLLIN) {
+          signals->drain();
+          woken = true;
+        }
+        if (fds[0].revents == 0) continue;
+      }
+      const ssize_t written = ::write(fd, rest.data(), std::min(rest.size(), chunk));
+      // Without room, the next try waits for it in poll.
+      try_first = blocking == Blocking::never && written > 0;
+      if (!(written < 0 && errno == EAGAIN)) return written;
     }
-    if (ready == 0) {
-      result = {WriteResult::End::dropped, EAGAIN};
-      break;
-    }
-    if (fds[1].revents & POLLIN) {
-      signals->drain();
-      woken = true;
-    }
-    if (fds[0].revents == 0) continue;
-    const ssize_t written = ::write(fd, bytes.data(), std::min(bytes.size(), chunk));
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (!(written < 0 && (errno == EINTR || errno == EAGAIN))) {
-      result = {WriteResult::End::failed, written < 0 ? errno : EIO};
-      break;
-    }
-  }
+  };
+  const int error = write_all(bytes, write_some);
   if (woken) signals->wake();
-  return result;
+  if (error == 0) return {};
+  return {dropped ? WriteResult::End::dropped : WriteResult::End::failed, error};
 }
 
 // (An open of /dev/tty stats as /dev/tty, not as the device behind it, so devices can't be
 // compared.)
-bool is_console(int fd, int tty_fd) {
-  if (tty_fd < 0 || !isatty(fd)) return false;
+bool is_our_terminal(int fd) {
+  if (!isatty(fd)) return false;
   const pid_t session = tcgetsid(fd);
   return session >= 0 && session == getsid(0);
 }
@@ -252,7 +267,8 @@ void TerminalSession::give_back(std::string_view restore) {
 
 bool TerminalSession::write_all(std::string_view bytes) {
   if (fd_ < 0 || hung_up_ || bytes.empty()) return !hung_up_;
-  const WriteResult result = write_waiting(fd_, bytes, signals_);
+  // The descriptor is our own open of the terminal, without blocking.
+  const WriteResult result = write_waiting(fd_, bytes, signals_, SIZE_MAX, Blocking::never);
   if (result.end == WriteResult::End::failed) hung_up_ = true;
   return !hung_up_;
 }

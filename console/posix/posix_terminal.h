@@ -49,6 +49,8 @@ struct SignalState {
 // Takes the recorded signals (each flag read and cleared at once), apart from `terminate`,
 // which stays.
 SignalState take_signals();
+// Takes the resize (SIGWINCH, or SIGCONT after a stop) alone, leaving the other flags.
+bool take_resized();
 // The terminating signal recorded so far, if any; reading it does not clear it.
 int pending_termination();
 // While a child runs, SIGINT and SIGQUIT are ignored, as system(3) does.
@@ -61,6 +63,11 @@ struct WriteResult {
   End end = End::all;
   int error = 0;
 };
+// Whether a write to a descriptor can hold the program up: one that may block is written only
+// once poll has found room; one that never does (O_NONBLOCK, a regular file) is written at
+// once, and poll is asked only when it says it is full.
+enum class Blocking { may_block, never };
+
 // Writes all of `bytes` to `fd`, waiting for room in poll together with the signal pipe, so
 // that a terminal, pipe or FIFO that stops reading never keeps SIGTERM or SIGHUP from ending
 // the program; once one has come, what cannot be written at once is dropped. Other signals
@@ -68,11 +75,10 @@ struct WriteResult {
 // `chunk` bytes go in one write: a blocking pipe takes PIPE_BUF bytes without blocking once
 // poll has found room.
 WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signals,
-                          std::size_t chunk = SIZE_MAX);
+                          std::size_t chunk = SIZE_MAX, Blocking blocking = Blocking::may_block);
 
-// Whether `fd` is the controlling terminal itself, `tty_fd` being the session's open of it: a
-// terminal whose session is ours.
-bool is_console(int fd, int tty_fd);
+// Whether `fd` is the controlling terminal itself: a terminal whose session is ours.
+bool is_our_terminal(int fd);
 
 class TerminalSession {
  public:

@@ -51,7 +51,8 @@ int PosixProcesses::run(const std::string& program, const std::vector<std::strin
   sigset_t defaults;
   sigemptyset(&defaults);
   // The ignored ones too: an ignored signal would stay ignored across the exec.
-  for (int signo : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGCONT}) {
+  for (int signo :
+       {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGTSTP, SIGTERM, SIGHUP, SIGWINCH, SIGCONT}) {
     sigaddset(&defaults, signo);
   }
   sigset_t empty;
@@ -62,8 +63,8 @@ int PosixProcesses::run(const std::string& program, const std::vector<std::strin
 
   ignore_interrupts(true);
   pid_t child = 0;
-  const int failure = posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(),
-                                  environ_block());
+  const int failure =
+      posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ_block());
   posix_spawnattr_destroy(&attributes);
   if (failure == 0) {
     int status = 0;

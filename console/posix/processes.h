@@ -1,5 +1,6 @@
-// Starting the command interpreter on POSIX: the user's shell or sh, posix_spawn with the signals as a shell sets
-// them for a command, and the environment with the menu's own folder on the search path.
+// Starting the command interpreter on POSIX: the user's shell or sh, posix_spawn with the signals
+// as a shell sets them for a command, and the environment with the menu's own folder on the search
+// path.
 #pragma once
 
 #include <string>

@@ -14,7 +14,7 @@
 namespace gd::platform {
 namespace {
 
-constexpr std::size_t kOutputHeld = 8192;  // standard output held before it is written
+constexpr std::size_t kOutputHeld = 65536;  // standard output held before it is written
 constexpr std::size_t kReadAhead = 4096;   // standard input read at once where it can go back
 constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
 
@@ -23,19 +23,78 @@ constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
 // so that the bytes the menu did not take are still there for the team program.
 bool can_go_back(int fd) { return lseek(fd, 0, SEEK_CUR) >= 0; }
 
+// How standard output is written. A regular file never keeps a write waiting. A pipe, a
+// socket or a terminal whose reader stops can: there poll must find room first, and a write
+// is at most PIPE_BUF bytes, which then go without blocking. Another device (/dev/null, a
+// printer) is asked first too, but takes the whole.
+struct OutputWay {
+  Blocking blocking = Blocking::may_block;
+  std::size_t chunk = PIPE_BUF;
+};
+
+OutputWay output_way(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return {};
+  if (S_ISREG(status.st_mode)) return {Blocking::never, SIZE_MAX};
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || isatty(fd)) return {};
+  return {Blocking::may_block, SIZE_MAX};
+}
+
 }  // namespace
+
+//   EBUSY, ETXTBSY, ENOLCK (sharing or lock violation), EACCES, EPERM  -> refused
+//   EROFS (write-protected)                                            -> refused
+//   ENOENT, ENXIO, ENODEV (a unit that does not exist)                 -> no_such_unit
+//   ENOSPC, EDQUOT (the medium is used up: out of paper)               -> out_of_paper
+//   EIO, EPIPE                                                         -> write_fault
+//   ENOMEDIUM (a disk is not ready)                                    -> not_ready
+//   EMEDIUMTYPE (a medium the drive does not recognise)                -> unknown_medium
+//   EAGAIN, ETIMEDOUT (another device not ready)                       -> timed_out
+//   anything else                                                      -> other
+// The sharing rule holds from DOS 3 on; this platform stands for a later version.
+DeviceFailure device_failure_of(int errno_value) {
+  switch (errno_value) {
+    case 0: return DeviceFailure::none;
+    case EBUSY:
+    case ETXTBSY:
+    case ENOLCK:
+    case EACCES:
+    case EPERM:
+    case EROFS: return DeviceFailure::refused;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV: return DeviceFailure::no_such_unit;
+    case ENOSPC:
+    case EDQUOT: return DeviceFailure::out_of_paper;
+    case EIO:
+    case EPIPE: return DeviceFailure::write_fault;
+#ifdef ENOMEDIUM
+    case ENOMEDIUM: return DeviceFailure::not_ready;
+#endif
+#ifdef EMEDIUMTYPE
+    case EMEDIUMTYPE: return DeviceFailure::unknown_medium;
+#endif
+    case EAGAIN:
+    case ETIMEDOUT: return DeviceFailure::timed_out;
+    default: return DeviceFailure::other;
+  }
+}
 
 PosixStreams::PosixStreams(TerminalSession& session, const SelfPipe& signals,
                            const std::string& printer_path, std::function<void()> before_blocking)
     : session_(session),
       signals_(signals),
       before_blocking_(std::move(before_blocking)),
-      stdin_console_(is_console(STDIN_FILENO, session.fd())),
-      stdout_console_(is_console(STDOUT_FILENO, session.fd())),
+      stdin_console_(session.is_open() && is_our_terminal(STDIN_FILENO)),
+      stdout_console_(session.is_open() && is_our_terminal(STDOUT_FILENO)),
       read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
       printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
       printer_is_default_(printer_path.empty()),
-      stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)) {}
+      stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)) {
+  const OutputWay way = output_way(STDOUT_FILENO);
+  stdout_blocking_ = way.blocking;
+  stdout_chunk_ = way.chunk;
+}
 
 PosixStreams::~PosixStreams() {
   flush_stdout();
@@ -64,17 +123,18 @@ void PosixStreams::write_stdout(std::string_view bytes) {
 void PosixStreams::flush_stdout() {
   // Errors are ignored on purpose: a closed or full output must not end the program.
   // Standard output is the shell's own open file, so it keeps its blocking mode.
-  write_waiting(STDOUT_FILENO, pending_output_, &signals_, PIPE_BUF);
+  write_waiting(STDOUT_FILENO, pending_output_, &signals_, stdout_chunk_, stdout_blocking_);
   pending_output_.clear();
 }
 
 // A write that a terminating signal cut short is no printer failure: the program ends.
-int PosixStreams::write_printer(std::string_view bytes) {
+DeviceFailure PosixStreams::write_printer(std::string_view bytes) {
   if (printer_fd_ < 0) {
-    if (const int failure = open_printer(); failure != 0) return failure;
+    if (const int failure = open_printer(); failure != 0) return device_failure_of(failure);
   }
-  const WriteResult result = write_waiting(printer_fd_, bytes, &signals_);
-  return result.end == WriteResult::End::failed ? result.error : 0;
+  const WriteResult result =
+      write_waiting(printer_fd_, bytes, &signals_, SIZE_MAX, Blocking::never);
+  return device_failure_of(result.end == WriteResult::End::failed ? result.error : 0);
 }
 
 void PosixStreams::ring_bell() {
@@ -129,7 +189,8 @@ bool PosixStreams::refill() {
 // the environment is the user's own choice and may be a link or a device.
 int PosixStreams::open_printer() {
   const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  printer_fd_ = ::open(printer_path_.c_str(), printer_is_default_ ? flags | O_NOFOLLOW : flags, 0644);
+  printer_fd_ =
+      ::open(printer_path_.c_str(), printer_is_default_ ? flags | O_NOFOLLOW : flags, 0644);
   if (printer_fd_ < 0) return printer_is_default_ && errno == ELOOP ? EACCES : errno;
   struct stat opened {};
   if (printer_is_default_ && fstat(printer_fd_, &opened) == 0 && S_ISREG(opened.st_mode) &&

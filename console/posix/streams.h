@@ -15,6 +15,10 @@
 
 namespace gd::platform {
 
+// The device failure that `errno_value` stands for, tested in the order a PC tests its device
+// failures (see the table in streams.cpp).
+DeviceFailure device_failure_of(int errno_value);
+
 class PosixStreams final : public Streams {
  public:
   // `before_blocking` shows what is held for the screen when a read must wait for input.
@@ -29,7 +33,7 @@ class PosixStreams final : public Streams {
   bool stdout_is_console() const override { return stdout_console_; }
   std::optional<std::uint8_t> read_stdin() override;
   void write_stdout(std::string_view bytes) override;
-  int write_printer(std::string_view bytes) override;
+  DeviceFailure write_printer(std::string_view bytes) override;
   void ring_bell() override;
 
   // Writes what standard output holds.
@@ -50,6 +54,8 @@ class PosixStreams final : public Streams {
   std::string printer_path_;
   bool printer_is_default_;
   const bool stdout_terminal_;
+  Blocking stdout_blocking_ = Blocking::may_block;
+  std::size_t stdout_chunk_ = SIZE_MAX;
   int printer_fd_ = -1;
   std::string buffer_;
   std::size_t next_ = 0;

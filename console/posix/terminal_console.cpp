@@ -26,6 +26,9 @@ constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
 // How long after its query an answer is still waited for before the terminal is given back.
 // A terminal that answers does so within a round trip; one that never does costs this once.
 constexpr std::chrono::milliseconds kAnswerWait{1000};
+// The terminal is read when the wait's poll says it has something. A flow busy for longer
+// than this between waits reads it anyway, so that Break is seen while it works.
+constexpr std::chrono::milliseconds kBusyLook{20};
 
 }  // namespace
 
@@ -60,16 +63,22 @@ TerminalConsole::~TerminalConsole() {
 }
 
 std::optional<Geometry> TerminalConsole::size() const {
-  const auto shown = session_.size();
-  if (!shown) return session_.is_open() ? std::optional<Geometry>(Geometry{80, 25}) : std::nullopt;
-  return Geometry{shown->first, shown->second};
+  if (!shown_) return session_.is_open() ? std::optional<Geometry>(Geometry{80, 25}) : std::nullopt;
+  return shown_;
 }
 
 void TerminalConsole::present() {
+  if (take_resized()) resized();
   if (!session_.is_taken() || teletype_) return;
+  session_.write_all(renderer_.frame(video_, shown_.value_or(video_.geometry())));
+}
+
+// The size is asked for when it may have changed (at a take-over, a SIGWINCH, a continue),
+// not at every frame.
+void TerminalConsole::resized() {
   const auto shown = session_.size();
-  const Geometry terminal = shown ? Geometry{shown->first, shown->second} : video_.geometry();
-  session_.write_all(renderer_.frame(video_, terminal));
+  shown_ = shown ? std::optional<Geometry>(Geometry{shown->first, shown->second}) : std::nullopt;
+  renderer_.forget();
 }
 
 void TerminalConsole::write_teletype(std::string_view bytes) {
@@ -81,7 +90,11 @@ void TerminalConsole::pump() {
   // The rest of a burst that an interruption key held back goes on now, if the check ran.
   keys_.deliver();
   if (!session_.is_taken()) return;
-  decode(session_.read_available());
+  if (std::exchange(terminal_ready_, false) || session_.holds_type_ahead() ||
+      Clock::now() - last_look_ >= kBusyLook) {
+    last_look_ = Clock::now();
+    decode(session_.read_available());
+  }
   if (decoder_.pending() && Clock::now() - last_byte_ >= KeyDecoder::kEscTimeout) {
     decoded_.clear();
     decoder_.expire(decoded_);
@@ -116,9 +129,10 @@ void TerminalConsole::wait() {
     left.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
     left.tv_nsec = static_cast<long>(ns % 1'000'000'000);
   }
-  speaker_.idle();
   ::ppoll(fds, count, until ? &left : nullptr, nullptr);
+  last_look_ = Clock::now();
   if (fds[0].revents & POLLIN) pipe_.drain();
+  terminal_ready_ = fds[1].revents != 0;
   speaker_.run_due_steps();
 }
 
@@ -140,7 +154,7 @@ std::optional<CursorReport> TerminalConsole::take_back() {
   // A terminal revoked while the child ran (vhangup, or made the controlling terminal of
   // another session) can't be taken again: a hang-up, as in every other state. Left so,
   // the next wait would watch the signal pipe alone, for good.
-  if (session_.is_open() && (!session_.is_taken() || !is_console(session_.fd(), session_.fd()))) {
+  if (session_.is_open() && (!session_.is_taken() || !is_our_terminal(session_.fd()))) {
     hang_up_signal_ = SIGHUP;
     return std::nullopt;
   }
@@ -155,8 +169,11 @@ std::optional<CursorReport> TerminalConsole::take_back() {
 
 int TerminalConsole::take_over() {
   if (const int refused = session_.take(); refused != 0) return refused;
+  // Keys typed ahead of raw mode are in the session already; what comes later, poll tells.
+  terminal_ready_ = false;
+  last_look_ = Clock::now();
+  resized();
   if (!session_.is_taken()) return 0;
-  renderer_.forget();
   // Keys read from redirected input need no keyboard protocol, and a terminal without
   // cursor addressing is not asked anything.
   if (keys_from_terminal_ && !renderer_.line_terminal()) ask(kKittyQuery);
@@ -188,14 +205,13 @@ void TerminalConsole::read_terminal_until(Clock::time_point deadline, Done done)
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd in{session_.fd(), POLLIN, 0};
-    ::poll(&in, 1, static_cast<int>(left.count()));
-    decode(session_.read_available());
+    if (::poll(&in, 1, static_cast<int>(left.count())) > 0) decode(session_.read_available());
   }
 }
 
 void TerminalConsole::act_on_signals() {
   const SignalState signals = take_signals();
-  if (signals.resized) renderer_.forget();
+  if (signals.resized) resized();
   if (signals.stop) stop_until_continued();
   // SIGINT sent to the process is the Break key.
   if (signals.interrupt) took_input_ = true;

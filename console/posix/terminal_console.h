@@ -60,6 +60,7 @@ class TerminalConsole final : public Display, public Keyboard, public Waker, pub
   template <class Done>
   void read_terminal_until(Clock::time_point deadline, Done done);
   void act_on_signals();
+  void resized();
   void stop_until_continued();
   void decode(const std::string& bytes);
   void dispatch();
@@ -74,6 +75,9 @@ class TerminalConsole final : public Display, public Keyboard, public Waker, pub
   std::vector<Decoded> decoded_;
   KeyBuffer keys_;
   Clock::time_point last_byte_{};
+  std::optional<Geometry> shown_;  // the terminal's size, as last asked
+  bool terminal_ready_ = false;    // the last wait's poll saw input (or a hang-up)
+  Clock::time_point last_look_{};  // when the terminal was last polled or read
   std::optional<CursorReport> cursor_report_;
   int hang_up_signal_ = 0;
   bool took_input_ = false;  // since the last wait

@@ -45,9 +45,8 @@ void take_back(console::Console& console) {
   screen.hide_cursor();
   if (screen.row() > screen.window_bottom()) screen.end_line();
   // The Break setting and memory are the process's own; the tone queue's storage is fixed
-  // and stays with the player, which starts again at the next tone. The audio device it
-  // gave back is taken again in the background.
-  console.platform.speaker.open_ahead();
+  // and stays with the player, which starts again at the next tone and takes the audio
+  // device again then.
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "console/screen/screen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -29,6 +30,24 @@ bool is_usable(Geometry shown) {
 }
 
 int next_tab_stop(int column) { return (column - 1) / kTabWidth * kTabWidth + kTabWidth + 1; }
+
+// The length of the leading run of bytes that redirected output passes on unchanged, each
+// one column wide: every byte from 14 up (the bytes it acts on are 0 and 9 to 13). Looks at
+// eight bytes at a time, since the whole of a line's text is usually such a run.
+std::size_t plain_run(std::string_view bytes) {
+  constexpr std::uint8_t kFirstPlain = kCarriageReturn + 1;
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    // Nonzero exactly when some byte of the word is below kFirstPlain.
+    if (((word - kOnes * kFirstPlain) & ~word & kHighBits) != 0) break;
+  }
+  while (at < bytes.size() && static_cast<std::uint8_t>(bytes[at]) >= kFirstPlain) ++at;
+  return at;
+}
 
 }  // namespace
 
@@ -82,13 +101,22 @@ void Screen::write_line(std::string_view text) {
   const int free_space = geometry_.columns - column + 1;
   const auto length = static_cast<int>(text.size());
   if (column != 1 && (length > free_space || length > kLongestFittedText)) end_line();
-  for (char c : text) write_char(static_cast<std::uint8_t>(c));
+  write_text(text);
   end_line();
+}
+
+void Screen::write_text(std::string_view text) {
+  if (output_redirected_) {
+    write_redirected(text);
+    return;
+  }
+  for (char c : text) write_char(static_cast<std::uint8_t>(c));
 }
 
 void Screen::write_char(std::uint8_t code) {
   if (output_redirected_) {
-    write_redirected(code);
+    const char byte = static_cast<char>(code);
+    write_redirected(std::string_view(&byte, 1));
     return;
   }
   print(std::string_view(reinterpret_cast<const char*>(&code), 1));
@@ -157,26 +185,39 @@ void Screen::write_tab() {
   } while ((column_ - 1) % kTabWidth != 0);
 }
 
-void Screen::write_redirected(std::uint8_t code) {
-  switch (code) {
-    case kNul: return;
-    case kLineFeed:
-    case kCarriageReturn:
-      streams_.write_stdout("\r\n");
-      output_column_ = 1;
-      return;
-    case kTab: output_column_ = next_tab_stop(output_column_); break;
-    case kCursorHome:
-    case kClearScreen: output_column_ = 1; break;
-    default: ++output_column_;
+// The bytes between a 0 (dropped) and a line end (written as CR LF) go to standard output
+// as they are, in one piece; the column counter steps over the plain runs whole.
+void Screen::write_redirected(std::string_view bytes) {
+  std::size_t run_start = 0;
+  auto write_run = [&](std::size_t end) {
+    if (end > run_start) streams_.write_stdout(bytes.substr(run_start, end - run_start));
+    run_start = end + 1;
+  };
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const std::size_t plain = plain_run(bytes.substr(at));
+    output_column_ += static_cast<int>(plain);
+    at += plain;
+    if (at == bytes.size()) break;
+    switch (static_cast<std::uint8_t>(bytes[at])) {
+      case kNul: write_run(at); break;
+      case kLineFeed:
+      case kCarriageReturn:
+        write_run(at);
+        streams_.write_stdout("\r\n");
+        output_column_ = 1;
+        break;
+      case kTab: output_column_ = next_tab_stop(output_column_); break;
+      case kCursorHome:
+      case kClearScreen: output_column_ = 1; break;
+      default: ++output_column_;
+    }
   }
-  const char byte = static_cast<char>(code);
-  streams_.write_stdout(std::string_view(&byte, 1));
+  write_run(bytes.size());
 }
 
 void Screen::end_line() {
   if (output_redirected_) {
-    write_redirected(kCarriageReturn);
+    write_redirected("\r");
     return;
   }
   print("\r");
@@ -318,7 +359,8 @@ void Screen::print(std::string_view bytes) {
     out.push_back(c);
     if (c == '\r') out.push_back('\n');
   }
-  if (const int failure = streams_.write_printer(out); failure != 0) {
+  if (const platform::DeviceFailure failure = streams_.write_printer(out);
+      failure != platform::DeviceFailure::none) {
     raise_error(error_of_device_failure(failure));
   }
 }

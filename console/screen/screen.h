@@ -29,6 +29,9 @@ class Screen {
   void place_cursor(int row, int column);
   void write_line(std::string_view text);
   void write_char(std::uint8_t code);
+  // `write_char` for each byte of `text`; to a redirected standard output the text goes in
+  // runs, not a byte at a time.
+  void write_text(std::string_view text);
   void end_line();
 
   // The line editor's echo: one character shown by its glyph on the screen, whatever its
@@ -69,7 +72,7 @@ class Screen {
  private:
   void line_end();
   void write_printable(std::uint8_t code);
-  void write_redirected(std::uint8_t code);
+  void write_redirected(std::string_view bytes);
   void write_tab();
   void act_on_control(std::uint8_t code);
   void blank_window_and_last_row();

@@ -1,11 +1,12 @@
 // The tone player: queued tones on the speaker, timed by the step clock.
 //
 // Two threads meet here. The flow thread calls `sound_tone`, `stop_tones` and the waits; the
-// speaker's clock thread (the audio callback or a timer thread) calls `on_step`. The queue is
-// shared under a short lock (the handler held off while a record is appended and counted);
-// the two counts and the running flag are atomics, so the waits read them without the lock.
-// Lock order: the speaker's own lock (held around `on_step`) before `queue_lock`; the flow
-// never calls the speaker while it holds `queue_lock`.
+// speaker's clock (its own thread, or the flow's waits where it has none) calls `on_step`,
+// whose answer says what the speaker does next: the handler never calls the speaker. The
+// queue is shared under a short lock (the handler held off while a record is appended and
+// counted); the two counts and the running flag are atomics, so the waits read them without
+// the lock. Lock order: the clock's own lock (held around `on_step`) before `queue_lock`; the
+// flow never calls the speaker while it holds `queue_lock`.
 #pragma once
 
 #include <array>
@@ -44,10 +45,12 @@ class TonePlayer final : public platform::StepHandler {
   void wait_while_running();
 
   int waiting_tones() const;
+  // As of the last step the clock ran a call for: the quiet steps between pass uncounted,
+  // and no wait looks at the count in them.
   int steps_left() const;
 
-  // One step of the step clock; called on the clock's thread.
-  void on_step() override;
+  // The steps of the step clock up to this one; called on the clock's thread.
+  platform::StepOutcome on_step(std::uint32_t steps) override;
 
  private:
   struct ToneRecord {
@@ -62,7 +65,8 @@ class TonePlayer final : public platform::StepHandler {
   void wait_for_room();
   // True when the player was stopped, so the caller must start the speaker.
   bool append_tone(ToneRecord record);
-  void take_next_tone();
+  // Under queue_lock: the next tone's pitch, counted down from this step on.
+  platform::StepOutcome take_next_tone();
   void clear_locked();
 
   platform::Speaker& speaker;

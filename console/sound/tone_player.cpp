@@ -90,26 +90,38 @@ int TonePlayer::waiting_tones() const { return waiting_count.load(); }
 
 int TonePlayer::steps_left() const { return steps_count.load(); }
 
-void TonePlayer::on_step() {
+namespace {
+
+// The steps after one that leaves `left` to run in which nothing can change: up to the one
+// that leaves 1, where a waiting request may go on.
+std::uint32_t quiet_steps_with(std::uint16_t left) { return left >= 2 ? left - 2u : 0u; }
+
+}  // namespace
+
+platform::StepOutcome TonePlayer::on_step(std::uint32_t steps) {
   const std::lock_guard hold_off(queue_lock);
   std::uint16_t left = steps_count.load();
   if (left > 0) {
-    steps_count.store(--left);
+    left = static_cast<std::uint16_t>(left - std::min<std::uint32_t>(left, steps));
+    steps_count.store(left);
     if (left > 0) {
       // Only the last step of a tone can let a waiting request go on.
-      if (left == 1) open_turn_if_due();
-      return;
+      return {.flow_may_act = left == 1 && open_turn_if_due(),
+              .quiet_steps = quiet_steps_with(left)};
     }
   }
+  platform::StepOutcome outcome;
   if (waiting_count.load() == 0) {
     // Under the lock, so a request appending now either is taken here or finds the player
     // stopped and starts it again.
     clear_locked();
-    speaker.stop();
+    outcome.sound = platform::StepOutcome::Sound::stop;
   } else {
-    take_next_tone();
+    outcome = take_next_tone();
   }
-  if (!open_turn_if_due()) waker.wake();  // the bell and the wait for room look too
+  outcome.flow_may_act = open_turn_if_due();
+  if (!outcome.flow_may_act) waker.wake();  // the bell and the wait for room look too
+  return outcome;
 }
 
 // The speaker's clock runs its steps in bursts (a device buffer, a stretch of the file) ahead
@@ -145,12 +157,14 @@ bool TonePlayer::append_tone(ToneRecord record) {
   return !is_running.exchange(true);
 }
 
-void TonePlayer::take_next_tone() {
+platform::StepOutcome TonePlayer::take_next_tone() {
   const ToneRecord record = queue[static_cast<std::size_t>(queue_head)];
   queue_head = (queue_head + 1) % kQueueCapacity;
   waiting_count.store(static_cast<std::uint16_t>(waiting_count.load() - 1));
   steps_count.store(record.length);
-  speaker.set_divisor(record.divisor);
+  return {.sound = platform::StepOutcome::Sound::pitch,
+          .divisor = record.divisor,
+          .quiet_steps = quiet_steps_with(record.length)};
 }
 
 void TonePlayer::clear_locked() {

@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "console/pc/cp437.h"
+#include "console/pc/utf8.h"
 
 namespace gd::platform {
 namespace {
@@ -312,37 +313,6 @@ void emit_byte_key(std::uint8_t byte, Modifiers extra, std::vector<Decoded>& out
     return;
   }
   emit_character(byte, {is_shifted_character(byte) ? extra | kShift : extra}, out);
-}
-
-struct Utf8 {
-  std::size_t length = 0;  // 0: the character has not arrived whole
-  std::optional<char32_t> character;  // none: malformed, its first byte is dropped
-};
-
-std::size_t utf8_length_of(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-bool is_continuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
-
-Utf8 decode_utf8(std::string_view bytes) {
-  const auto lead = static_cast<std::uint8_t>(bytes[0]);
-  const std::size_t length = utf8_length_of(lead);
-  if (length == 0) return {1, std::nullopt};
-  char32_t character = lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= bytes.size()) return {0, std::nullopt};
-    const auto byte = static_cast<std::uint8_t>(bytes[i]);
-    if (!is_continuation(byte)) return {1, std::nullopt};
-    character = (character << 6) | (byte & 0x3F);
-  }
-  const bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
-  const bool invalid = character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF);
-  if (overlong || invalid) return {1, std::nullopt};
-  return {length, character};
 }
 
 void emit_unicode(char32_t character, const Stroke& stroke, std::vector<Decoded>& out) {
@@ -748,8 +718,10 @@ Step decode_front(std::string_view bytes, Modifiers extra, std::vector<Decoded>&
     emit_byte_key(byte, extra, out);
     return {1};
   }
-  const Utf8 utf8 = decode_utf8(bytes);
-  if (utf8.length > 0 && utf8.character) emit_unicode(*utf8.character, {extra}, out);
+  // A terminal's bytes are of unknown origin: only well-formed characters are keys. A
+  // character not yet whole waits for its remaining bytes.
+  const Utf8Character utf8 = decode_utf8(bytes, Utf8Rule::strict);
+  if (utf8.character) emit_unicode(*utf8.character, {extra}, out);
   return {utf8.length};
 }
 
@@ -823,12 +795,40 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>&
       at += matched;
       continue;
     }
+    const std::size_t first = out.size();
     const Step step = decode_front(front, kNoModifiers, out);
     if (step.used == 0) break;
+    follow_chord_keys(front.substr(0, step.used), first, out);
     at += step.used;
     skipping_garbage_ = step.overlong;
   }
   held_.erase(0, at);
+}
+
+// A kitty terminal reports releases, and the modifiers may go up before the key: Ctrl+] let
+// go as Ctrl, then ] would be a plain ] release, which ends the very pause it made. On a PC the
+// release is that of Num Lock, so the key pressed as an interruption key is released as one.
+void KeyDecoder::follow_chord_keys(std::string_view sequence, std::size_t first,
+                                   std::vector<Decoded>& out) {
+  if (first + 1 != out.size() || sequence.size() < 3 || !sequence.starts_with("\x1b[") ||
+      sequence.back() != 'u') {
+    return;
+  }
+  const auto parameters = parse_parameters(sequence.substr(2, sequence.size() - 3));
+  if (!parameters || parameters->fields == 0) return;
+  const long number = parameters->get(0, 0, -1);
+  auto* event = std::get_if<KeyEvent>(&out.back());
+  if (event == nullptr || find_number(kKittyNamedKeys, number)) return;
+  const auto held = std::find_if(chord_keys_.begin(), chord_keys_.end(),
+                                 [&](const ChordKey& chord) { return chord.number == number; });
+  if (event->release) {
+    if (held == chord_keys_.end()) return;
+    event->id = held->id;
+    chord_keys_.erase(held);
+  } else if (event->id == KeyId::scroll_lock || event->id == KeyId::num_lock ||
+             event->id == KeyId::print_screen) {
+    if (held == chord_keys_.end()) chord_keys_.push_back({number, event->id});
+  }
 }
 
 std::size_t KeyDecoder::skip_garbage(std::size_t at) {

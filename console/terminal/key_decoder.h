@@ -68,7 +68,15 @@ class KeyDecoder {
   // or npos when `bytes` may still grow into one.
   std::size_t match_sequence(std::string_view bytes, std::vector<Decoded>& out) const;
 
+  // Keeps the interruption key a kitty text key was pressed as, for its release.
+  void follow_chord_keys(std::string_view sequence, std::size_t first, std::vector<Decoded>& out);
+
   std::vector<KeySequence> sequences_;
+  struct ChordKey {
+    long number;  // the kitty key number
+    KeyId id;
+  };
+  std::vector<ChordKey> chord_keys_;  // pressed as an interruption key, not yet released
 
   std::string held_;  // the start of a sequence that has not arrived whole
   // Inside an escape sequence too long to hold: its bytes are dropped up to its final byte.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console/pc/cp437.h"
+#include "console/pc/utf8.h"
 
 namespace gd::platform {
 
@@ -124,7 +125,8 @@ int LineRenderer::printed_length(const VideoMemory& video, int row) const {
 }
 
 // Columns from..to of a video row onto the current line; the cursor ends after `to`.
-void LineRenderer::print_cells(const VideoMemory& video, int row, int from, int to, std::string& out) {
+void LineRenderer::print_cells(const VideoMemory& video, int row, int from, int to,
+                               std::string& out) {
   for (int column = from; column <= std::min(to, columns_); ++column) {
     const Cell cell = video.at(row, column);
     append_utf8(out, unicode_of_cp437(cell.character));

@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "console/pc/cp437.h"
+#include "console/pc/utf8.h"
 
 namespace gd::platform {
 namespace {

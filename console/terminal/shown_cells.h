@@ -19,7 +19,7 @@ class ShownCells {
   // `rows` x `columns` blank cells.
   void reset(int rows, int columns) {
     columns_ = columns;
-    cells_.assign(static_cast<std::size_t>(rows * columns), kBlankCell);
+    cells_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), kBlankCell);
   }
   void clear() { std::fill(cells_.begin(), cells_.end(), kBlankCell); }
 
@@ -29,7 +29,7 @@ class ShownCells {
   // Rows top..bottom move up by `rows`, as the terminal scrolls them; the freed rows are blank.
   void scroll_up(int top, int bottom, int rows) {
     const auto row_begin = [&](int row) {
-      return cells_.begin() + static_cast<std::ptrdiff_t>((row - 1) * columns_);
+      return cells_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns_;
     };
     std::move(row_begin(top + rows), row_begin(bottom + 1), row_begin(top));
     std::fill(row_begin(bottom - rows + 1), row_begin(bottom + 1), kBlankCell);
@@ -37,7 +37,8 @@ class ShownCells {
 
  private:
   std::size_t index(int row, int column) const {
-    return static_cast<std::size_t>((row - 1) * columns_ + (column - 1));
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+           static_cast<std::size_t>(column - 1);
   }
 
   int columns_ = 0;

@@ -1,13 +1,14 @@
 // What the number entry costs the real program: the time from a key byte written to the
 // terminal until its echo comes back, the CPU the editor uses while it waits, and the time
-// and memory for long redirected input of rejected lines. Benchmarks, not tests: they report
-// figures as counters and assert nothing.
+// and memory for long redirected input of rejected lines, beside `cat` of the same output.
+// Benchmarks, not tests: they report figures as counters and assert nothing.
 //
 // usage: gamedays_bench_entry [benchmark flags]   (the program: $GAMEDAYS_BINARY, else the
 // build's own)
 #include "tests/e2e/terminal_harness.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +41,9 @@ using gd::e2e::Options;
 using gd::e2e::TerminalHarness;
 
 constexpr int kEchoKeys = 500;
+// Start-up leaves work for the first idle wait (the sound device is looked for then): the
+// keys are counted and timed once it is done.
+constexpr auto kSettle = 1s;
 constexpr auto kIdleTime = 5s;
 constexpr int kEntryColumn = 67;
 constexpr char kEchoed = 'x';  // a byte that no escape sequence of the renderer contains
@@ -69,22 +77,49 @@ double percentile(std::vector<double> samples, double fraction) {
   return samples[index];
 }
 
-// Each key: 'x' written, timed until the byte comes back; then Backspace, untimed, so that
-// every timed key is echoed on the same cell with the same redraw.
+#ifndef GAMEDAYS_RAW_ECHO
+#define GAMEDAYS_RAW_ECHO ""
+#endif
+
+// The floor: a raw-mode echo of each byte, started in a terminal of its own.
+std::unique_ptr<TerminalHarness> raw_echo() {
+  Options options;
+  options.env = {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "HOME=/tmp"};
+  return std::make_unique<TerminalHarness>(GAMEDAYS_RAW_ECHO, options);
+}
+
+// Writes `key` and waits until `echoed` comes back; the time it took, or none.
+std::optional<double> echo_micros(TerminalHarness& term, char key, char echoed) {
+  term.clear_output_log();
+  const auto sent = Clock::now();
+  term.send(std::string(1, key));
+  if (!term.wait_for([&] { return term.output().find(echoed) != std::string::npos; }, 2s)) {
+    return std::nullopt;
+  }
+  return std::chrono::duration<double, std::micro>(Clock::now() - sent).count();
+}
+
+// Each key: 'x' written to the menu's prompt, timed until the byte comes back; then
+// Backspace, untimed, so that every timed key is echoed on the same cell with the same
+// redraw. Beside it, in turn, the same byte to the raw echo.
 void BM_KeystrokeEcho(benchmark::State& state) {
   auto term = at_prompt();
+  auto floor = raw_echo();
+  term->drain(kSettle, kSettle);
   std::vector<double> micros;
+  std::vector<double> floor_micros;
   for (auto _ : state) {
     micros.clear();
+    floor_micros.clear();
     for (int key = 0; key < kEchoKeys; ++key) {
-      term->clear_output_log();
-      const auto sent = Clock::now();
-      term->send(std::string(1, kEchoed));
-      if (!term->wait_for([&] { return term->output().find(kEchoed) != std::string::npos; }, 2s)) {
+      const auto echo = echo_micros(*term, kEchoed, kEchoed);
+      const auto floor_echo = echo_micros(*floor, kEchoed, kEchoed);
+      if (!echo || !floor_echo) {
         state.SkipWithError("no echo");
         return;
       }
-      micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+      micros.push_back(*echo);
+      floor_micros.push_back(*floor_echo);
       term->send("\x7f");
       if (!term->wait_for([&] { return term->cursor().col == kEntryColumn; }, 2s)) {
         state.SkipWithError("no Backspace");
@@ -94,9 +129,96 @@ void BM_KeystrokeEcho(benchmark::State& state) {
   }
   state.counters["median_us"] = percentile(micros, 0.5);
   state.counters["p99_us"] = percentile(micros, 0.99);
+  state.counters["raw_echo_median_us"] = percentile(floor_micros, 0.5);
+  state.counters["x_raw_echo"] = percentile(micros, 0.5) / percentile(floor_micros, 0.5);
   state.counters["keys"] = static_cast<double>(micros.size());
 }
 BENCHMARK(BM_KeystrokeEcho)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The system calls a process makes while `keys` keys are typed into `term` one at a time,
+// each waited for (`echoed` tells when), counted by strace attached to it meanwhile; the
+// calls that failed beside them. None where strace can't be run.
+struct Calls {
+  double total = 0;
+  double failed = 0;
+};
+
+std::optional<Calls> calls_while_typing(TerminalHarness& term, int keys,
+                                        const std::function<bool(TerminalHarness&, int)>& type) {
+  const std::string summary = "/tmp/gamedays_bench_strace_" + std::to_string(getpid());
+  const pid_t tracer = fork();
+  if (tracer == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    const std::string pid = std::to_string(term.pid());
+    execlp("strace", "strace", "-f", "-c", "-o", summary.c_str(), "-p", pid.c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Attached once the process names its tracer.
+  auto traced = [&] {
+    std::ifstream status("/proc/" + std::to_string(term.pid()) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("TracerPid:", 0) == 0) return std::stoi(line.substr(10)) == tracer;
+    }
+    return false;
+  };
+  const auto deadline = Clock::now() + 5s;
+  while (!traced() && Clock::now() < deadline) term.drain(5ms, 5ms);
+  bool typed = traced();
+  for (int key = 0; typed && key < keys; ++key) typed = type(term, key);
+  kill(tracer, SIGINT);
+  int status = 0;
+  waitpid(tracer, &status, 0);
+  std::ifstream in(summary);
+  std::string line;
+  std::optional<Calls> calls;
+  // The last line: "100.00  seconds  usecs/call  calls  [errors]  total".
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+    if (words.size() >= 5 && words.back() == "total") {
+      calls = Calls{std::stod(words[3]), words.size() == 6 ? std::stod(words[4]) : 0.0};
+    }
+  }
+  std::remove(summary.c_str());
+  if (!typed || !calls) return std::nullopt;
+  return calls;
+}
+
+constexpr int kCountedKeys = 200;
+
+// At the prompt, once start-up's work is done: 'x' and Backspace in turn, each once it
+// shows; beside it the raw echo.
+void BM_KeystrokeSystemCalls(benchmark::State& state) {
+  auto term = at_prompt();
+  auto floor = raw_echo();
+  term->drain(kSettle, kSettle);
+  std::optional<Calls> menu;
+  std::optional<Calls> echo;
+  for (auto _ : state) {
+    menu = calls_while_typing(*term, kCountedKeys, [](TerminalHarness& t, int key) {
+      if (key % 2 == 1) {
+        t.send("\x7f");
+        return t.wait_for([&] { return t.cursor().col == kEntryColumn; }, 2s);
+      }
+      t.send(std::string(1, kEchoed));
+      return t.wait_for([&] { return t.cursor().col == kEntryColumn + 1; }, 2s);
+    });
+    echo = calls_while_typing(*floor, kCountedKeys, [](TerminalHarness& t, int) {
+      return echo_micros(t, kEchoed, kEchoed).has_value();
+    });
+  }
+  if (!menu || !echo) {
+    state.SkipWithError("strace could not count (is it installed?)");
+    return;
+  }
+  state.counters["calls_per_key"] = menu->total / kCountedKeys;
+  state.counters["failed_per_key"] = menu->failed / kCountedKeys;
+  state.counters["raw_echo_calls_per_key"] = echo->total / kCountedKeys;
+}
+BENCHMARK(BM_KeystrokeSystemCalls)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // utime + stime of a process, in seconds.
 double cpu_seconds(pid_t pid) {
@@ -141,32 +263,77 @@ std::string input_of_rejected_lines(std::size_t size) {
   return path;
 }
 
+struct Run {
+  double wall_ms = 0;
+  double cpu_ms = 0;  // user + system
+  long max_rss_kb = 0;
+  bool ok = false;
+};
+
+// Runs `argv` with standard input from `in` and standard output to `out`, and waits for it.
+Run run_redirected(const std::vector<std::string>& argv, const std::string& in, const std::string& out) {
+  const auto start = Clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in_fd = open(in.c_str(), O_RDONLY);
+    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in_fd < 0 || out_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  Run run;
+  run.ok = child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  run.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  run.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
+  run.max_rss_kb = usage.ru_maxrss;
+  return run;
+}
+
+constexpr int kRedirectedRounds = 15;
+
+// The program's output for rejected lines, beside `cat` copying that very output: both to
+// /dev/null, in interleaved rounds, medians.
 void BM_RedirectedRejectedLines(benchmark::State& state) {
   const std::string input = input_of_rejected_lines(static_cast<std::size_t>(state.range(0)));
-  rusage usage{};
+  const std::string output = input + ".out";
+  std::vector<double> wall, cpu, cat_wall, cat_cpu;
+  long max_rss_kb = 0;
   for (auto _ : state) {
-    const pid_t child = fork();
-    if (child == 0) {
-      const int in = open(input.c_str(), O_RDONLY);
-      const int out = open("/dev/null", O_WRONLY);
-      if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(126);
-      const std::string binary = program();
-      execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    if (!run_redirected({program()}, input, output).ok) {
       state.SkipWithError("the program did not end with exit code 0");
       return;
     }
+    for (int round = 0; round < kRedirectedRounds; ++round) {
+      const Run menu = run_redirected({program()}, input, "/dev/null");
+      const Run cat = run_redirected({"cat", output}, "/dev/null", "/dev/null");
+      if (!menu.ok || !cat.ok) {
+        state.SkipWithError("a run did not end with exit code 0");
+        return;
+      }
+      wall.push_back(menu.wall_ms);
+      cpu.push_back(menu.cpu_ms);
+      cat_wall.push_back(cat.wall_ms);
+      cat_cpu.push_back(cat.cpu_ms);
+      max_rss_kb = std::max(max_rss_kb, menu.max_rss_kb);
+    }
   }
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  state.counters["user_s"] = seconds(usage.ru_utime);
-  state.counters["sys_s"] = seconds(usage.ru_stime);
-  state.counters["max_rss_kb"] = static_cast<double>(usage.ru_maxrss);
-  state.SetBytesProcessed(state.range(0) * state.iterations());
+  std::ifstream written(output, std::ios::binary | std::ios::ate);
+  state.counters["output_MB"] = static_cast<double>(written.tellg()) / 1e6;
+  state.counters["wall_ms"] = percentile(wall, 0.5);
+  state.counters["cat_wall_ms"] = percentile(cat_wall, 0.5);
+  state.counters["x_cat_wall"] = percentile(wall, 0.5) / percentile(cat_wall, 0.5);
+  state.counters["cpu_ms"] = percentile(cpu, 0.5);
+  state.counters["cat_cpu_ms"] = percentile(cat_cpu, 0.5);
+  state.counters["max_rss_kb"] = static_cast<double>(max_rss_kb);
   std::remove(input.c_str());
+  std::remove(output.c_str());
 }
 BENCHMARK(BM_RedirectedRejectedLines)
     ->Arg(1'000'000)

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
+#include <vector>
 #include <string>
 
 #ifndef GAMEDAYS_DEFAULT_BINARY
@@ -87,8 +89,71 @@ void measure_renderer() {
                 renderer.frame(video, {80, 25}).size());
 }
 
+// Bytes per key of a pager moving a line at a time: `lines` Downs from the first screen,
+// then as many Ups, each key once the screen has settled.
+struct LineMoves {
+    double down = 0;
+    double up = 0;
+};
+
+std::optional<LineMoves> line_moves(const std::string& program, std::vector<std::string> args,
+                                    int rows, std::string_view first_screen_text,
+                                    const char* down, const char* up) {
+    constexpr int kLines = 12;
+    constexpr auto kSettled = 60ms;
+    Options options;
+    options.env = gd::e2e::plain_environment({"LESS=", "LESSOPEN=", "LESSHISTFILE=-"});
+    options.args = std::move(args);
+    options.rows = rows;
+    TerminalHarness t(program, options);
+    if (!t.wait_for([&] { return t.dump().find(first_screen_text) != std::string::npos; }, 5s)) {
+        std::fprintf(stderr, "%s: first screen not shown:\n%s", program.c_str(), t.dump().c_str());
+        return std::nullopt;
+    }
+    t.drain(300ms);
+    auto bytes_for = [&](const char* key) {
+        t.clear_output_log();
+        for (int i = 0; i < kLines; ++i) {
+            t.send(key);
+            t.drain(kSettled);
+        }
+        return static_cast<double>(t.output().size()) / kLines;
+    };
+    LineMoves moves;
+    moves.down = bytes_for(down);
+    if (std::getenv("LEAN19_DEBUG")) std::fprintf(stderr, "%s\n", t.output().c_str());
+    moves.up = bytes_for(up);
+    t.send("q");
+    t.wait_exit(2s);
+    return moves;
+}
+
+// The team pager beside less showing the same schedule as plain text, at two heights.
+void measure_pager(const std::string& binary) {
+    const std::string folder = binary.substr(0, binary.find_last_of('/') + 1);
+    const std::string team = folder + "ALE-BAL";
+    const std::string text = "/tmp/gamedays_bytes_pager.txt";
+    if (std::system((team + " > " + text).c_str()) != 0) {
+        std::fprintf(stderr, "no plain text from %s\n", team.c_str());
+        return;
+    }
+    for (int rows : {25, 50}) {
+        // less's own keys for a line down and up, which it takes whatever mode the
+        // terminal's cursor keys are in.
+        const auto pager = line_moves(team, {}, rows, "Baltimore Orioles", "\x1b[B", "\x1b[A");
+        const auto less = line_moves("/usr/bin/less", {text}, rows, "Baltimore Orioles", "j", "k");
+        if (!pager || !less) continue;
+        std::printf("pager, a line Down at 80x%d:            %.0f bytes (less %.0f, %.2fx)\n", rows,
+                    pager->down, less->down, pager->down / less->down);
+        std::printf("pager, a line Up at 80x%d:              %.0f bytes (less %.0f, %.2fx)\n", rows,
+                    pager->up, less->up, pager->up / less->up);
+    }
+    std::remove(text.c_str());
+}
+
 int run(const std::string& binary) {
     measure_renderer();
+    measure_pager(binary);
     Options options;
     options.env = gd::e2e::plain_environment();
     TerminalHarness t(binary, options);

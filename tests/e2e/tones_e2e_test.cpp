@@ -27,6 +27,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kTimeout = 5s;
+constexpr auto kDeviceLead = 30ms;  // how far ahead of real time the device's samples are made
 constexpr std::uint16_t kDivisor75 = 15909;
 constexpr std::uint16_t kDivisor200 = 5965;
 constexpr std::uint16_t kDivisor175 = 6818;
@@ -230,6 +231,44 @@ TEST_F(TonesE2E, ANumberBetween26And27SoundsOneToneOf66Steps) {
   end_with_27();
 }
 
+// A second number between 26 and 27 typed while the first one's tone sounds waits for its
+// turn and follows that tone without a gap: one run of 132 steps, nothing silent between
+// (a tone that came late would start a new run, later than its step).
+TEST_F(TonesE2E, ASecondToneAskedForWhileTheFirstSoundsFollowsItWithoutAGap) {
+  for (const auto into : {30ms, 60ms, 90ms}) {
+    SCOPED_TRACE(std::to_string(into.count()) + " ms into the first tone");
+    start_with_capture();
+    reach_prompt();
+    term().send("26.5\r");
+    term().wait_for([] { return false; }, into);
+    term().send("26.5\r");
+    ASSERT_TRUE(term().wait_for(
+        [&] {
+          return term().row_text(22).find("26.5") != std::string::npos &&
+                 term().row_text(23).find("26.5") != std::string::npos;
+        },
+        kTimeout))
+        << term().dump();
+    term().send(kUpArrow);
+    ASSERT_TRUE(term().wait_for([&] { return bell_rang(); }, kTimeout)) << term().dump();
+    const std::vector<Tone> both = {{kDivisor175, 66}, {kDivisor175, 66}};
+    const WavCapture running = capture_once_it_holds(samples_of(both));
+    ASSERT_EQ(running.problem, "");
+    EXPECT_EQ(static_cast<std::int64_t>(running.samples.size()), samples_of(both));
+    // No stretch of silence from the first tone's start on: a band-limited square wave of
+    // 175 Hz is near zero for a few samples at a time only.
+    int quiet = 0;
+    int longest_quiet = 0;
+    for (std::size_t i = static_cast<std::size_t>(step_sample(1)) + 1; i < running.samples.size();
+         ++i) {
+      quiet = std::abs(running.samples[i]) < 64 ? quiet + 1 : 0;
+      longest_quiet = std::max(longest_quiet, quiet);
+    }
+    EXPECT_LT(longest_quiet, 8);
+    end_with_27();
+  }
+}
+
 // A signal ends the program in the middle of the tones: the file's header still counts
 // exactly the samples that follow it, and the tones in it are the first ones, exact.
 TEST_F(TonesE2E, AnEndingBySignalDuringTheTonesLeavesAValidFile) {
@@ -255,9 +294,10 @@ TEST_F(TonesE2E, AnEndingBySignalDuringTheTonesLeavesAValidFile) {
   }
 }
 
-// The audio device through SDL, whether a driver works, is a dummy or does not exist: the
-// screen holds only the program's own cells, the same as with the capture, which never
-// touches the audio stack, and the bell still waits the tones' time.
+// The audio device through ALSA, whether its default is the machine's own, a device that
+// takes every sample (the null plug-in), or a configuration that names none: the screen holds
+// only the program's own cells, the same as with the capture, which never touches the audio
+// stack, and the bell still waits the tones' time.
 TEST_F(TonesE2E, TheAudioStackNeverWritesToTheTerminalAndTimingHolds) {
   start_with_capture();
   reach_prompt();
@@ -265,24 +305,34 @@ TEST_F(TonesE2E, TheAudioStackNeverWritesToTheTerminalAndTimingHolds) {
   const std::string reference = cells();
   end_with_27();
 
-  const char* const drivers[] = {"dummy", "nonexistent", "alsa", nullptr};
-  for (const char* driver : drivers) {
-    SCOPED_TRACE(driver ? driver : "SDL's own choice");
+  const std::string null_device =
+      testing::TempDir() + "gamedays_null_" + std::to_string(getpid()) + ".conf";
+  std::FILE* conf = std::fopen(null_device.c_str(), "w");
+  ASSERT_NE(conf, nullptr);
+  std::fputs("pcm.!default { type null }\n", conf);
+  std::fclose(conf);
+  const std::vector<std::string> configurations = {"", "ALSA_CONFIG_PATH=" + null_device,
+                                                   "ALSA_CONFIG_PATH=/nonexistent/asound.conf"};
+  for (const std::string& configuration : configurations) {
+    SCOPED_TRACE(configuration.empty() ? "the machine's own" : configuration);
     std::vector<std::string> extra;
-    if (driver) extra.push_back(std::string("SDL_AUDIODRIVER=") + driver);
+    if (!configuration.empty()) extra.push_back(configuration);
     start(extra);
     reach_prompt();
     const WrongEntryTimes times = enter_wrong_number_and_ring();
     const auto tones_end = time_of(samples_of(kWrongEntryTones));
-    EXPECT_GE(times.bell, tones_end);
+    // A device is given its samples ahead of real time, so its steps, the stop among them,
+    // may run that much early; what is heard ends later, not sooner.
+    EXPECT_GE(times.bell, tones_end - kDeviceLead);
     EXPECT_LT(times.bell, tones_end + 2s);
     EXPECT_EQ(cells(), reference);
-    for (const char* word : {"SDL", "ALSA", "alsa", "pulse", "Pulse", "jack", "JACK", "PipeWire",
+    for (const char* word : {"ALSA", "alsa", "pulse", "Pulse", "jack", "JACK", "PipeWire",
                              "pipewire", "rror", "arning"}) {
       EXPECT_EQ(term().output().find(word), std::string::npos) << word;
     }
     end_with_27();
   }
+  std::remove(null_device.c_str());
 }
 
 // With the default sound settings the first tone of a run costs no more than a later one: the

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/package end to end: one .deb with the programs, the 26 links, the compressed manual
-# pages and the documents; Depends computed, SDL2 only recommended; and the programs, taken out
+# pages and the documents; Depends computed, ALSA's library only recommended; and the programs, taken out
 # of the package, run. Skipped (exit 77) where there is no dpkg-deb to build a package with.
 # Usage: package_test.sh SOURCE_DIR WORK_DIR
 set -uo pipefail
@@ -60,8 +60,8 @@ dpkg-deb -c "$deb" | awk '$2 != "root/root" { print; bad = 1 } END { exit bad }'
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Depends)" =~ (^|, )libc6( |,|$) ]] || fail "Depends lacks libc6: $(field Depends)"
 [[ "$(field Depends)" =~ libstdc\+\+6 ]] || fail "Depends lacks libstdc++6: $(field Depends)"
-[[ "$(field Depends)" == *sdl* ]] && fail "SDL2 is a Depends: $(field Depends)"
-[[ "$(field Recommends)" == *libsdl2-2.0-0* ]] || fail "SDL2 is not recommended: $(field Recommends)"
+[[ "$(field Depends)" == *asound* ]] && fail "ALSA's library is a Depends: $(field Depends)"
+[[ "$(field Recommends)" == libasound2 ]] || fail "ALSA's library is not recommended: $(field Recommends)"
 [ "$(field Package)" = gamedays ] || fail "Package: $(field Package)"
 version=$(sed -n 's/^project(gamedays VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version), not $version"

@@ -77,10 +77,10 @@ std::optional<std::uint8_t> FakePlatform::read_stdin() {
   return static_cast<std::uint8_t>(stdin_bytes[stdin_next_++]);
 }
 
-int FakePlatform::write_printer(std::string_view bytes) {
-  if (printer_errno != 0) return printer_errno;
+platform::DeviceFailure FakePlatform::write_printer(std::string_view bytes) {
+  if (printer_failure != platform::DeviceFailure::none) return printer_failure;
   printer_bytes += bytes;
-  return 0;
+  return platform::DeviceFailure::none;
 }
 
 void FakePlatform::ring_bell() {

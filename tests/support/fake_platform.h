@@ -67,8 +67,11 @@ class FakePlatform final : public platform::Display,
   bool stdin_is_console() const override { return stdin_console; }
   bool stdout_is_console() const override { return stdout_console; }
   std::optional<std::uint8_t> read_stdin() override;
-  void write_stdout(std::string_view bytes) override { stdout_bytes += bytes; }
-  int write_printer(std::string_view bytes) override;
+  void write_stdout(std::string_view bytes) override {
+    stdout_bytes += bytes;
+    ++stdout_writes;
+  }
+  platform::DeviceFailure write_printer(std::string_view bytes) override;
   void ring_bell() override;
 
   // Environment
@@ -92,11 +95,12 @@ class FakePlatform final : public platform::Display,
   bool stdout_console = true;
   std::string stdin_bytes;
   std::string stdout_bytes;
+  int stdout_writes = 0;  // calls of write_stdout
   std::string printer_bytes;
   // Teletype mode, and what was written in it at the terminal's cursor.
   bool teletype_mode = true;
   std::string teletype_bytes;
-  int printer_errno = 0;
+  platform::DeviceFailure printer_failure = platform::DeviceFailure::none;
   std::vector<std::string> environment;
   int termination = 0;
   bool script_used_up = false;

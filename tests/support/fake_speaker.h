@@ -1,6 +1,6 @@
 // A speaker on a virtual step clock: the test advances the clock with `step()`, which calls
 // the handler once, synchronously, while the speaker is started. It records what the tone
-// player asked of it, with the step at which it asked.
+// player's answers and calls asked of it, with the step at which they asked.
 #pragma once
 
 #include <condition_variable>
@@ -30,15 +30,19 @@ class FakeSpeaker final : public platform::Speaker {
     if (started) stop_steps.push_back(step_count);
     started = false;
   }
-  void set_divisor(std::uint16_t divisor) override { divisors.push_back({step_count, divisor}); }
   void close() override { ++closes; }
-  void open_ahead() override { ++opened_ahead; }
 
   // One step of virtual time. The first step after a start is step 1 of that run when the
-  // test counts from the start.
+  // test counts from the start. Every step is called, quiet or not.
   void step() {
     ++step_count;
-    if (started) current_handler->on_step();
+    if (!started) return;
+    const platform::StepOutcome outcome = current_handler->on_step(1);
+    if (outcome.sound == platform::StepOutcome::Sound::pitch) {
+      divisors.push_back({step_count, outcome.divisor});
+    } else if (outcome.sound == platform::StepOutcome::Sound::stop) {
+      stop();
+    }
   }
   bool running() const { return started; }
   int steps() const { return step_count; }
@@ -47,7 +51,6 @@ class FakeSpeaker final : public platform::Speaker {
   std::vector<int> stop_steps;  // the steps at which a running speaker was stopped
   int starts = 0;
   int closes = 0;
-  int opened_ahead = 0;
 
  private:
   platform::StepHandler* current_handler = nullptr;

@@ -330,5 +330,28 @@ TEST(LegacyBytes, CtrlBackslashIsTheBreakKeyAndCtrlBracketThePauseKey) {
   EXPECT_NE(fake.row(1).find("*Break*"), std::string::npos);
 }
 
+// A kitty terminal reports releases: the Pause made by Ctrl+] holds when Ctrl is let go
+// before ], as a PC's Pause holds when Ctrl is let go before Num Lock.
+TEST(KittyKeys, LettingGoOfThePauseChordInAnyOrderDoesNotEndTheHold) {
+  test::FakePlatform fake;
+  fake.then_keys(decoded_keys("\x1b[93;5u" "\x1b[57442;1:3u" "\x1b[93;1:3u"));
+  fake.then_keys(decoded_keys("\x1b[107u"));  // k ends the hold
+  fake.then_keys(decoded_keys("\x1b[92;5u"));  // Ctrl+\ is Break
+  fake.then_keys(decoded_keys("e"));
+  platform::Platform services = fake.services();
+  int checks_passed = 0;
+  lifecycle::run_program(services, [&](console::Console& console) {
+    for (;;) {
+      console.check_interrupt_keys();
+      ++checks_passed;
+      static_cast<void>(console.keys.poll_key());  // a key that got through is read
+      console.keys.wait();
+    }
+  });
+  // Start, then after the hold that k ended; the Break ends it at the third.
+  EXPECT_EQ(checks_passed, 2);
+  EXPECT_NE(fake.row(1).find("*Break*"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace gd

@@ -4,7 +4,6 @@
 // failures, which the fake machine lets happen.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <new>
 #include <stdexcept>
@@ -100,7 +99,6 @@ class Recorder final : public platform::Keyboard,
     if (!ended_) log.push_back("stop tones");
     fake_.speaker.stop();
   }
-  void set_divisor(std::uint16_t divisor) override { fake_.speaker.set_divisor(divisor); }
   void close() override { fake_.speaker.close(); }
 
   std::vector<std::string> log;
@@ -378,19 +376,20 @@ TEST(Reports, ARaisedErrorOnTheBottomRowScrollsTheWholeScreenAsATeletype) {
 
 TEST(Reports, APrinterFailureEndsWithTheErrorOfItsKind) {
   struct Case {
-    int errno_value;
+    platform::DeviceFailure failure;
     std::string_view text;
   };
-  const Case cases[] = {{ENOSPC, "Out of paper"},
-                        {EACCES, "Permission denied"},
-                        {EIO, "Device fault"},
-                        {ENODEV, "Device unavailable"},
-                        {EISDIR, "Device I/O error"}};
+  using platform::DeviceFailure;
+  const Case cases[] = {{DeviceFailure::out_of_paper, "Out of paper"},
+                        {DeviceFailure::refused, "Permission denied"},
+                        {DeviceFailure::write_fault, "Device fault"},
+                        {DeviceFailure::no_such_unit, "Device unavailable"},
+                        {DeviceFailure::other, "Device I/O error"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     FakePlatform fake;
     fake.stdin_console = false;  // no wait
-    fake.printer_errno = c.errno_value;
+    fake.printer_failure = c.failure;
     platform::Platform services = fake.services();
     EXPECT_EQ(lifecycle::run_program(services,
                                      [](Console& console) {
@@ -546,38 +545,6 @@ TEST(StartUp, EachFailureHasItsReportWaitAndExitCode) {
       for (int row = 1; row <= 25; ++row) wait_shown |= fake.trimmed_row(row) == kHitAnyKey;
       EXPECT_EQ(wait_shown, c.waits);
     }
-  }
-}
-
-// Start-up begins taking the audio device in the background with the tone queue's storage, so
-// that the first tone waits for no device; a failure before that step leaves it alone.
-TEST(StartUp, TheAudioDeviceIsTakenAheadWithTheToneStorage) {
-  struct Case {
-    const char* name;
-    std::function<void(FakeStartUp&)> fail;
-    int opened_ahead;
-    int at_flow;  // as the flow began; -1 when it never did
-  };
-  const Case cases[] = {
-      {"nothing fails", [](FakeStartUp&) {}, 1, 1},
-      {"memory records damaged",
-       [](FakeStartUp& m) { m.memory = StartUpServices::Memory::records_damaged; }, 0, -1},
-      {"no tone storage", [](FakeStartUp& m) { m.tone_storage = false; }, 0, -1},
-      {"stack too small", [](FakeStartUp& m) { m.stack = false; }, 1, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    FakePlatform fake;
-    fake.stdout_console = false;
-    FakeStartUp machine;
-    c.fail(machine);
-    platform::Platform services = fake.services();
-    int opened_when_the_flow_began = -1;
-    lifecycle::run_program(
-        services, [&](Console&) { opened_when_the_flow_began = fake.speaker.opened_ahead; }, machine);
-    EXPECT_EQ(fake.speaker.opened_ahead, c.opened_ahead);
-    EXPECT_EQ(opened_when_the_flow_began, c.at_flow);
-    EXPECT_EQ(fake.speaker.starts, 0);
   }
 }
 

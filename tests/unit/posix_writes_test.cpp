@@ -35,7 +35,8 @@ struct Outcome {
 // once the child is about to write. Returns the child's outcome.
 std::optional<Outcome> write_in_child(const std::function<int()>& prepare, std::size_t bytes,
                                       const std::function<void(pid_t)>& while_waiting,
-                                      std::size_t chunk = SIZE_MAX) {
+                                      std::size_t chunk = SIZE_MAX,
+                                      Blocking blocking = Blocking::may_block) {
   int ready[2];
   int answer[2];
   if (pipe(ready) != 0 || pipe(answer) != 0) return std::nullopt;
@@ -48,7 +49,7 @@ std::optional<Outcome> write_in_child(const std::function<int()>& prepare, std::
     const int fd = prepare();
     const std::string text(bytes, 'x');
     [[maybe_unused]] ssize_t ignored = ::write(ready[1], "r", 1);
-    const WriteResult result = write_waiting(fd, text, &signals, chunk);
+    const WriteResult result = write_waiting(fd, text, &signals, chunk, blocking);
     pollfd again{signals.read_end(), POLLIN, 0};
     const Outcome outcome{result.end, result.error, ::poll(&again, 1, 0) == 1};
     ignored = ::write(answer[1], &outcome, sizeof outcome);
@@ -93,6 +94,7 @@ TEST(WriteWaiting, OutputsThatFailOrStopReading) {
     WriteResult::End end;
     int error;
     bool woken_again;
+    bool blocks = false;  // the descriptor blocks: it is never written before poll finds room
   };
   auto nothing = [](pid_t) {};
   auto terminate = [](pid_t child) { ::kill(child, SIGTERM); };
@@ -106,7 +108,7 @@ TEST(WriteWaiting, OutputsThatFailOrStopReading) {
       {"a pipe never read, without blocking", [] { return full_pipe(false); }, terminate, SIZE_MAX,
        WriteResult::End::dropped, EAGAIN, true},
       {"a pipe never read, blocking", [] { return full_pipe(true); }, terminate, PIPE_BUF,
-       WriteResult::End::dropped, EAGAIN, true},
+       WriteResult::End::dropped, EAGAIN, true, true},
       {"a pipe never read, signals, then SIGHUP", [] { return full_pipe(false); }, storm_then_hang_up,
        SIZE_MAX, WriteResult::End::dropped, EAGAIN, true},
       {"a full device", [] { return ::open("/dev/full", O_WRONLY); }, nothing, SIZE_MAX,
@@ -131,13 +133,18 @@ TEST(WriteWaiting, OutputsThatFailOrStopReading) {
        nothing, SIZE_MAX, WriteResult::End::failed, EFBIG, false},
       {"a file", [] { return ::open("/dev/null", O_WRONLY); }, nothing, 7, WriteResult::End::all, 0, false},
   };
+  // A descriptor that never blocks ends the same whether it is written first or only once
+  // poll has found room.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const auto outcome = write_in_child(c.prepare, 100000, c.while_waiting, c.chunk);
-    ASSERT_TRUE(outcome.has_value()) << "the write never ended";
-    EXPECT_EQ(outcome->end, c.end);
-    EXPECT_EQ(outcome->error, c.error);
-    EXPECT_EQ(outcome->woken_again, c.woken_again);
+    for (const Blocking blocking : {Blocking::may_block, Blocking::never}) {
+      if (c.blocks && blocking == Blocking::never) continue;
+      SCOPED_TRACE(c.name + (blocking == Blocking::never ? ", written first" : ", polled first"));
+      const auto outcome = write_in_child(c.prepare, 100000, c.while_waiting, c.chunk, blocking);
+      ASSERT_TRUE(outcome.has_value()) << "the write never ended";
+      EXPECT_EQ(outcome->end, c.end);
+      EXPECT_EQ(outcome->error, c.error);
+      EXPECT_EQ(outcome->woken_again, c.woken_again);
+    }
   }
 }
 

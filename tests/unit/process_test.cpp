@@ -158,11 +158,9 @@ TEST_F(HandOver, GivesBackRunsAndTakesOverInOrder) {
   console.screen.place_cursor(5, 10);
   bool speaker_closed_for_child = false;
   bool no87_before_child = true;
-  int opened_ahead_before_child = -1;
   fake.during_run = [&](FakePlatform& f) {
     speaker_closed_for_child = f.speaker.closes == 1 && !f.speaker.running();
     no87_before_child = screen_shows(f, "Emulated");
-    opened_ahead_before_child = f.speaker.opened_ahead;
   };
 
   EXPECT_EQ(raised_by_run("ALE-BAL"), std::nullopt);
@@ -172,9 +170,6 @@ TEST_F(HandOver, GivesBackRunsAndTakesOverInOrder) {
                                                   "take_back"}));
   EXPECT_TRUE(speaker_closed_for_child);
   EXPECT_FALSE(no87_before_child);
-  // The audio device is taken again in the background once the child has ended.
-  EXPECT_EQ(opened_ahead_before_child, 0);
-  EXPECT_EQ(fake.speaker.opened_ahead, 1);
   // The floating-point text comes again where the child left the cursor; the console then
   // stands after it, hidden.
   EXPECT_EQ(fake.row(12).substr(29, 8), "Emulated");

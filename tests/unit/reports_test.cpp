@@ -3,7 +3,6 @@
 // program's own table, so that a fault in that table shows.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cctype>
 #include <string>
 
@@ -207,21 +206,21 @@ TEST(ExitCodes, OnlyTheLowLevelFailuresEndWith255) {
   }
 }
 
-TEST(DeviceFailures, EachErrnoBecomesTheRunTimeErrorOfItsKind) {
+TEST(DeviceFailures, EachKindBecomesItsRunTimeError) {
+  using platform::DeviceFailure;
   struct Case {
-    int errno_value;
+    DeviceFailure failure;
     ErrorCode error;
   };
   const Case cases[] = {
-      {EBUSY, 70},      {ETXTBSY, 70},  {ENOLCK, 70},  {EACCES, 70},    {EPERM, 70},
-      {EROFS, 70},      {ENOENT, 68},   {ENXIO, 68},   {ENODEV, 68},    {ENOSPC, 27},
-      {EDQUOT, 27},     {EIO, 25},      {EPIPE, 25},   {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72},
-      {EAGAIN, 24},     {ETIMEDOUT, 24}, {EISDIR, 57}, {EFBIG, 57},     {EINVAL, 57},
-      {EBADF, 57},
+      {DeviceFailure::refused, 70},      {DeviceFailure::no_such_unit, 68},
+      {DeviceFailure::out_of_paper, 27}, {DeviceFailure::write_fault, 25},
+      {DeviceFailure::not_ready, 71},    {DeviceFailure::unknown_medium, 72},
+      {DeviceFailure::timed_out, 24},    {DeviceFailure::other, 57},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.errno_value);
-    EXPECT_EQ(error_of_device_failure(c.errno_value), c.error);
+    SCOPED_TRACE(static_cast<int>(c.failure));
+    EXPECT_EQ(error_of_device_failure(c.failure), c.error);
   }
 }
 

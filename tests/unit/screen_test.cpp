@@ -236,6 +236,47 @@ TEST_F(ScreenTest, RedirectedOutputGetsCrLfAndKeepsItsOwnColumn) {
   EXPECT_EQ(fake.bells, 0);
 }
 
+// A text goes to a redirected output in runs: the same bytes and the same column as its
+// bytes written one at a time, with one write for each stretch between the bytes that are
+// dropped (0) or become CR LF. Bytes above 127 and the controls written as they are (1 to 8,
+// 9, 11, 12, 14 and up) stay in the run.
+TEST(RedirectedRuns, WriteAsTheBytesOneAtATimeWouldInOnePieceEach) {
+  struct Case {
+    std::string name;
+    std::string text;
+    int writes;
+  };
+  const std::string long_plain(200, 'p');
+  const Case cases[] = {
+      {"plain", long_plain, 1},
+      {"line ends and a dropped byte", std::string("ab\rcd\nef", 8) + std::string(1, '\0') + "gh", 6},
+      {"tabs, vertical tab and form feed in the run", "a\tbcdefghij\t\x0bk\x0cl\tm", 1},
+      {"controls and bytes above 127 in the run",
+       std::string("\x01\x07\x08\x0e\x1b\x7f\x80\x8d\xfe\xff") + long_plain + "\x8c", 1},
+      {"only line ends", "\r\r\n", 3},
+      {"empty", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform bytewise;
+    FakePlatform runs;
+    bytewise.stdout_console = runs.stdout_console = false;
+    screen::Screen one_at_a_time(bytewise, bytewise, [] {});
+    screen::Screen in_runs(runs, runs, [] {});
+    one_at_a_time.start();
+    in_runs.start();
+    // Starting off column 1, so that a column counted from the wrong place shows.
+    one_at_a_time.write_char('>');
+    in_runs.write_char('>');
+    const int writes_before = runs.stdout_writes;
+    for (char byte : c.text) one_at_a_time.write_char(static_cast<std::uint8_t>(byte));
+    in_runs.write_text(c.text);
+    EXPECT_EQ(runs.stdout_bytes, bytewise.stdout_bytes);
+    EXPECT_EQ(in_runs.output_column(), one_at_a_time.output_column());
+    EXPECT_EQ(runs.stdout_writes - writes_before, c.writes);
+  }
+}
+
 TEST_F(ScreenTest, PrintEchoCopiesScreenBytesWithLineFeedsAndReportsFailures) {
   start();
   screen.clear_screen();
@@ -243,11 +284,11 @@ TEST_F(ScreenTest, PrintEchoCopiesScreenBytesWithLineFeedsAndReportsFailures) {
   screen.write_line("ab");
   screen.write_char('\r');
   EXPECT_EQ(fake.printer_bytes, "ab\r\n\r\n");
-  fake.printer_errno = ENOENT;
+  fake.printer_failure = platform::DeviceFailure::no_such_unit;
   EXPECT_EQ(error_of([&] { screen.write_char('c'); }), error::kDeviceUnavailable);
-  fake.printer_errno = EIO;
+  fake.printer_failure = platform::DeviceFailure::write_fault;
   EXPECT_EQ(error_of([&] { screen.write_char('c'); }), error::kDeviceFault);
-  fake.printer_errno = EINVAL;
+  fake.printer_failure = platform::DeviceFailure::other;
   EXPECT_EQ(error_of([&] { screen.write_char('c'); }), error::kDeviceIoError);
 }
 

@@ -17,9 +17,11 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "console/audio/audio_internal.h"
+#include "console/platform/platform.h"
 
 namespace gd::platform {
 namespace {
@@ -117,62 +119,6 @@ TEST(SquareSynthTest, PitchesAboveHearingAreSilent) {
   }
 }
 
-// Plays a scripted tone list on the stream, as the tone player would: a pitch at step 1, the
-// next at the step where a tone's count runs out, the stop after the last.
-class ScriptedHandler final : public StepHandler {
- public:
-  ScriptedHandler(SpeakerStream& stream_, std::vector<std::pair<int, std::uint16_t>> tones_)
-      : stream(stream_), tones(std::move(tones_)) {}
-  void on_step() override {
-    ++step;
-    if (step < next_change) return;
-    if (next_tone == tones.size()) {
-      stream.stop();
-      return;
-    }
-    stream.set_divisor(tones[next_tone].second);
-    next_change = step + tones[next_tone].first;
-    ++next_tone;
-  }
-
- private:
-  SpeakerStream& stream;
-  std::vector<std::pair<int, std::uint16_t>> tones;
-  std::size_t next_tone = 0;
-  int step = 0;
-  int next_change = 1;
-};
-
-std::vector<std::int16_t> render_wrong_entry(std::size_t chunk, std::size_t* ran_total) {
-  SpeakerStream stream;
-  ScriptedHandler handler(stream, {{99, 15909}, {99, 5965}, {99, 15909}, {99, 5965}});
-  stream.start(handler);
-  std::vector<std::int16_t> out(40000);
-  *ran_total = 0;
-  for (std::size_t at = 0; at < out.size(); at += chunk) {
-    const std::size_t ran = stream.render(std::span(out).subspan(at, std::min(chunk, out.size() - at)));
-    *ran_total += ran;
-  }
-  return out;
-}
-
-TEST(SpeakerStreamTest, StepsRunAtTheirSamplesWhateverTheChunks) {
-  std::size_t ran = 0;
-  const auto whole = render_wrong_entry(40000, &ran);
-  // Step 1 at sample 82, the stop at step 397, sample floor(397 * 82.388...) = 32708.
-  EXPECT_EQ(ran, 32708u);
-  for (std::size_t i = 0; i <= 82; ++i) ASSERT_EQ(whole[i], 0) << i;
-  EXPECT_NE(whole[83], 0);
-  for (std::size_t i = 32708; i < whole.size(); ++i) ASSERT_EQ(whole[i], 0) << i;
-  EXPECT_NE(whole[32707], 0);
-  for (std::size_t chunk : {1u, 7u, 512u}) {
-    SCOPED_TRACE(chunk);
-    std::size_t chunk_ran = 0;
-    EXPECT_EQ(render_wrong_entry(chunk, &chunk_ran), whole);
-    EXPECT_EQ(chunk_ran, ran);
-  }
-}
-
 class WavWriterTest : public ::testing::Test {
  protected:
   std::string path = ::testing::TempDir() + "wav_writer_test_" + std::to_string(::getpid()) + ".wav";
@@ -227,6 +173,61 @@ TEST_F(WavWriterTest, FileIsCompleteAfterEveryAppend) {
   EXPECT_EQ(u16_at(bytes, 54), 0);
 }
 
+// An idle stretch between tones is a hole: it reads as silence and takes no disk.
+TEST_F(WavWriterTest, SilenceBeforeAWriteTakesNoDisk) {
+  WavWriter writer;
+  ASSERT_TRUE(writer.open(path));
+  constexpr std::int64_t kIdleMinute = std::int64_t{60} * kSampleRate;
+  ASSERT_TRUE(writer.append(std::vector<std::int16_t>{5}));
+  ASSERT_TRUE(writer.write_at(1 + kIdleMinute, std::vector<std::int16_t>{9, 9}));
+  struct stat found {};
+  ASSERT_EQ(::stat(path.c_str(), &found), 0);
+  EXPECT_EQ(found.st_size, 44 + 2 * (1 + kIdleMinute + 2));
+  EXPECT_LT(found.st_blocks * 512, 1 << 20)
+      << "a minute of silence is " << 2 * kIdleMinute << " bytes";
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> header(44);
+  in.read(header.data(), 44);
+  EXPECT_EQ(u32_at(std::vector<std::uint8_t>(header.begin(), header.end()), 40),
+            2 * (1 + kIdleMinute + 2));
+  // The first sample, some of the silence, and the samples after it.
+  const auto sample_at = [&](std::int64_t at) {
+    char two[2] = {};
+    in.seekg(44 + 2 * at);
+    in.read(two, 2);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(two[0]) |
+                                      static_cast<unsigned char>(two[1]) << 8);
+  };
+  EXPECT_EQ(sample_at(0), 5);
+  for (std::int64_t at = 1; at <= kIdleMinute; at += 48000) ASSERT_EQ(sample_at(at), 0) << at;
+  EXPECT_EQ(sample_at(1 + kIdleMinute), 9);
+  EXPECT_EQ(sample_at(2 + kIdleMinute), 9);
+}
+
+// The header's 32-bit sizes count at most kLongestCapture samples: a write past it puts in
+// what fits and fails, and the file still says what it holds instead of wrapping.
+TEST_F(WavWriterTest, AWriteStopsAtTheLongestTheHeaderCounts) {
+  WavWriter writer;
+  ASSERT_TRUE(writer.open(path));
+  ASSERT_TRUE(writer.write_at(WavWriter::kLongestCapture - 2, std::vector<std::int16_t>{1}));
+  EXPECT_FALSE(writer.full());
+  EXPECT_FALSE(writer.write_at(WavWriter::kLongestCapture - 1, std::vector<std::int16_t>{2, 3, 4}));
+  EXPECT_TRUE(writer.full());
+  EXPECT_EQ(writer.failure(), "a WAV file holds no more than 44739.242 s");
+  EXPECT_EQ(writer.samples_written(), WavWriter::kLongestCapture);
+  EXPECT_FALSE(writer.append(std::vector<std::int16_t>{5}));
+  writer.close();
+  struct stat found {};
+  ASSERT_EQ(::stat(path.c_str(), &found), 0);
+  EXPECT_EQ(found.st_size, 44 + 2 * WavWriter::kLongestCapture);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> header(44);
+  in.read(header.data(), 44);
+  const std::vector<std::uint8_t> bytes(header.begin(), header.end());
+  EXPECT_EQ(u32_at(bytes, 4), 36 + 2 * WavWriter::kLongestCapture);
+  EXPECT_EQ(u32_at(bytes, 40), 2 * WavWriter::kLongestCapture);
+}
+
 TEST_F(WavWriterTest, AFileThatCannotBeOpenedTakesNoSamples) {
   WavWriter writer;
   EXPECT_FALSE(writer.open(::testing::TempDir() + "no/such/dir/x.wav"));
@@ -251,7 +252,7 @@ class WavPathTest : public ::testing::Test {
     std::ofstream(file, std::ios::binary) << text;
   }
   // Nothing but the names given is left in the directory: no file made on the way stays.
-  void expect_only(std::set<std::string> names) const {
+  void expect_only(const std::set<std::string>& names) const {
     std::set<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       found.insert(entry.path().filename().string());
@@ -325,14 +326,16 @@ TEST_F(WavPathTest, AFileThatCannotBeMadeSaysWhyAndLeavesNothing) {
 }
 
 // Counts the steps the speaker's clock runs, and lets the test wait for a number of them.
+// Every step is called.
 class StepCounter final : public StepHandler {
  public:
-  void on_step() override {
+  StepOutcome on_step(std::uint32_t passed) override {
     {
       const std::lock_guard hold(lock);
-      ++steps;
+      steps += static_cast<int>(passed);
     }
     stepped.notify_all();
+    return {};
   }
   void wait_for(int count) {
     std::unique_lock hold(lock);
@@ -388,14 +391,14 @@ TEST_F(WavPathTest, AFileWhoseWritesFailStopsAndTheStepsKeepRealTime) {
   advance(std::chrono::milliseconds(1000));
   counter.wait_for(steps_within(kSampleRate));
   advance(std::chrono::milliseconds(1000));
-  counter.wait_for(steps_within(2 * kSampleRate));
+  counter.wait_for(steps_within(std::int64_t{2} * kSampleRate));
   speaker->stop();
   ::setrlimit(RLIMIT_FSIZE, &found);
   std::signal(SIGXFSZ, ignored);
 
   // No step twice, none ahead of its time: a second of sound is the same 582 or 583 steps
   // after the failure as before it.
-  EXPECT_EQ(counter.count(), steps_within(2 * kSampleRate));
+  EXPECT_EQ(counter.count(), steps_within(std::int64_t{2} * kSampleRate));
   const std::string note = speaker->note_for_the_end();
   EXPECT_TRUE(note.starts_with("gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() +
                                ": cannot be written (File too large); the capture ends at "))
@@ -404,11 +407,16 @@ TEST_F(WavPathTest, AFileWhoseWritesFailStopsAndTheStepsKeepRealTime) {
   // The file holds what fitted, and says so in its header.
   const std::string bytes = contents(wav);
   EXPECT_LE(bytes.size(), limit);
-  EXPECT_EQ(bytes.size(), 44u + 2u * (static_cast<unsigned char>(bytes[40]) | static_cast<unsigned char>(bytes[41]) << 8));
+  std::uint32_t data_bytes = 0;
+  for (int k = 3; k >= 0; --k)
+    data_bytes = data_bytes << 8 | static_cast<unsigned char>(bytes[40 + k]);
+  EXPECT_GT(data_bytes, 0u);
+  EXPECT_EQ(bytes.size(), 44u + data_bytes);
 
   // The next start finds no file to write: the silent clock takes the steps.
   StepCounter after;
   speaker->start(after);
+  advance(std::chrono::milliseconds(10));
   after.wait_for(3);
   speaker->stop();
   EXPECT_EQ(speaker->note_for_the_end(), note);
@@ -417,7 +425,7 @@ TEST_F(WavPathTest, AFileWhoseWritesFailStopsAndTheStepsKeepRealTime) {
 TEST_F(WavPathTest, WithoutAThreadToWriteItTheCaptureStopsAndTheFlowRunsTheSteps) {
   std::chrono::steady_clock::time_point now{};
   ClockServices services;
-  services.start_thread = [](std::function<void()>) -> std::thread {
+  services.start_thread = [](const std::function<void()>&) -> std::thread {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   };
   services.now = [&] { return now; };
@@ -437,6 +445,273 @@ TEST_F(WavPathTest, WithoutAThreadToWriteItTheCaptureStopsAndTheFlowRunsTheSteps
   EXPECT_TRUE(note.starts_with("gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() + ": no thread to write it ("))
       << note;
   EXPECT_EQ(contents(wav).size(), 44u);
+}
+
+// A monotonic clock the test moves, read by the clock's thread.
+class FakeTime {
+ public:
+  ClockServices services() {
+    ClockServices made;
+    made.now = [this] {
+      const std::lock_guard hold(lock);
+      return now;
+    };
+    return made;
+  }
+  void advance(std::chrono::steady_clock::duration by) {
+    const std::lock_guard hold(lock);
+    now += by;
+  }
+
+ private:
+  std::mutex lock;
+  std::chrono::steady_clock::time_point now{};
+};
+
+// Plays a scripted tone list as the tone player would: a pitch at step 1, the next where a
+// tone's count runs out, the stop after the last; the steps of a tone between are quiet.
+class ScriptedHandler final : public StepHandler {
+ public:
+  explicit ScriptedHandler(std::vector<std::pair<int, std::uint16_t>> tones_)
+      : tones(std::move(tones_)) {}
+  StepOutcome on_step(std::uint32_t passed) override {
+    StepOutcome outcome{.sound = StepOutcome::Sound::stop};
+    {
+      const std::lock_guard hold(lock);
+      step += static_cast<int>(passed);
+      if (next_tone < tones.size()) {
+        outcome = {.sound = StepOutcome::Sound::pitch,
+                   .divisor = tones[next_tone].second,
+                   .quiet_steps = static_cast<std::uint32_t>(tones[next_tone].first - 1)};
+      }
+      ++next_tone;
+    }
+    called.notify_all();
+    return outcome;
+  }
+  // Until the calls due by `since_start` have run (the stop after the last tone included).
+  void wait_for_calls_due(std::chrono::steady_clock::duration since_start) {
+    int due = 0;
+    int at = 1;
+    for (const auto& tone : tones) {
+      if (kStepPeriod * static_cast<double>(at) > since_start) break;
+      due = at;
+      at += tone.first;
+    }
+    if (kStepPeriod * static_cast<double>(at) <= since_start) due = at;
+    std::unique_lock hold(lock);
+    called.wait(hold, [&] { return step >= due; });
+  }
+  bool finished() {
+    const std::lock_guard hold(lock);
+    return next_tone > tones.size();
+  }
+
+ private:
+  std::mutex lock;
+  std::condition_variable called;
+  std::vector<std::pair<int, std::uint16_t>> tones;
+  std::size_t next_tone = 0;
+  int step = 0;
+};
+
+// The clock writes the samples up to each step it calls and up to real time when it wakes;
+// however its time advances, each tone begins and ends at its steps' samples.
+TEST_F(WavPathTest, TheSamplesAreTheSameHoweverTheClockAdvances) {
+  std::vector<std::int16_t> first;
+  for (const auto chunk : {std::chrono::microseconds(20), std::chrono::microseconds(7000),
+                           std::chrono::microseconds(400000)}) {
+    SCOPED_TRACE(chunk.count());
+    const auto wav = dir / "tones.wav";
+    FakeTime time;
+    ScriptedHandler handler({{99, 15909}, {99, 5965}, {99, 15909}, {99, 5965}});
+    auto speaker = make_wav_speaker(wav.string(), time.services());
+    speaker->start(handler);
+    std::chrono::steady_clock::duration since_start{};
+    while (!handler.finished()) {
+      time.advance(chunk);
+      since_start += chunk;
+      handler.wait_for_calls_due(since_start);
+    }
+    speaker.reset();
+    const std::string bytes = contents(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      samples[i] = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[44 + 2 * i]) |
+                                             static_cast<unsigned char>(bytes[45 + 2 * i]) << 8);
+    }
+    // Step 1 at sample 82, the stop at step 397, sample floor(397 * 82.388...) = 32708.
+    ASSERT_EQ(samples.size(), 32708u);
+    for (std::size_t i = 0; i <= 82; ++i) ASSERT_EQ(samples[i], 0) << i;
+    EXPECT_NE(samples[83], 0);
+    EXPECT_NE(samples[32707], 0);
+    if (first.empty()) first = samples;
+    EXPECT_EQ(samples, first);
+  }
+}
+
+// A sink that records where and how often the clock opens it; an open may be made to fail.
+class RecordingSink final : public Sink {
+ public:
+  explicit RecordingSink(bool possible_, bool opens_ = true)
+      : possible(possible_), opens_ok(opens_) {}
+  bool may_open() override {
+    ++looks;
+    return possible;
+  }
+  bool open() override {
+    const std::lock_guard hold(lock);
+    ++opens;
+    opened_on = std::this_thread::get_id();
+    return opens_ok;
+  }
+  void close() override {
+    const std::lock_guard hold(lock);
+    ++closes;
+  }
+  void begin_run(Clock::time_point) override {}
+  bool write(std::span<const std::int16_t> samples) override {
+    const std::lock_guard hold(lock);
+    written += samples.size();
+    return true;
+  }
+  int opens_made() {
+    const std::lock_guard hold(lock);
+    return opens;
+  }
+
+  const bool possible;
+  const bool opens_ok;
+  int looks = 0;  // on the flow's thread
+  std::mutex lock;
+  int opens = 0;
+  int closes = 0;
+  std::thread::id opened_on;
+  std::size_t written = 0;
+};
+
+// The device is opened on the clock's thread at the first tone, kept over the next runs and
+// taken again after close; a device that fails to open leaves the steps on time.
+TEST(StepClockTest, TheSinkOpensOnTheClocksThreadOnceUntilClose) {
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens ? "a device" : "a device that does not open");
+    FakeTime time;
+    auto owned = std::make_unique<RecordingSink>(true, opens);
+    RecordingSink& sink = *owned;
+    auto clock = make_step_clock(std::move(owned), kStepPeriod, time.services());
+    for (int run = 0; run < 2; ++run) {
+      StepCounter steps;
+      clock->start(steps);
+      time.advance(std::chrono::milliseconds(100));
+      steps.wait_for(58);  // 100 ms of steps of 1.7164 ms
+      clock->stop();
+      EXPECT_EQ(steps.count(), 58);
+    }
+    EXPECT_EQ(sink.opens_made(), 1);
+    EXPECT_NE(sink.opened_on, std::this_thread::get_id());
+    EXPECT_EQ(sink.written > 0, opens);
+    clock->close();
+    EXPECT_EQ(sink.closes, opens ? 1 : 0);
+    StepCounter again;
+    clock->start(again);
+    time.advance(std::chrono::milliseconds(10));
+    again.wait_for(5);
+    clock->stop();
+    EXPECT_EQ(sink.opens_made(), 2);
+    EXPECT_EQ(sink.looks, 1);
+  }
+}
+
+// Where no device can exist the clock takes no thread: the flow's waits run the steps.
+TEST(StepClockTest, NowhereToPlayTakesNoThread) {
+  FakeTime time;
+  int threads = 0;
+  ClockServices services = time.services();
+  services.start_thread = [&](std::function<void()> body) {
+    ++threads;
+    return start_quiet_thread(std::move(body));
+  };
+  auto owned = std::make_unique<RecordingSink>(false);
+  RecordingSink& sink = *owned;
+  auto clock = make_step_clock(std::move(owned), kStepPeriod, services);
+  StepCounter steps;
+  clock->start(steps);
+  ASSERT_TRUE(clock->next_due_step().has_value());
+  time.advance(std::chrono::milliseconds(100));
+  clock->run_due_steps();
+  EXPECT_EQ(steps.count(), 58);
+  clock->stop();
+  EXPECT_EQ(threads, 0);
+  EXPECT_EQ(sink.opens_made(), 0);
+}
+
+// A capture whose next tone lies past what a WAV file can hold stops there, with one line at
+// the end that says so, and the steps go on as before.
+TEST_F(WavPathTest, ACaptureLongerThanAWavFileHoldsStopsWithANote) {
+  const auto wav = dir / "tones.wav";
+  FakeTime time;
+  auto speaker = make_wav_speaker(wav.string(), time.services());
+  StepCounter first;
+  speaker->start(first);
+  time.advance(std::chrono::milliseconds(10));
+  first.wait_for(5);
+  speaker->stop();
+  time.advance(std::chrono::hours(13));
+  StepCounter later;
+  speaker->start(later);
+  time.advance(std::chrono::milliseconds(100));
+  later.wait_for(58);
+  speaker->stop();
+  EXPECT_EQ(
+      speaker->note_for_the_end(),
+      "gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() +
+          ": full (a WAV file holds no more than 44739.242 s); the capture ends at 44739.242 s\n");
+  EXPECT_EQ(later.count(), 58);
+}
+
+class EntriesOf final : public Environment {
+ public:
+  explicit EntriesOf(std::vector<std::string> all_) : all(std::move(all_)) {}
+  const std::vector<std::string>& entries() const override { return all; }
+
+ private:
+  std::vector<std::string> all;
+};
+
+// GAMEDAYS_AUDIO_FILE names the capture; set empty it names none, and the sound goes where
+// it goes without the setting, with nothing to say at the end.
+TEST_F(WavPathTest, AnEmptyAudioFileSettingIsNoCapture) {
+  const auto wav = dir / "tones.wav";
+  struct Case {
+    std::vector<std::string> entries;
+    bool captured;
+  };
+  const Case cases[] = {
+      {{"GAMEDAYS_AUDIO_FILE=" + wav.string()}, true},
+      {{"GAMEDAYS_AUDIO_FILE="}, false},
+      {{"GAMEDAYS_AUDIO_FILE=", "GAMEDAYS_AUDIO_FILE=" + wav.string()}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries.size());
+    std::filesystem::remove(wav);
+    auto speaker = make_speaker(EntriesOf(c.entries));
+    StepCounter steps;
+    speaker->start(steps);
+    // A few steps, run by the clock's thread, or by this one where the clock has none.
+    while (steps.count() < 3) {
+      if (speaker->next_due_step()) {
+        speaker->run_due_steps();
+      } else {
+        steps.wait_for(3);
+      }
+    }
+    speaker->stop();
+    EXPECT_EQ(speaker->note_for_the_end(), "");
+    speaker.reset();
+    EXPECT_EQ(std::filesystem::exists(wav), c.captured);
+    expect_only(c.captured ? std::set<std::string>{"tones.wav"} : std::set<std::string>{});
+  }
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 namespace gd::sound {
 namespace {
 
+constexpr std::int16_t kWrongEntryFrequencies[] = {75, 200, 75, 200};
+
 using test::FakeSpeaker;
 using test::FakeWaker;
 
@@ -60,7 +62,7 @@ class TonePlayerTest : public ::testing::Test {
 TEST_F(TonePlayerTest, WrongEntryTonesFollowEachOtherAtTheirSteps) {
   std::vector<int> returned;
   std::vector<int> checks_made;
-  for (std::int16_t frequency : {75, 200, 75, 200}) {
+  for (std::int16_t frequency : kWrongEntryFrequencies) {
     checks = 0;
     returned.push_back(request(frequency, 3.0f));
     checks_made.push_back(checks);
@@ -81,7 +83,7 @@ TEST_F(TonePlayerTest, WrongEntryTonesFollowEachOtherAtTheirSteps) {
 }
 
 TEST_F(TonePlayerTest, WakesOnlyWhenAWaitCouldGoOn) {
-  for (std::int16_t frequency : {75, 200, 75, 200}) request(frequency, 3.0f);
+  for (std::int16_t frequency : kWrongEntryFrequencies) request(frequency, 3.0f);
   run_until_stopped();
   // Per tone: its last step and its take from the queue; one more for the stop. Not 397.
   EXPECT_EQ(waker.wakes, 4 * 2 + 1);
@@ -98,7 +100,7 @@ TEST(TonePlayerWakeTest, ARequestWaitingForWakeUpsReturnsAtTheSameSteps) {
   };
   TonePlayer player{speaker, waker, block};
   std::vector<int> returned;
-  for (std::int16_t frequency : {75, 200, 75, 200}) {
+  for (std::int16_t frequency : kWrongEntryFrequencies) {
     player.sound_tone(frequency, 3.0f, [] {});
     returned.push_back(speaker.steps());
   }
@@ -128,7 +130,7 @@ TEST(TonePlayerLateFlowTest, AFlowThatLooksOnlyEveryFewStepsLeavesNoGap) {
       for (int i = 0; i < c.steps_per_look; ++i) speaker.step();
     }};
     std::vector<int> returned;
-    for (std::int16_t frequency : {75, 200, 75, 200}) {
+    for (std::int16_t frequency : kWrongEntryFrequencies) {
       player.sound_tone(frequency, 3.0f, [] {});
       returned.push_back(speaker.steps());
       EXPECT_LE(player.waiting_tones(), 2);
@@ -318,7 +320,8 @@ TEST_F(TonePlayerTest, DurationZeroStopsLikeStopTones) {
 // A real clock thread running steps as fast as it can, for ThreadSanitizer: the flow waits
 // on a condition variable woken by the handler. Lengths are counted in steps on the clock's
 // thread, so they do not depend on timing; only whether a request comes before the player
-// has run dry does (then the next tone starts a new run after a gap).
+// has run dry does (then the next tone starts a new run after a gap). The clock lets the
+// quiet steps pass uncalled: they are counted from what each call says passed.
 class CountingSpeaker final : public platform::Speaker, platform::StepHandler {
  public:
   static constexpr std::uint16_t kStopped = 0;
@@ -328,26 +331,25 @@ class CountingSpeaker final : public platform::Speaker, platform::StepHandler {
     player = &handler;
     inner.start(*this);
   }
-  void stop() override {
-    // The player's own stop after its last tone comes from the clock's thread.
-    if (std::this_thread::get_id() == clock_thread.load()) events.push_back({steps, kStopped});
-    inner.stop();
-  }
-  void set_divisor(std::uint16_t divisor) override { events.push_back({steps, divisor}); }
+  void stop() override { inner.stop(); }
   void close() override { inner.close(); }
-  void on_step() override {
-    clock_thread = std::this_thread::get_id();
-    ++steps;
-    player->on_step();
+  platform::StepOutcome on_step(std::uint32_t passed) override {
+    steps += static_cast<int>(passed);
+    ++calls;
+    const platform::StepOutcome outcome = player->on_step(passed);
+    if (outcome.sound == platform::StepOutcome::Sound::pitch)
+      events.push_back({steps, outcome.divisor});
+    if (outcome.sound == platform::StepOutcome::Sound::stop) events.push_back({steps, kStopped});
+    return outcome;
   }
   // Written on the clock's thread: read only after the flow has stopped the speaker.
   std::vector<FakeSpeaker::Divisor> events;
   int steps = 0;
+  int calls = 0;
 
  private:
   platform::Speaker& inner;
   platform::StepHandler* player = nullptr;
-  std::atomic<std::thread::id> clock_thread{};
 };
 
 TEST(TonePlayerThreadTest, TonesOnAClockThreadKeepTheirOrderAndLengths) {
@@ -356,7 +358,7 @@ TEST(TonePlayerThreadTest, TonesOnAClockThreadKeepTheirOrderAndLengths) {
   test::BlockingWaker waker;
   TonePlayer player{speaker, waker, [&] { waker.block(); }};
   for (int round = 0; round < 5; ++round) {
-    for (std::int16_t frequency : {75, 200, 75, 200}) player.sound_tone(frequency, 3.0f, [] {});
+    for (std::int16_t frequency : kWrongEntryFrequencies) player.sound_tone(frequency, 3.0f, [] {});
     player.wait_while_running();
   }
   player.sound_tone(75, 3.0f, [] {});
@@ -386,7 +388,7 @@ struct NoThreads {
   std::chrono::steady_clock::time_point now{};
   int refused = 0;
   platform::ClockServices services() {
-    return {[this](std::function<void()>) -> std::thread {
+    return {[this](const std::function<void()>&) -> std::thread {
               ++refused;
               throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
             },
@@ -410,7 +412,7 @@ TEST(TonePlayerWithoutThreadsTest, TheFlowsWaitsRunTheStepsOnTheirTimes) {
                     }};
   const auto start = system.now;
   std::vector<int> returned_at;
-  for (std::int16_t frequency : {75, 200, 75, 200}) {
+  for (std::int16_t frequency : kWrongEntryFrequencies) {
     player.sound_tone(frequency, 3.0f, [] {});
     returned_at.push_back(speaker.steps);
   }
@@ -422,6 +424,9 @@ TEST(TonePlayerWithoutThreadsTest, TheFlowsWaitsRunTheStepsOnTheirTimes) {
   const std::vector<FakeSpeaker::Divisor> expected = {
       {1, 15909}, {100, 5965}, {199, 15909}, {298, 5965}, {397, CountingSpeaker::kStopped}};
   EXPECT_EQ(speaker.events, expected);
+  // The clock calls only where something can change: each tone's first step and the two at
+  // its end (where a waiting request may go on, and where the next tone or the stop comes).
+  EXPECT_EQ(speaker.calls, 9);
 
   // A clock that is late runs the steps it missed at once, in order, and stops where the
   // tones end; nothing runs after the stop.

@@ -1,5 +1,6 @@
-// The page's keys: KeyboardEvent.code with its modifiers and locks, through the kitty
-// sequence and the key decoder, to the PC key a PC keyboard gives.
+// The page's keys: KeyboardEvent.code and .key with the modifiers and locks, through the kitty
+// sequence and the key decoder, to the PC key a PC keyboard gives; on the US layout, and on
+// the French and German ones, whose characters lie elsewhere.
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,15 @@ namespace {
 
 using Type = BrowserKey::Type;
 
-// Modifiers and locks as letters: "s" Shift, "c" Ctrl, "a" Alt, "C" Caps Lock, "N" Num Lock.
-BrowserKey browser(std::string_view code, std::string_view mods = "", Type type = Type::press) {
+// Modifiers and locks as letters: "s" Shift, "c" Ctrl, "a" Alt, "C" Caps Lock, "N" Num Lock,
+// "G" AltGr. Without `key` the event says only where the key is.
+BrowserKey browser(std::string_view code, std::string_view mods = "", Type type = Type::press,
+                   std::string_view key = "") {
   const auto has = [&](char letter) { return mods.find(letter) != std::string_view::npos; };
-  return BrowserKey{code, has('s'), has('c'), has('a'), has('C'), has('N'), type};
+  return BrowserKey{code, key, has('s'), has('c'), has('a'), has('C'), has('N'), type, has('G')};
+}
+BrowserKey typed(std::string_view code, std::string_view key, std::string_view mods = "") {
+  return browser(code, mods, Type::press, key);
 }
 
 KeyEvent event(KeyId id, std::string_view mods, std::optional<PcKey> buffered,
@@ -181,6 +187,51 @@ TEST(WebKeys, CodesTheTableDoesNotKnowGiveNothing) {
     SCOPED_TRACE(std::string(code));
     EXPECT_EQ(kitty_sequence_of(browser(code, "sca")), "");
   }
+  // A dead key and an input method's key compose what a later key types.
+  for (const std::string_view key : {"Dead", "Process", "Unidentified"}) {
+    SCOPED_TRACE(std::string(key));
+    EXPECT_EQ(kitty_sequence_of(typed("Backquote", key)), "");
+  }
+}
+
+TEST(WebKeys, TheLayoutTypesItsOwnCharacters) {
+  const Case cases[] = {
+      // French AZERTY: the digits are shifted, A and Q swapped.
+      {typed("Digit1", "&"), key('&', 0x08)},
+      {typed("Digit1", "1", "s"), key('1', 0x02, "s")},
+      {typed("Digit2", "2", "s"), key('2', 0x03, "s")},
+      {typed("KeyA", "q"), key('q', 0x10)},
+      {typed("KeyQ", "A", "s"), key('A', 0x1E, "s")},
+      {typed("Semicolon", "m"), key('m', 0x32)},
+      // German: Y and Z swapped, the minus where the US slash is, AltGr for the brackets.
+      {typed("Slash", "-"), key('-', 0x0C)},
+      {typed("KeyZ", "y"), key('y', 0x15)},
+      {typed("Digit9", "]", "caG"), key(']', 0x1B)},
+      {typed("Digit8", "[", "G"), key('[', 0x1A)},
+      {typed("Minus", "\xC3\x9F"), key(0xE1, 0)},  // sharp s
+      {typed("IntlBackslash", "<"), key('<', 0x33)},
+      // Text the page types itself, from a paste or its keypad.
+      {typed("", "7"), key('7', 0x08)},
+      {typed("", "\xC3\xA9"), key(0x82, 0)},  // e acute
+  };
+  expect_cases(cases);
+}
+
+TEST(WebKeys, ChordsAreKeysByPositionAndLettersByTheLayout) {
+  const Case cases[] = {
+      {typed("KeyQ", "a", "c"), key(0x01, 0x1E, "c")},  // French Ctrl+A
+      {typed("KeyY", "z", "c"), key(0x1A, 0x2C, "c")},  // German Ctrl+Z
+      {typed("KeyQ", "a", "a"), ext(0x1E, "a")},        // French Alt+A
+      {typed("Digit4", "'", "c"), event(KeyId::scroll_lock, "c", std::nullopt)},  // Break
+      {typed("Digit5", "(", "c"), event(KeyId::num_lock, "c", std::nullopt)},     // Pause
+      {typed("Digit6", "-", "c"), event(KeyId::print_screen, "c", PcKey{0, 0x72})},
+      {typed("Backslash", "#", "c"), event(KeyId::scroll_lock, "c", std::nullopt)},
+      {typed("BracketRight", "+", "c"), event(KeyId::num_lock, "c", std::nullopt)},
+      {typed("KeyT", "t", "a"), key(0x14, 0x14, "c")},  // Alt+T stands for Ctrl+T
+      {typed("KeyT", "t", "c"), key(0x14, 0x14, "c")},
+      {browser("Digit5", "", Type::release, "("), event(KeyId::other, "", std::nullopt, true)},
+  };
+  expect_cases(cases);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The page's speaker under the real tone player, on a page clock the test moves: the steps
-// run ahead by the look-ahead when the program waits, up to a step that wakes it, and every
-// pitch is set for its step's exact time on the audio clock.
+// run ahead by the look-ahead when the program waits, up to a step that wakes it, every pitch
+// is set for its step's exact time on the audio clock, never in its past, and a run that
+// starts while the last is still heard follows it.
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,19 @@ struct Pitch {
 class FakePage final : public PageAudio {
  public:
   double page_time() const override { return now; }
-  double audio_time() const override { return has_audio ? kAudioStart + (now - kPageStart) : -1.0; }
+  double audio_time() const override {
+    return has_audio ? kAudioStart + (now - kPageStart) + audio_jump : -1.0;
+  }
   double lookahead() const override { return ahead; }
   void set_pitch(double at, double frequency, std::int64_t step) override {
     pitches.push_back({at, frequency, step});
+    if (at >= 0) {
+      EXPECT_GE(at, audio_time()) << "a pitch set in the audio clock's past";
+    }
   }
 
   double now = kPageStart;
+  double audio_jump = 0.0;  // how far the audio clock ran ahead of the page's
   double ahead = 0.05;
   bool has_audio = true;
   std::vector<Pitch> pitches;
@@ -133,6 +140,38 @@ TEST_F(PageTones, AStopFromTheProgramSilencesAtOnce) {
   EXPECT_EQ(last.frequency, 0.0);
   EXPECT_EQ(last.step, -1);
   EXPECT_FALSE(speaker.seconds_to_next_steps().has_value());
+}
+
+TEST_F(PageTones, ATonePastTheStepClockButStillHeardIsFollowedNotOverlapped) {
+  const double k175 = Speaker::kTimerInputHz / 6818;
+  sound(175, 2.0f);
+  wait_for_silence();
+  // The step clock is done, the tone still sounds for about a look-ahead.
+  ASSERT_LT(page.now, kPageStart + 67 * kStep);
+  sound(175, 2.0f);
+  wait_for_silence();
+  expect_pitches(page.pitches, {{at_step(1), k175, 1}, {at_step(67), 0.0, 67},
+                                {at_step(67), k175, 1}, {at_step(133), 0.0, 67}});
+  // Once it has been heard to its end, the next run starts from the present.
+  page.now += 1.0;
+  const double asked = page.now;
+  page.pitches.clear();
+  sound(175, 2.0f);
+  wait_for_silence();
+  ASSERT_FALSE(page.pitches.empty());
+  EXPECT_DOUBLE_EQ(page.pitches[0].at, kAudioStart + (asked - kPageStart) + kStep);
+}
+
+TEST_F(PageTones, AnAudioClockThatJumpsAheadDelaysTheTonesButKeepsTheirLengths) {
+  sound(75, 3.0f);  // starts the run; its first step has not come
+  page.audio_jump = 0.01;  // as a context's clock does when it has just started
+  for (const std::int16_t frequency : {200, 75, 200}) sound(frequency, 3.0f);
+  wait_for_silence();
+  ASSERT_EQ(page.pitches.size(), 5u);
+  EXPECT_GT(page.pitches[0].at, at_step(1));  // later, and (FakePage) not in the past
+  for (std::size_t k = 1; k < page.pitches.size(); ++k) {
+    EXPECT_NEAR(page.pitches[k].at - page.pitches[k - 1].at, 99 * kStep, 1e-9) << "tone " << k;
+  }
 }
 
 TEST_F(PageTones, TheSleepEndsALookAheadBeforeTheNextStep) {

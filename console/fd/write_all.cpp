@@ -1,0 +1,12 @@
+#include "console/fd/write_all.h"
+
+#include <unistd.h>
+
+namespace gd::platform {
+
+int write_all(int fd, std::string_view bytes) {
+  return write_all(bytes,
+                   [fd](std::string_view rest) { return ::write(fd, rest.data(), rest.size()); });
+}
+
+}  // namespace gd::platform
