@@ -377,6 +377,7 @@ TEST_F(SoakE2E, RedirectedStreamsOfAnyBytesEndCleanly) {
     std::vector<std::string> env;
   };
   const std::string menu = menu_;
+  const std::string closed_end = "true; exit ${PIPESTATUS[0]}";
   const Case cases[] = {
       {"noise in", noise.string(), "", "", {}},
       {"noise in, full out", noise.string(), "/dev/full", "", {}},
@@ -384,8 +385,8 @@ TEST_F(SoakE2E, RedirectedStreamsOfAnyBytesEndCleanly) {
       {"full out", "", "/dev/full", "", {}},
       {"full out, slow hand-over", "", "/dev/full", "", {"COMSPEC=" + slow.string()}},
       {"closed pipe in", "", "", "true | " + menu_, {}},
-      {"closed pipe out", "", "", "'" + menu + "' < '" + noise.string() + "' | true; exit ${PIPESTATUS[0]}", {}},
-      {"closed pipe out, keys", "", "", "'" + menu + "' | true; exit ${PIPESTATUS[0]}", {}},
+      {"closed pipe out", "", "", "'" + menu + "' < '" + noise.string() + "' | " + closed_end, {}},
+      {"closed pipe out, keys", "", "", "'" + menu + "' | " + closed_end, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
