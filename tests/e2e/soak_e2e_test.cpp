@@ -155,24 +155,25 @@ std::vector<std::string> sanitizer_environment(const SoakFiles& files) {
 
 // Presses Break and then a key until the program ends: Break ends the menu, a team program
 // and a pause alike, and the key ends the return-to-system wait.
-// Once the terminal is back in its own mode a key would be the line discipline's (Ctrl+\\ is
-// SIGQUIT there), so the ending is awaited without one. It is in its own mode also while a
-// team program runs (slow to start on a loaded machine): the keys go on once the menu has
-// taken it again.
+// A key goes only while the terminal is in raw mode. In the terminal's own mode a key would
+// be the line discipline's (Ctrl+\\ is SIGQUIT there), and that mode is not only the end's:
+// it is also the terminal's before the program has taken it, and while the menu hands it to
+// a team program or takes it back. So the settings as found mean "wait and look again", and
+// the keys go on once the terminal is taken again.
 std::optional<int> end_run(TerminalHarness& term) {
-  const auto given_back = [&] {
-    return term.termios_now() == term.initial_termios() &&
-           !term.wait_for([&] { return term.termios_now() != term.initial_termios(); }, 1s);
-  };
-  for (int attempt = 0; attempt < 12; ++attempt) {
-    if (given_back()) return term.wait_exit(kTimeout);
-    term.send("\x1c");
-    if (auto code = term.wait_exit(250ms)) return code;
-    if (given_back()) return term.wait_exit(kTimeout);
-    term.send(" ");
-    if (auto code = term.wait_exit(250ms)) return code;
+  constexpr int kPresses = 24;
+  const auto deadline = std::chrono::steady_clock::now() + kPresses * 250ms + kTimeout;
+  int presses = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (presses < kPresses && term.termios_now() != term.initial_termios()) {
+      term.send(presses % 2 == 0 ? "\x1c" : " ");
+      ++presses;
+      if (auto code = term.wait_exit(250ms)) return code;
+    } else if (auto code = term.wait_exit(20ms)) {
+      return code;
+    }
   }
-  return std::nullopt;
+  return term.wait_exit(0ms);
 }
 
 class SoakE2E : public testing::Test {
@@ -369,26 +370,34 @@ TEST_F(SoakE2E, RedirectedStreamsOfAnyBytesEndCleanly) {
     std::ofstream out(noise, std::ios::binary);
     for (int i = 0; i < 20000; ++i) out.put(dice.byte());
   }
+  // An interpreter that takes its time before it runs the team program: the keys and the
+  // ending then find the terminal in its own mode, handed over, for a second at a time.
+  const fs::path slow = files_.dir / "slow-interpreter";
+  std::ofstream(slow) << "#!/bin/sh\nsleep 1\nexec \"$2\"\n";
+  fs::permissions(slow, fs::perms::owner_all);
   struct Case {
     std::string name;
     std::string stdin_file;
     std::string stdout_file;
     std::string shell_line;  // run through bash when set: a closed pipe needs a shell
+    std::vector<std::string> env;
   };
   const std::string menu = menu_;
+  const std::string closed_end = "true; exit ${PIPESTATUS[0]}";
   const Case cases[] = {
-      {"noise in", noise.string(), "", ""},
-      {"noise in, full out", noise.string(), "/dev/full", ""},
-      {"empty in", "/dev/null", "", ""},
-      {"full out", "", "/dev/full", ""},
-      {"closed pipe in", "", "", "true | " + menu_},
-      {"closed pipe out", "", "", "'" + menu + "' < '" + noise.string() + "' | true; exit ${PIPESTATUS[0]}"},
-      {"closed pipe out, keys", "", "", "'" + menu + "' | true; exit ${PIPESTATUS[0]}"},
+      {"noise in", noise.string(), "", "", {}},
+      {"noise in, full out", noise.string(), "/dev/full", "", {}},
+      {"empty in", "/dev/null", "", "", {}},
+      {"full out", "", "/dev/full", "", {}},
+      {"full out, slow hand-over", "", "/dev/full", "", {"COMSPEC=" + slow.string()}},
+      {"closed pipe in", "", "", "true | " + menu_, {}},
+      {"closed pipe out", "", "", "'" + menu + "' < '" + noise.string() + "' | " + closed_end, {}},
+      {"closed pipe out, keys", "", "", "'" + menu + "' | " + closed_end, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Options options;
-    options.env = environment();
+    options.env = environment(c.env);
     options.stdin_file = c.stdin_file;
     options.stdout_file = c.stdout_file;
     std::string program = menu_;
