@@ -129,9 +129,9 @@ TerminalCapabilities xterm_capabilities() {
   TerminalCapabilities caps;
   caps.cursor_address = "\x1b[%i%p1%d;%p2%dH";
   caps.column_right = "\x1b[%p1%dC";
-  caps.cursor_left = "\b";
+  caps.cursor_left.assign(1, '\b');  // a one-byte literal trips a false -Wrestrict in gcc 12
   caps.scroll_region = "\x1b[%i%p1%d;%p2%dr";
-  caps.scroll_forward = "\n";
+  caps.scroll_forward.assign(1, '\n');
   caps.scroll_reverse = "\x1bM";
   caps.scroll_forward_rows = "\x1b[%p1%dS";
   caps.scroll_reverse_rows = "\x1b[%p1%dT";
