@@ -33,13 +33,13 @@ constexpr std::string_view kHelp =
     "  Enter                       take the number\n"
     "\n"
     "Anywhere:\n"
-    "  Ctrl+\\ or Ctrl+Break        Break: end the program (Ctrl+C too, in the number entry)\n"
-    "  Ctrl+] or Ctrl+NumLock      Pause; any key goes on\n"
-    "  Ctrl+^ or Ctrl+PrtSc        print echo on or off\n"
+    "  Ctrl+4 (Ctrl+\\) or Ctrl+Break  Break: end the program (Ctrl+C too, in the number entry)\n"
+    "  Ctrl+5 (Ctrl+]) or Ctrl+NumLock  Pause; any key goes on\n"
+    "  Ctrl+6 (Ctrl+^) or Ctrl+PrtSc    print echo on or off\n"
     "\n"
     "Settings (environment):\n"
     "  COMSPEC               the command interpreter, run as COMSPEC /C NAME;\n"
-    "                        without it, SHELL -c NAME (or /bin/sh -c NAME)\n"
+    "                        without it, /bin/sh -c NAME\n"
     "  PATH                  where it looks for NAME; the folder of gamedays comes last\n"
     "  NO87                  its text is written before the intro screen and again\n"
     "                        after each team program\n"
@@ -106,9 +106,11 @@ std::string set_up_report(bool resource_shortage) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const gd::platform::ClosedStreams closed = gd::platform::point_closed_standard_streams_at_null();
   if (const int answered = answer_options(argc, argv); answered >= 0) return answered;
   try {
-    auto posix = gd::platform::make_posix_platform(environ);
+    auto posix = gd::platform::make_posix_platform(environ, gd::platform::KeySource::standard_input,
+                                                   closed);
     gd::platform::Platform platform = posix->services();
     const int code = gd::lifecycle::run_program(platform, gd::app::run_flow);
     // What the run could not say while the screen was up (a WAV capture that failed), once

@@ -373,7 +373,7 @@ std::vector<std::string> division_rows(std::string_view league, std::string_view
 
 Layout layout_for(platform::Geometry terminal) {
   return Layout{terminal.columns >= kWideColumns ? kWideColumns : kNarrowColumns,
-                std::max(terminal.rows, kFewestRows)};
+                std::clamp(terminal.rows, kFewestRows, kMostRows)};
 }
 
 std::string league_and_division(const Team& team) {

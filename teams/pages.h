@@ -20,9 +20,12 @@ inline constexpr int kWideColumns = 80;
 inline constexpr int kNarrowColumns = 40;
 // The header (3 rows), a month heading and a game, a blank row and the key line.
 inline constexpr int kFewestRows = 7;
+// A page is never taller than this: any team's whole schedule fits on one page of it, and the
+// rows of a taller terminal would only stay blank, at a cost that grows with them.
+inline constexpr int kMostRows = 1000;
 
 // The shape the screens are laid out for: 80 columns, or 40 on a terminal narrower than 80,
-// and as many rows as the terminal has.
+// and as many rows as the terminal has (up to kMostRows).
 struct Layout {
   int columns = kWideColumns;
   int rows = 25;

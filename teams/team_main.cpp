@@ -2,6 +2,7 @@
 // it was started by, or its one argument, picks the team, in either case. On the controlling
 // terminal it shows the season page by page; to any other output it writes it as plain text
 // and leaves the terminal alone.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,10 +114,19 @@ const gd::teams::Team* team_called(std::string_view name) {
   return gd::teams::find_team(upper);
 }
 
-int show(const gd::teams::Team& team) {
+// A closed standard output is no redirection either: with a controlling terminal, the pages
+// are shown there.
+bool has_controlling_terminal() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+int show(const gd::teams::Team& team, gd::platform::ClosedStreams closed) {
   // Only the controlling terminal itself, as the platform takes it, shows the pages; anything
   // else (a file, a pipe, another terminal, no terminal at all) gets plain text.
-  if (!gd::platform::is_our_terminal(STDOUT_FILENO)) {
+  if (!gd::platform::is_our_terminal(STDOUT_FILENO) && !(closed.output && has_controlling_terminal())) {
     const int failure = write_all(STDOUT_FILENO, gd::teams::plain_text_of(team));
     if (failure == 0) return 0;
     // A reader that stopped early chose to; a full disk or a closed descriptor would
@@ -127,12 +137,12 @@ int show(const gd::teams::Team& team) {
     }
     return 1;
   }
-  auto posix = gd::platform::make_posix_platform(environ, gd::platform::KeySource::terminal);
+  auto posix = gd::platform::make_posix_platform(environ, gd::platform::KeySource::terminal, closed);
   gd::platform::Platform platform = posix->services();
   return gd::teams::show_schedule(platform, team);
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, gd::platform::ClosedStreams closed) {
   const gd::platform::CommandLine line = gd::platform::read_command_line(argc, argv);
   switch (line.asks) {
     case gd::platform::CommandLine::Asks::help:
@@ -154,7 +164,7 @@ int run(int argc, char** argv) {
   } else if (argc > 0 && argv[0] != nullptr) {
     name = base_name(argv[0]);
   }
-  if (const gd::teams::Team* team = team_called(name)) return show(*team);
+  if (const gd::teams::Team* team = team_called(name)) return show(*team, closed);
   if (!named && name == kProgramName) return refuse("which team? Give its name", true);
   return refuse("no team program is called " + gd::platform::quoted(name), true);
 }
@@ -163,8 +173,9 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   // Caught here so that the platform's destructor runs and the terminal goes back as found.
+  const gd::platform::ClosedStreams closed = gd::platform::point_closed_standard_streams_at_null();
   try {
-    return run(argc, argv);
+    return run(argc, argv, closed);
   } catch (const std::exception& failure) {
     write_all(STDERR_FILENO, std::string(kProgramName) + ": " + failure.what() + "\n");
     return 1;

@@ -14,6 +14,8 @@ bool only_blanks_follow(const NumberOutcome& outcome, std::string_view text) {
 
 float read_number(console::Console& console, std::string_view prompt) {
   screen::Screen& screen = console.screen;
+  // Looked up once: a long redirected input may be rejected line after line.
+  const std::string_view redo = lifecycle::message_text(error::kRedoFromStart);
   for (;;) {
     screen.write_text(prompt);
     const std::string line = edit_line(console);
@@ -28,7 +30,7 @@ float read_number(console::Console& console, std::string_view prompt) {
                                                      : error::kTypeMismatch));
     }
     screen.end_line();
-    screen.write_text(lifecycle::message_text(error::kRedoFromStart));
+    screen.write_text(redo);
     screen.end_line();
   }
 }

@@ -59,9 +59,17 @@ KeyReader::KeyReader(platform::Keyboard& keyboard, platform::Streams& streams)
 
 void KeyReader::start() { input_redirected_ = !streams_.stdin_is_console(); }
 
+std::optional<std::uint8_t> KeyReader::read_byte() {
+  for (;;) {
+    const auto byte = streams_.read_stdin();
+    if (byte || !streams_.take_interruption()) return byte;
+    check_interrupt_keys();
+  }
+}
+
 KeyText KeyReader::poll_key() {
   if (input_redirected_) {
-    const auto byte = streams_.read_stdin();
+    const auto byte = read_byte();
     if (!byte) end_program();
     return KeyText(1, static_cast<char>(*byte));
   }

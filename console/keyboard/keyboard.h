@@ -38,8 +38,9 @@ class KeyReader {
   // The next key of the keyboard buffer, taken out; none when none waits.
   std::optional<platform::PcKey> take_key();
   bool key_waiting();
-  // One byte of redirected standard input; none at its end.
-  std::optional<std::uint8_t> read_byte() { return streams_.read_stdin(); }
+  // One byte of redirected standard input; none at its end. A Break key that comes while the
+  // read waits is taken by the interruption check, which ends the program.
+  std::optional<std::uint8_t> read_byte();
   // Blocks until a key may have come (or anything else that a waiting step looks at). A key
   // that the checks since the last look took in is already in the buffer, and the terminal
   // would not wake the wait for it: then it returns at once.

@@ -110,6 +110,8 @@ void return_to_system_wait(Console& console) {
   platform::Keyboard& keyboard = console.platform.keyboard;
   console.screen.write_teletype(kLineEnd);
   console.screen.write_teletype(message_text(error::kHitAnyKey));
+  // Hidden, as at every other wait; the ending shows it again as it was found.
+  console.screen.hide_cursor();
   console.platform.display.present();
   pause_briefly();
   keyboard.pump();
@@ -146,12 +148,12 @@ bool wants_wait(const Console& console, const Ending& ending) {
          streams.stdout_is_console() && console.platform.keyboard.termination_signal() == 0;
 }
 
-// A signal that ends the program gives the code a shell shows for a process it ended. One
-// that comes while another ending is under way only cuts the wait short: that ending has
-// set its code already.
+// A signal that ends the program gives the code a shell shows for a process it ended, also
+// one that comes while another ending is under way (in the return-to-system wait, say): what
+// ended the process last is what its parent is told.
 int exit_code_for(const Console& console, const Ending& ending) {
-  if (ending.kind == Ending::Kind::terminated) {
-    return 128 + console.platform.keyboard.termination_signal();
+  if (const int signo = console.platform.keyboard.termination_signal(); signo != 0) {
+    return 128 + signo;
   }
   return exit_code_of(ending.code);
 }

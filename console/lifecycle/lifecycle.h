@@ -39,7 +39,7 @@ StartUpServices& host_start_up();
 // Runs start-up and `flow`; however the program ends, writes what the ending writes, runs
 // the shutdown sequence and returns the exit code: 0, 255 for the low-level failures, and
 // 128 plus the signal when SIGTERM or SIGHUP (or a hang-up of the terminal) ended it. Such a
-// signal during the return-to-system wait ends the wait; the ending keeps its own code.
+// signal during the return-to-system wait ends the wait, with its code.
 int run_program(platform::Platform& platform, const std::function<void(console::Console&)>& flow,
                 StartUpServices& machine = host_start_up());
 

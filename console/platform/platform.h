@@ -35,6 +35,10 @@ class Display {
   virtual void write_teletype(std::string_view bytes) = 0;
   // The next present draws the whole video memory.
   virtual void end_teletype() = 0;
+
+  // Whether the function-key line can be shown: a terminal that takes the screen as lines
+  // shows the rows up to the cursor's, never the last row's keys.
+  virtual bool shows_function_key_line() const { return true; }
 };
 
 class Keyboard {
@@ -68,8 +72,11 @@ class Streams {
   virtual ~Streams() = default;
   virtual bool stdin_is_console() const = 0;
   virtual bool stdout_is_console() const = 0;
-  // One byte of standard input; nothing at its end.
+  // One byte of standard input; nothing at its end, or when the Break key (SIGINT) came
+  // while the read waited.
   virtual std::optional<std::uint8_t> read_stdin() = 0;
+  // Whether the last read gave nothing for the Break key rather than the end; asking clears it.
+  virtual bool take_interruption() { return false; }
   // Write errors are ignored: a closed pipe must not end the program.
   virtual void write_stdout(std::string_view bytes) = 0;
   virtual DeviceFailure write_printer(std::string_view bytes) = 0;

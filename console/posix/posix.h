@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/platform/platform.h"
+#include "console/posix/streams.h"
 
 namespace gd::platform {
 
@@ -24,7 +25,10 @@ enum class KeySource { terminal, standard_input };
 
 // Takes the terminal over (raw mode) when the process has one; the destructor gives back
 // whatever is still taken, so the terminal is left as it was found however `main` ends.
+// `closed`: the standard streams that were closed at start (see
+// point_closed_standard_streams_at_null).
 std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block,
-                                                   KeySource keys = KeySource::standard_input);
+                                                   KeySource keys = KeySource::standard_input,
+                                                   ClosedStreams closed = {});
 
 }  // namespace gd::platform

@@ -26,12 +26,12 @@ TerminalCapabilities capabilities_of(const TerminalSession& session,
 // before what standard output still holds is written.
 class PosixServices final : public PosixPlatform {
  public:
-  PosixServices(char** environment_block, KeySource keys)
+  PosixServices(char** environment_block, KeySource keys, ClosedStreams closed)
       : environment_(environment_block),
         streams_(session_, pipe_, environment_.value_of(kPrinterEntry),
-                 [this] { console_.present(); }),
+                 [this] { console_.present(); }, closed),
         speaker_(make_speaker(environment_)),
-        processes_(environment_),
+        processes_(environment_, pipe_),
         console_(session_, pipe_, streams_, *speaker_, capabilities_of(session_, environment_),
                  keys) {}
 
@@ -53,8 +53,9 @@ class PosixServices final : public PosixPlatform {
 
 }  // namespace
 
-std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block, KeySource keys) {
-  return std::make_unique<PosixServices>(environment_block, keys);
+std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block, KeySource keys,
+                                                   ClosedStreams closed) {
+  return std::make_unique<PosixServices>(environment_block, keys, closed);
 }
 
 }  // namespace gd::platform

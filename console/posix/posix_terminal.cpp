@@ -1,5 +1,6 @@
 // Sequences sent here, besides the renderer's:
 //   CSI < u          pop the kitty keyboard flags pushed at take-over
+//   CSI ? 1036 l     Alt as an 8-bit character again, where it was switched to ESC-prefixed
 #include "console/posix/posix_terminal.h"
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@ struct SignalFlags {
   volatile sig_atomic_t terminate = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t stop = 0;
+  volatile sig_atomic_t continued = 0;
   volatile sig_atomic_t wake_fd = -1;
 };
 
@@ -52,7 +54,11 @@ void on_signal(int signo) {
       break;
     case SIGWINCH: flags.resized = 1; break;
     case SIGTSTP: flags.stop = 1; break;
-    case SIGCONT: flags.resized = 1; break;
+    case SIGCONT:
+      flags.resized = 1;
+      flags.continued = 1;
+      break;
+    case SIGCHLD: break;  // only the wake-up: the wait for a child looks at it
   }
   wake_from_handler();
   errno = saved_errno;
@@ -105,7 +111,7 @@ void SelfPipe::drain() const {
 
 void install_signal_handlers(const SelfPipe& pipe) {
   signal_flags().wake_fd = pipe.write_end();
-  for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) {
+  for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGCHLD}) {
     set_handler(signo, on_signal);
   }
   signal(SIGPIPE, SIG_IGN);
@@ -133,6 +139,7 @@ SignalState take_signals() {
   state.interrupt = take_flag(flags.interrupt);
   state.resized = take_flag(flags.resized);
   state.stop = take_flag(flags.stop);
+  state.continued = take_flag(flags.continued);
   state.terminate = flags.terminate;
   return state;
 }
@@ -140,6 +147,8 @@ SignalState take_signals() {
 bool take_resized() { return take_flag(signal_flags().resized); }
 
 int pending_termination() { return signal_flags().terminate; }
+
+bool interrupt_pending() { return signal_flags().interrupt != 0; }
 
 // Like system(3), but a Ctrl+Z in the child must stop the menu too: with its own handler the
 // menu would go on waiting for a stopped child and the shell would never get the terminal.
@@ -235,16 +244,16 @@ void TerminalSession::restore_found() {
 
 int TerminalSession::take() {
   if (fd_ < 0 || taken_) return 0;
-  termios raw = found_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_cflag |= CS8;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  raw_ = found_;
+  raw_.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+  raw_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw_.c_cflag |= CS8;
+  raw_.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw_.c_cc[VMIN] = 1;
+  raw_.c_cc[VTIME] = 0;
   int refused = 0;
   do {
-    refused = tcsetattr(fd_, TCSADRAIN, &raw) == 0 ? 0 : errno;
+    refused = tcsetattr(fd_, TCSADRAIN, &raw_) == 0 ? 0 : errno;
   } while (refused == EINTR);
   if (refused != 0) return refused;
   taken_ = true;
@@ -254,11 +263,23 @@ int TerminalSession::take() {
   return 0;
 }
 
+void TerminalSession::take_again() {
+  if (fd_ < 0 || !taken_) return;
+  termios now{};
+  if (tcgetattr(fd_, &now) == 0 && now.c_lflag == raw_.c_lflag && now.c_iflag == raw_.c_iflag &&
+      now.c_oflag == raw_.c_oflag) {
+    return;
+  }
+  tcsetattr(fd_, TCSANOW, &raw_);
+}
+
 void TerminalSession::give_back(std::string_view restore) {
   if (fd_ < 0) return;
   std::string out;
   if (kitty_on_) out += "\x1b[<u";
+  if (meta_escape_on_) out += "\x1b[?1036l";
   kitty_on_ = false;
+  meta_escape_on_ = false;
   out += restore;
   write_all(out);
   if (taken_) restore_found();

@@ -36,7 +36,7 @@ class SelfPipe {
 };
 
 // Installs the handlers: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP and SIGCONT record and
-// wake; SIGPIPE and SIGXFSZ are ignored so that a closed output or a full file never ends
+// wake, SIGCHLD only wakes; SIGPIPE and SIGXFSZ are ignored so that a closed output or a full file never ends
 // the program.
 void install_signal_handlers(const SelfPipe& pipe);
 
@@ -45,6 +45,7 @@ struct SignalState {
   int terminate = 0;       // SIGTERM or SIGHUP: end at once
   bool resized = false;
   bool stop = false;       // SIGTSTP
+  bool continued = false;  // SIGCONT
 };
 // Takes the recorded signals (each flag read and cleared at once), apart from `terminate`,
 // which stays.
@@ -53,6 +54,8 @@ SignalState take_signals();
 bool take_resized();
 // The terminating signal recorded so far, if any; reading it does not clear it.
 int pending_termination();
+// Whether a SIGINT waits to be taken; reading it does not clear it.
+bool interrupt_pending();
 // While a child runs, SIGINT and SIGQUIT are ignored, as system(3) does.
 void ignore_interrupts(bool ignore);
 
@@ -98,7 +101,10 @@ class TerminalSession {
   // terminal is taken (or was already, or there is none); otherwise the errno of the refusal.
   int take();
   bool holds_type_ahead() const { return !type_ahead_.empty(); }
-  // Back as found: keyboard protocol off, then `restore` (the renderer's undo of what its
+  // After a stop by a signal that could not be caught (SIGSTOP, SIGTTIN), the shell gave the
+  // terminal its own settings: raw mode again, where they are not ours now.
+  void take_again();
+  // Back as found: keyboard protocol off, Alt as the terminal had it, then `restore` (the renderer's undo of what its
   // frames set), settings as found. Pending output is sent first by the caller.
   void give_back(std::string_view restore);
 
@@ -117,6 +123,8 @@ class TerminalSession {
 
   void set_kitty_keyboard(bool on) { kitty_on_ = on; }
   bool kitty_keyboard() const { return kitty_on_; }
+  // xterm's metaSendsEscape, switched on here because the terminal had it off.
+  void set_meta_sends_escape(bool on) { meta_escape_on_ = on; }
 
  private:
   void restore_found();
@@ -124,8 +132,10 @@ class TerminalSession {
   int fd_ = -1;
   const SelfPipe* signals_ = nullptr;
   termios found_{};
+  termios raw_{};
   bool taken_ = false;
   bool kitty_on_ = false;
+  bool meta_escape_on_ = false;
   bool hung_up_ = false;
   std::string type_ahead_;
 };

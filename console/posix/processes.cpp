@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
 #include <cerrno>
+#include <chrono>
+#include <optional>
 
 #include "console/posix/child_environment.h"
 #include "console/posix/posix_terminal.h"
@@ -13,7 +17,6 @@
 namespace gd::platform {
 namespace {
 
-constexpr std::string_view kShellEntry = "SHELL=";
 constexpr std::string_view kSystemShell = "/bin/sh";
 constexpr std::string_view kShellOption = "-c";
 
@@ -28,15 +31,62 @@ std::string program_folder() {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How long the child has, once a SIGTERM or SIGHUP was passed on, before the menu ends without
+// it: the signal asks for an end at once.
+constexpr std::chrono::milliseconds kChildEndWait{1000};
+
+// A child that stopped itself (SIGSTOP, a read from the terminal in the background) is
+// handled as a shell would: where the menu runs under a shell's job control, the menu stops
+// too, so that the shell gets the terminal and shows the job as stopped, and both go on when
+// the shell continues the job; without job control (no shell took the menu as a job, the
+// stop is discarded) the child is continued at once. A stop from the terminal's Ctrl+Z has
+// stopped the menu too already.
+void continue_stopped(pid_t child) {
+  raise(SIGTSTP);
+  kill(child, SIGCONT);
+}
+
 }  // namespace
 
-// Compared exactly, at the start of an entry only: "MYSHELL=" does not count.
-CommandInterpreter PosixProcesses::own_interpreter() const {
-  for (const std::string& entry : environment_.entries()) {
-    if (entry.starts_with(kShellEntry)) {
-      return {entry.substr(kShellEntry.size()), std::string(kShellOption)};
+// Blocks in poll on the signal pipe, which SIGCHLD wakes, so that the signals that end the
+// menu are seen while the child runs.
+void PosixProcesses::wait_for(pid_t child) {
+  bool woken = false;
+  std::optional<Clock::time_point> deadline;
+  for (;;) {
+    int status = 0;
+    const pid_t got = waitpid(child, &status, WNOHANG | WUNTRACED);
+    if (got == child && WIFSTOPPED(status)) {
+      continue_stopped(child);
+      continue;
+    }
+    if (got == child || (got < 0 && errno != EINTR)) break;
+    if (const int signo = pending_termination(); signo != 0 && !deadline) {
+      kill(child, signo);
+      deadline = Clock::now() + kChildEndWait;
+    }
+    int timeout = -1;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+      if (left.count() <= 0) break;
+      timeout = static_cast<int>(left.count());
+    }
+    pollfd wake{signals_.read_end(), POLLIN, 0};
+    if (::poll(&wake, 1, timeout) > 0) {
+      signals_.drain();
+      woken = true;
     }
   }
+  // Others wait on the pipe too: the wake-ups taken here go back for them.
+  if (woken) signals_.wake();
+}
+
+// /bin/sh, as system(3) takes, not the user's SHELL: an interactive shell started for one
+// command may still read its start-up files (bash does under ssh), which cost time and may
+// write over the screen.
+CommandInterpreter PosixProcesses::own_interpreter() const {
   return {std::string(kSystemShell), std::string(kShellOption)};
 }
 
@@ -66,14 +116,11 @@ int PosixProcesses::run(const std::string& program, const std::vector<std::strin
   const int failure =
       posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ_block());
   posix_spawnattr_destroy(&attributes);
-  if (failure == 0) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
+  if (failure == 0) wait_for(child);
   ignore_interrupts(false);
   if (failure == 0) return 0;
-  return failure == ENOMEM ? 8 : 2;
+  // At the process limit no process can be had, as no memory: the same "Out of memory".
+  return failure == ENOMEM || failure == EAGAIN ? 8 : 2;
 }
 
 // The environment is the one the process started with, so the child's is made once.

@@ -7,21 +7,28 @@
 #include <vector>
 
 #include "console/platform/platform.h"
+#include "console/posix/posix_terminal.h"
 
 namespace gd::platform {
 
 class PosixProcesses final : public Processes {
  public:
-  explicit PosixProcesses(const Environment& environment) : environment_(environment) {}
+  // `signals` wakes the wait for the child: its SIGCHLD, and SIGTERM or SIGHUP to the menu.
+  PosixProcesses(const Environment& environment, const SelfPipe& signals)
+      : environment_(environment), signals_(signals) {}
 
-  // The first "SHELL=" entry, else /bin/sh; both run one command with "-c".
+  // /bin/sh, which runs one command with "-c".
   CommandInterpreter own_interpreter() const override;
+  // A SIGTERM or SIGHUP sent to the menu while the child runs is passed on to the child, which
+  // is then waited for a second at most.
   int run(const std::string& program, const std::vector<std::string>& arguments) override;
 
  private:
   char** environ_block();
+  void wait_for(pid_t child);
 
   const Environment& environment_;
+  const SelfPipe& signals_;
   std::vector<std::string> child_entries_;
   std::vector<char*> environ_pointers_;
 };

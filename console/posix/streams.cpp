@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "console/pc/cp437.h"
@@ -41,6 +42,19 @@ OutputWay output_way(int fd) {
 }
 
 }  // namespace
+
+ClosedStreams point_closed_standard_streams_at_null() {
+  ClosedStreams closed;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free number is the closed one: the open lands there.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) ::close(null);
+    if (fd == STDIN_FILENO) closed.input = true;
+    if (fd == STDOUT_FILENO) closed.output = true;
+  }
+  return closed;
+}
 
 //   EBUSY, ETXTBSY, ENOLCK (sharing or lock violation), EACCES, EPERM  -> refused
 //   EROFS (write-protected)                                            -> refused
@@ -81,16 +95,19 @@ DeviceFailure device_failure_of(int errno_value) {
 }
 
 PosixStreams::PosixStreams(TerminalSession& session, const SelfPipe& signals,
-                           const std::string& printer_path, std::function<void()> before_blocking)
+                           const std::string& printer_path, std::function<void()> before_blocking,
+                           ClosedStreams closed)
     : session_(session),
       signals_(signals),
       before_blocking_(std::move(before_blocking)),
-      stdin_console_(session.is_open() && is_our_terminal(STDIN_FILENO)),
-      stdout_console_(session.is_open() && is_our_terminal(STDOUT_FILENO)),
+      // A stream closed at start is no redirection: the console stands in for it.
+      stdin_console_(session.is_open() && (is_our_terminal(STDIN_FILENO) || closed.input)),
+      stdout_console_(session.is_open() && (is_our_terminal(STDOUT_FILENO) || closed.output)),
       read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
       printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
       printer_is_default_(printer_path.empty()),
-      stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)) {
+      stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)),
+      pending_output_(kOutputHeld) {
   const OutputWay way = output_way(STDOUT_FILENO);
   stdout_blocking_ = way.blocking;
   stdout_chunk_ = way.chunk;
@@ -106,25 +123,37 @@ std::optional<std::uint8_t> PosixStreams::read_stdin() {
   return static_cast<std::uint8_t>(buffer_[next_++]);
 }
 
-// The output is written a byte at a time; it is held here until the program is about to
+// The output comes in short pieces; it is held here until the program is about to
 // wait for anything (input, a key, a child) or ends, so that each byte costs no system call.
 // To a terminal that is not the console (a file or pipe takes the bytes as they are), the
 // bytes go as their glyphs: typed bytes and the environment's text come back as the screen
 // would show them, never as the terminal's control sequences.
 void PosixStreams::write_stdout(std::string_view bytes) {
   if (stdout_terminal_) {
-    pending_output_.append(glyphs_for_terminal(bytes));
+    hold_stdout(glyphs_for_terminal(bytes));
   } else {
-    pending_output_.append(bytes);
+    hold_stdout(bytes);
   }
-  if (pending_output_.size() >= kOutputHeld) flush_stdout();
+}
+
+// Into a buffer of a fixed size, so that the many short pieces of a redirected screen cost a
+// copy each, and a write only when it is full.
+void PosixStreams::hold_stdout(std::string_view bytes) {
+  if (bytes.size() > pending_output_.size() - held_) flush_stdout();
+  if (bytes.size() >= pending_output_.size()) {
+    write_waiting(STDOUT_FILENO, bytes, &signals_, stdout_chunk_, stdout_blocking_);
+    return;
+  }
+  std::memcpy(pending_output_.data() + held_, bytes.data(), bytes.size());
+  held_ += bytes.size();
 }
 
 void PosixStreams::flush_stdout() {
   // Errors are ignored on purpose: a closed or full output must not end the program.
   // Standard output is the shell's own open file, so it keeps its blocking mode.
-  write_waiting(STDOUT_FILENO, pending_output_, &signals_, stdout_chunk_, stdout_blocking_);
-  pending_output_.clear();
+  write_waiting(STDOUT_FILENO, std::string_view(pending_output_.data(), held_), &signals_, stdout_chunk_,
+                stdout_blocking_);
+  held_ = 0;
 }
 
 // A write that a terminating signal cut short is no printer failure: the program ends.
@@ -160,6 +189,12 @@ bool PosixStreams::refill() {
       buffer_.clear();
       return false;
     }
+    // So does a SIGINT, the Break key, which the reader's interruption check then takes.
+    if (interrupt_pending()) {
+      buffer_.clear();
+      interrupted_ = true;
+      return false;
+    }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.read_end(), POLLIN, 0}};
     int ready = ::poll(fds, 2, 0);
     if (ready == 0) {
@@ -169,7 +204,7 @@ bool PosixStreams::refill() {
     if (ready < 0 && errno == EINTR) continue;
     if (ready > 0) {
       if (fds[1].revents & POLLIN) signals_.drain();
-      if (fds[0].revents == 0) continue;
+      if (fds[0].revents == 0 || interrupt_pending()) continue;
     }
     const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
     if (got > 0) {
@@ -182,19 +217,31 @@ bool PosixStreams::refill() {
   }
 }
 
+bool PosixStreams::take_interruption() { return std::exchange(interrupted_, false); }
+
 // Opened without blocking, and kept so, so that a FIFO with no reader is a missing device
-// rather than a hang, and a reader that stops leaves the writes waiting in poll. The
-// default file is one that anyone who can write the current directory could have planted:
-// a link there (symbolic or hard) is refused, never written through. A printer named in
-// the environment is the user's own choice and may be a link or a device.
+// rather than a hang, and a reader that stops leaves the writes waiting in poll. A printer
+// named in the environment is the user's own choice and may be a link, a FIFO or a device.
 int PosixStreams::open_printer() {
   const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-  printer_fd_ =
-      ::open(printer_path_.c_str(), printer_is_default_ ? flags | O_NOFOLLOW : flags, 0644);
-  if (printer_fd_ < 0) return printer_is_default_ && errno == ELOOP ? EACCES : errno;
+  if (!printer_is_default_) {
+    printer_fd_ = ::open(printer_path_.c_str(), flags, 0644);
+    return printer_fd_ < 0 ? errno : 0;
+  }
+  // The default file is one that anyone who can write the current directory could have
+  // planted: only a regular file of the user's own, with no other name, is written. A link
+  // (symbolic or hard), a FIFO (whose holder could take the echo and then stop reading), a
+  // device, a folder or another user's file is refused, and nothing but a file is opened.
+  struct stat found {};
+  if (lstat(printer_path_.c_str(), &found) == 0 && !S_ISREG(found.st_mode)) return EACCES;
+  printer_fd_ = ::open(printer_path_.c_str(), flags | O_NOFOLLOW, 0644);
+  if (printer_fd_ < 0) {
+    // Planted between the look and the open: a link, a FIFO or a folder.
+    return errno == ELOOP || errno == ENXIO || errno == EISDIR ? EACCES : errno;
+  }
   struct stat opened {};
-  if (printer_is_default_ && fstat(printer_fd_, &opened) == 0 && S_ISREG(opened.st_mode) &&
-      opened.st_nlink > 1) {
+  if (fstat(printer_fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_nlink > 1 ||
+      opened.st_uid != geteuid()) {
     ::close(printer_fd_);
     printer_fd_ = -1;
     return EACCES;

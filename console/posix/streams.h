@@ -9,11 +9,23 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/platform/platform.h"
 #include "console/posix/posix_terminal.h"
 
 namespace gd::platform {
+
+// Which of the standard streams were closed when the program started.
+struct ClosedStreams {
+  bool input = false;
+  bool output = false;
+};
+
+// Points each closed standard descriptor (0, 1, 2) at /dev/null. Called first thing in
+// `main`, before anything is opened: a pipe or file opened later would otherwise take the
+// number (a self-pipe on 1 would have every write wait for its own reads).
+ClosedStreams point_closed_standard_streams_at_null();
 
 // The device failure that `errno_value` stands for, tested in the order a PC tests its device
 // failures (see the table in streams.cpp).
@@ -22,9 +34,10 @@ DeviceFailure device_failure_of(int errno_value);
 class PosixStreams final : public Streams {
  public:
   // `before_blocking` shows what is held for the screen when a read must wait for input.
-  // An empty `printer_path` is the default printer file.
+  // An empty `printer_path` is the default printer file. A stream `closed` at start is read
+  // or written as the console, where there is one.
   PosixStreams(TerminalSession& session, const SelfPipe& signals, const std::string& printer_path,
-               std::function<void()> before_blocking);
+               std::function<void()> before_blocking, ClosedStreams closed = {});
   ~PosixStreams() override;
   PosixStreams(const PosixStreams&) = delete;
   PosixStreams& operator=(const PosixStreams&) = delete;
@@ -32,6 +45,7 @@ class PosixStreams final : public Streams {
   bool stdin_is_console() const override { return stdin_console_; }
   bool stdout_is_console() const override { return stdout_console_; }
   std::optional<std::uint8_t> read_stdin() override;
+  bool take_interruption() override;
   void write_stdout(std::string_view bytes) override;
   DeviceFailure write_printer(std::string_view bytes) override;
   void ring_bell() override;
@@ -42,6 +56,7 @@ class PosixStreams final : public Streams {
   void give_back_read_ahead();
 
  private:
+  void hold_stdout(std::string_view bytes);
   bool refill();
   int open_printer();
 
@@ -59,7 +74,9 @@ class PosixStreams final : public Streams {
   int printer_fd_ = -1;
   std::string buffer_;
   std::size_t next_ = 0;
-  std::string pending_output_;
+  bool interrupted_ = false;
+  std::vector<char> pending_output_;  // held for standard output: its first held_ bytes
+  std::size_t held_ = 0;
 };
 
 }  // namespace gd::platform

@@ -15,17 +15,33 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer at most
-constexpr int kCursorReportTimeoutMs = 200;
 // Every query ends with a request for the primary device attributes, which every terminal
 // answers, and answers last: once that answer is in, nothing of the query is still on its way.
-//   CSI ? 6 n   where the cursor is (after a child program)
-//   CSI ? u     the kitty keyboard flags: none before the attributes means no kitty protocol
-//   CSI c       the primary device attributes
-constexpr std::string_view kCursorQuery = "\x1b[?6n\x1b[c";
-constexpr std::string_view kKittyQuery = "\x1b[?u\x1b[c";
-// How long after its query an answer is still waited for before the terminal is given back.
-// A terminal that answers does so within a round trip; one that never does costs this once.
-constexpr std::chrono::milliseconds kAnswerWait{1000};
+//   CSI ? u          the kitty keyboard flags: none before the attributes means no kitty protocol
+//   CSI ? 1036 $ p   whether Alt sends ESC first (xterm's metaSendsEscape); reset (2), Alt+a
+//                    comes as the 8-bit character a with acute
+//   u7 (CSI 6n)      where the cursor is, after a child program
+//   CSI c            the primary device attributes
+constexpr std::string_view kAttributesQuery = "\x1b[c";
+constexpr std::string_view kKittyQuery = "\x1b[?u";
+constexpr std::string_view kMetaQuery = "\x1b[?1036$p";
+constexpr std::string_view kMetaOn = "\x1b[?1036h";
+constexpr int kMetaSendsEscape = 1036;
+constexpr int kModeReset = 2;
+// What a child may have left on that the screen relies on being off: origin mode, insert
+// mode, mouse reporting (X10, normal, button, any motion; UTF-8, SGR and urxvt encodings),
+// focus reports, the alternate screen (?1047, which unlike ?1049 moves no cursor).
+constexpr std::string_view kChildLeftovers =
+    "\x1b[?6l\x1b[4l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l"
+    "\x1b[?1015l\x1b[?1004l\x1b[?1047l";
+// How long after its query an answer is still waited for before the terminal is given back:
+// a slow link's answers come late, and any left on their way would be read by the shell. A
+// terminal that has not answered the first query by then is asked nothing again, so a
+// terminal that never answers costs this once at most, and only at a hand-over or an ending
+// that comes this soon after the start.
+constexpr std::chrono::milliseconds kAnswerWait{2500};
+// After a child the menu goes on without the cursor's place once this has passed.
+constexpr std::chrono::milliseconds kCursorReportWait{200};
 // The terminal is read when the wait's poll says it has something. A flow busy for longer
 // than this between waits reads it anyway, so that Break is seen while it works.
 constexpr std::chrono::milliseconds kBusyLook{20};
@@ -39,6 +55,7 @@ TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signa
       pipe_(signals),
       streams_(streams),
       speaker_(speaker),
+      capabilities_(capabilities),
       renderer_(capabilities),
       decoder_(capabilities.keys),
       keys_(kTypeAhead),
@@ -47,7 +64,7 @@ TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signa
   install_signal_handlers(pipe_);
   // A terminal that refuses raw mode at the start would leave the program blind: no key
   // read, nothing drawn. (Later, after a child, a refusal counts as a hang-up.)
-  if (const int refused = take_over(); refused != 0) {
+  if (const int refused = take_over(false); refused != 0) {
     throw std::system_error(refused, std::generic_category(), "the terminal's raw mode");
   }
 }
@@ -69,8 +86,15 @@ std::optional<Geometry> TerminalConsole::size() const {
 
 void TerminalConsole::present() {
   if (take_resized()) resized();
-  if (!session_.is_taken() || teletype_) return;
-  session_.write_all(renderer_.frame(video_, shown_.value_or(video_.geometry())));
+  if (!session_.is_taken()) return;
+  if (teletype_) {
+    show_teletype_cursor(video_.cursor.visible);
+    return;
+  }
+  // A frame that did not get through leaves the terminal's picture unknown.
+  if (!session_.write_all(renderer_.frame(video_, shown_.value_or(video_.geometry())))) {
+    renderer_.forget();
+  }
 }
 
 // The size is asked for when it may have changed (at a take-over, a SIGWINCH, a continue),
@@ -79,6 +103,21 @@ void TerminalConsole::resized() {
   const auto shown = session_.size();
   shown_ = shown ? std::optional<Geometry>(Geometry{shown->first, shown->second}) : std::nullopt;
   renderer_.forget();
+}
+
+void TerminalConsole::end_teletype() {
+  teletype_ = false;
+  teletype_cursor_hidden_ = false;
+}
+
+bool TerminalConsole::shows_function_key_line() const { return !renderer_.line_terminal(); }
+
+// Text written as a teletype leaves the picture alone; only the cursor's visibility follows
+// the console's, so that it is hidden at a wait here as at every other.
+void TerminalConsole::show_teletype_cursor(bool visible) {
+  if (teletype_cursor_hidden_ == !visible) return;
+  session_.write_all(expand(visible ? capabilities_.show_cursor : capabilities_.hide_cursor));
+  teletype_cursor_hidden_ = !visible;
 }
 
 void TerminalConsole::write_teletype(std::string_view bytes) {
@@ -149,7 +188,7 @@ void TerminalConsole::give_back(bool for_child) {
 }
 
 std::optional<CursorReport> TerminalConsole::take_back() {
-  take_over();
+  take_over(true);
   teletype_ = true;
   // A terminal revoked while the child ran (vhangup, or made the controlling terminal of
   // another session) can't be taken again: a hang-up, as in every other state. Left so,
@@ -161,13 +200,23 @@ std::optional<CursorReport> TerminalConsole::take_back() {
   // A terminal without cursor addressing has no cursor report either.
   if (!session_.is_taken() || renderer_.line_terminal()) return std::nullopt;
   cursor_report_.reset();
-  ask(kCursorQuery);
-  read_terminal_until(Clock::now() + std::chrono::milliseconds(kCursorReportTimeoutMs),
-                      [this] { return cursor_report_.has_value(); });
+  if (answering_ != Answering::never && pending_termination() == 0) {
+    decoder_.expect_cursor_report();
+    // The kitty flags too: a child may have left its own pushed.
+    ask((kitty_ ? std::string(kKittyQuery) : std::string()) + capabilities_.cursor_position_query);
+    read_terminal_until(Clock::now() + kCursorReportWait, [this] { return cursor_report_.has_value(); });
+  }
+  // Switching origin mode off moves the cursor home: it goes back where the child left it.
+  std::string reset(kChildLeftovers);
+  if (cursor_report_) {
+    reset += expand(capabilities_.cursor_address, cursor_report_->row - 1, cursor_report_->column - 1);
+  }
+  session_.write_all(reset);
   return cursor_report_;
 }
 
-int TerminalConsole::take_over() {
+// After a child the kitty flags wait for the answer that tells what the child left.
+int TerminalConsole::take_over(bool after_child) {
   if (const int refused = session_.take(); refused != 0) return refused;
   // Keys typed ahead of raw mode are in the session already; what comes later, poll tells.
   terminal_ready_ = false;
@@ -176,14 +225,32 @@ int TerminalConsole::take_over() {
   if (!session_.is_taken()) return 0;
   // Keys read from redirected input need no keyboard protocol, and a terminal without
   // cursor addressing is not asked anything.
-  if (keys_from_terminal_ && !renderer_.line_terminal()) ask(kKittyQuery);
+  if (!keys_from_terminal_ || renderer_.line_terminal()) return 0;
+  if (!asked_first_) {
+    asked_first_ = true;
+    ask(std::string(kKittyQuery) + std::string(kMetaQuery));
+    return 0;
+  }
+  // What the terminal answered the first time holds for the whole run.
+  if (meta_escape_) switch_meta_escape_on();
+  if (kitty_ && !after_child) push_kitty_flags();
   return 0;
 }
 
-void TerminalConsole::ask(std::string_view query) {
-  session_.write_all(query);
+void TerminalConsole::ask(const std::string& query) {
+  session_.write_all(query + std::string(kAttributesQuery));
   ++answers_due_;
   last_query_ = Clock::now();
+}
+
+void TerminalConsole::push_kitty_flags() {
+  session_.write_all("\x1b[>" + std::to_string(KeyDecoder::kKittyFlags) + "u");
+  session_.set_kitty_keyboard(true);
+}
+
+void TerminalConsole::switch_meta_escape_on() {
+  session_.write_all(kMetaOn);
+  session_.set_meta_sends_escape(true);
 }
 
 // Answers that come after the terminal is given back would be read by whoever has it next,
@@ -193,15 +260,27 @@ void TerminalConsole::hand_back(bool for_child) {
   draining_ = true;
   read_terminal_until(last_query_ + kAnswerWait, [this] { return answers_due_ == 0; });
   draining_ = false;
+  // What has not come by now is given up; a terminal that never answered is not asked again.
+  if (answers_due_ > 0 && answering_ == Answering::unknown && pending_termination() == 0 &&
+      !session_.hung_up()) {
+    answering_ = Answering::never;
+  }
+  answers_due_ = 0;
   // Text written as a teletype stays where it stands: the renderer drew nothing to undo.
-  session_.give_back(teletype_ ? std::string() : renderer_.release(video_, !for_child));
+  std::string restore;
+  if (!teletype_) {
+    restore = renderer_.release(video_, !for_child);
+  } else if (std::exchange(teletype_cursor_hidden_, false)) {
+    restore = expand(capabilities_.show_cursor);
+  }
+  session_.give_back(restore);
 }
 
-// Takes in what the terminal sends until `done` holds, the terminal hangs up or `deadline`
-// passes.
+// Takes in what the terminal sends until `done` holds, the terminal hangs up, `deadline`
+// passes or a signal asks the program to end at once.
 template <class Done>
 void TerminalConsole::read_terminal_until(Clock::time_point deadline, Done done) {
-  while (!done() && !session_.hung_up()) {
+  while (!done() && !session_.hung_up() && pending_termination() == 0) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd in{session_.fd(), POLLIN, 0};
@@ -213,6 +292,7 @@ void TerminalConsole::act_on_signals() {
   const SignalState signals = take_signals();
   if (signals.resized) resized();
   if (signals.stop) stop_until_continued();
+  if (signals.continued) session_.take_again();
   // SIGINT sent to the process is the Break key.
   if (signals.interrupt) took_input_ = true;
   if (signals.interrupt) {
@@ -230,7 +310,7 @@ void TerminalConsole::stop_until_continued() {
   struct sigaction action {};
   sigaction(SIGCONT, nullptr, &action);
   install_signal_handlers(pipe_);
-  if (was_taken) take_over();
+  if (was_taken) take_over(false);
 }
 
 void TerminalConsole::decode(const std::string& bytes) {
@@ -252,15 +332,31 @@ void TerminalConsole::dispatch() {
       cursor_report_ = *report;
     } else if (std::holds_alternative<DeviceAttributesReport>(item)) {
       if (answers_due_ > 0) --answers_due_;
-    } else if (std::holds_alternative<KittyFlagsReport>(item)) {
-      // Not while the terminal is being given back: it would only be switched off again.
-      if (!session_.kitty_keyboard() && !draining_) {
-        session_.write_all("\x1b[>" + std::to_string(KeyDecoder::kKittyFlags) + "u");
-        session_.set_kitty_keyboard(true);
+      answering_ = Answering::yes;
+    } else if (const auto* flags = std::get_if<KittyFlagsReport>(&item)) {
+      take_kitty_flags(flags->flags);
+    } else if (const auto* mode = std::get_if<ModeReport>(&item)) {
+      if (mode->mode == kMetaSendsEscape && mode->value == kModeReset && !meta_escape_) {
+        meta_escape_ = true;
+        if (!draining_) switch_meta_escape_on();
       }
     }
   }
   keys_.deliver();
+}
+
+// The first answer is the terminal's own flags; one after a child that differs is what the
+// child left pushed, and the terminal's own are set again before ours go on top. Nothing is
+// switched on while the terminal is being given back: it would only be switched off again.
+void TerminalConsole::take_kitty_flags(int flags) {
+  if (session_.kitty_keyboard()) return;
+  if (!kitty_) {
+    kitty_ = true;
+    kitty_found_flags_ = flags;
+  } else if (flags != kitty_found_flags_ && !draining_) {
+    session_.write_all("\x1b[=" + std::to_string(kitty_found_flags_) + ";1u");
+  }
+  if (!draining_) push_kitty_flags();
 }
 
 }  // namespace gd::platform

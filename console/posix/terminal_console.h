@@ -39,7 +39,8 @@ class TerminalConsole final : public Display, public Keyboard, public Waker, pub
   void present() override;
   bool teletype() const override { return teletype_; }
   void write_teletype(std::string_view bytes) override;
-  void end_teletype() override { teletype_ = false; }
+  void end_teletype() override;
+  bool shows_function_key_line() const override;
   void set_hook(KeyHook* hook) override { keys_.set_hook(hook); }
   void pump() override;
   std::optional<PcKey> peek_key() override { return keys_.peek(); }
@@ -54,8 +55,12 @@ class TerminalConsole final : public Display, public Keyboard, public Waker, pub
  private:
   using Clock = std::chrono::steady_clock;
 
-  int take_over();  // 0, or the errno of the terminal's refusal
-  void ask(std::string_view query);
+  int take_over(bool after_child);  // 0, or the errno of the terminal's refusal
+  void ask(const std::string& query);
+  void push_kitty_flags();
+  void switch_meta_escape_on();
+  void take_kitty_flags(int flags);
+  void show_teletype_cursor(bool visible);
   void hand_back(bool for_child);
   template <class Done>
   void read_terminal_until(Clock::time_point deadline, Done done);
@@ -69,6 +74,7 @@ class TerminalConsole final : public Display, public Keyboard, public Waker, pub
   const SelfPipe& pipe_;
   PosixStreams& streams_;
   Speaker& speaker_;
+  const TerminalCapabilities capabilities_;
   VideoMemory video_;
   Renderer renderer_;
   KeyDecoder decoder_;
@@ -84,8 +90,15 @@ class TerminalConsole final : public Display, public Keyboard, public Waker, pub
   const bool keys_from_terminal_;
   int answers_due_ = 0;  // device attributes asked for and not yet answered
   Clock::time_point last_query_{};
+  enum class Answering { unknown, yes, never };
+  Answering answering_ = Answering::unknown;
+  bool asked_first_ = false;
+  bool kitty_ = false;  // the terminal speaks the kitty keyboard protocol
+  int kitty_found_flags_ = 0;
+  bool meta_escape_ = false;  // Alt is switched to ESC-prefixed while the program runs
   bool draining_ = false;
   bool teletype_ = true;
+  bool teletype_cursor_hidden_ = false;
 };
 
 }  // namespace gd::platform

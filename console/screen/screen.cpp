@@ -206,8 +206,7 @@ void Screen::write_redirected(std::string_view bytes) {
       case kLineFeed:
       case kCarriageReturn:
         write_run(at);
-        streams_.write_stdout("\r\n");
-        output_column_ = 1;
+        write_redirected_line_end();
         break;
       case kTab: output_column_ = next_tab_stop(output_column_); break;
       case kCursorHome:
@@ -218,9 +217,14 @@ void Screen::write_redirected(std::string_view bytes) {
   write_run(bytes.size());
 }
 
+void Screen::write_redirected_line_end() {
+  streams_.write_stdout("\r\n");
+  output_column_ = 1;
+}
+
 void Screen::end_line() {
   if (output_redirected_) {
-    write_redirected("\r");
+    write_redirected_line_end();
     return;
   }
   print("\r");
@@ -333,7 +337,7 @@ void Screen::blank_window_and_last_row() {
 void Screen::draw_last_row() {
   const int last = geometry_.rows;
   video_.blank(last, 1, last, geometry_.columns, kNormalAttribute);
-  if (!function_key_line_) return;
+  if (!function_key_line_ || !display_.shows_function_key_line()) return;
   const int keys = geometry_.columns / kFunctionKeyFieldWidth;
   for (int key = 1; key <= keys; ++key) {
     const std::string number = std::to_string(key);

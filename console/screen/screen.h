@@ -73,6 +73,7 @@ class Screen {
   void line_end();
   void write_printable(std::uint8_t code);
   void write_redirected(std::string_view bytes);
+  void write_redirected_line_end();
   void write_tab();
   void act_on_control(std::uint8_t code);
   void blank_window_and_last_row();

@@ -12,8 +12,8 @@
 //     (CSI [A..E for F1-F5, CSI 1~/4~ Home/End) and rxvt (CSI 7~/8~, CSI 11~-14~, the
 //     $ ^ @ endings, CSI a-d and SS3 a-d); both send Shift+F3-F10 as F13-F20, CSI 25~-34~;
 //   - the kitty keyboard protocol (CSI u with event types and associated text);
-//   - the terminal's answers: cursor report CSI ? r;c R, kitty flags CSI ? f u, primary device
-//     attributes CSI ? ... c.
+//   - the terminal's answers: cursor report CSI ? r;c R or (while one is due) CSI r;c R, kitty
+//     flags CSI ? f u, primary device attributes CSI ? ... c, a mode's state CSI ? m;v $ y.
 // Three control bytes are reserved for the interruption keys that a terminal cannot send:
 // 28 (Ctrl+\) is the Break key, 29 (Ctrl+]) the Pause key, 30 (Ctrl+^) the print-echo key.
 //
@@ -513,6 +513,30 @@ void interpret_answer(const Csi& csi, std::vector<Decoded>& out) {
   }
 }
 
+// CSI ? mode ; value $ y
+void interpret_mode_report(std::string_view parameters, std::vector<Decoded>& out) {
+  if (parameters.empty() || parameters[0] != '?') return;
+  const auto fields = parse_parameters(parameters.substr(1));
+  if (!fields || fields->fields != 2) return;
+  out.emplace_back(ModeReport{static_cast<int>(fields->get(0, 0, 0)),
+                              static_cast<int>(fields->get(1, 0, 0))});
+}
+
+// CSI row ; column R, whole at the front of `bytes`: its length; 0 when it is not one, npos
+// while it may still become one.
+std::size_t plain_cursor_report(std::string_view bytes, std::vector<Decoded>& out) {
+  if (bytes.size() < 2) return bytes == "\x1b" ? std::string_view::npos : 0;
+  if (!bytes.starts_with("\x1b[")) return 0;
+  const std::size_t end = bytes.find_first_not_of("0123456789;", 2);
+  if (end == std::string_view::npos) return bytes.size() < kMaxSequence ? std::string_view::npos : 0;
+  if (bytes[end] != 'R') return 0;
+  const auto parameters = parse_parameters(bytes.substr(2, end - 2));
+  if (!parameters || parameters->fields != 2) return 0;
+  out.emplace_back(CursorReport{static_cast<int>(parameters->get(0, 0, 1)),
+                                static_cast<int>(parameters->get(1, 0, 1))});
+  return end + 1;
+}
+
 // A text key by its Unicode code (the unshifted key for kitty, the typed character for
 // xterm's modifyOtherKeys), with the typed text when the terminal sent it.
 void emit_text_key(long code, std::optional<char32_t> text, const Stroke& stroke,
@@ -679,10 +703,13 @@ Step decode_csi(std::string_view bytes, Modifiers extra, std::vector<Decoded>& o
   if (at == window.size()) return {};
   const auto final = static_cast<std::uint8_t>(window[at]);
   if (is_final_byte(final)) {
-    // Sequences with intermediate bytes are answers we never ask for.
-    if (at == 2 + parameters.size()) {
+    const std::string_view intermediates = window.substr(2 + parameters.size(), at - 2 - parameters.size());
+    if (intermediates.empty()) {
       interpret_csi({parameters, static_cast<char>(final)}, extra, out);
+    } else if (intermediates == "$" && final == 'y') {
+      interpret_mode_report(parameters, out);
     }
+    // Other sequences with intermediate bytes are answers we never ask for.
     return {at + 1};
   }
   if (at == 2) {  // ESC [ and then no sequence: Alt+[
@@ -815,6 +842,16 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>&
       continue;
     }
     const std::string_view front = std::string_view(held_).substr(at);
+    if (cursor_report_due_) {
+      const std::size_t report = plain_cursor_report(front, out);
+      if (report == std::string_view::npos) break;
+      if (report > 0) {
+        cursor_report_due_ = false;
+        at += report;
+        continue;
+      }
+    }
+    const std::size_t before = out.size();
     const std::size_t matched = match_sequence(front, out);
     if (matched == std::string_view::npos) break;
     if (matched > 0) {
@@ -827,6 +864,13 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>&
     follow_chord_keys(front.substr(0, step.used), first, out);
     at += step.used;
     skipping_garbage_ = step.overlong;
+    // The answers end the wait for the report: the device attributes come last.
+    for (std::size_t item = before; item < out.size(); ++item) {
+      if (std::holds_alternative<CursorReport>(out[item]) ||
+          std::holds_alternative<DeviceAttributesReport>(out[item])) {
+        cursor_report_due_ = false;
+      }
+    }
   }
   held_.erase(0, at);
 }

@@ -26,7 +26,16 @@ struct DeviceAttributesReport {
   friend bool operator==(const DeviceAttributesReport&, const DeviceAttributesReport&) = default;
 };
 
-using Decoded = std::variant<KeyEvent, CursorReport, KittyFlagsReport, DeviceAttributesReport>;
+// The answer to a DEC private mode request: `value` 1 set, 2 reset, 0 not known (3 and 4:
+// permanently set or reset).
+struct ModeReport {
+  int mode = 0;
+  int value = 0;
+  friend bool operator==(const ModeReport&, const ModeReport&) = default;
+};
+
+using Decoded =
+    std::variant<KeyEvent, CursorReport, KittyFlagsReport, DeviceAttributesReport, ModeReport>;
 
 // The keys a terminal description names (terminfo's kf1 to kf12, the cursor and editing keys,
 // kb2 for the keypad's centre and kcbt for Shift+Tab).
@@ -63,6 +72,10 @@ class KeyDecoder {
   void feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>& out);
   void expire(std::vector<Decoded>& out);
   bool pending() const { return !held_.empty(); }
+  // A cursor report was asked for in the plain form (CSI 6n), whose answer CSI 1 ; m R is
+  // the same bytes as a modified F3: until the report or the device attributes that follow
+  // it come, such bytes are the report.
+  void expect_cursor_report() { cursor_report_due_ = true; }
 
  private:
   std::size_t skip_garbage(std::size_t at);  // bytes of held_ from `at` that it drops
@@ -83,6 +96,7 @@ class KeyDecoder {
   std::string held_;  // the start of a sequence that has not arrived whole
   // Inside an escape sequence too long to hold: its bytes are dropped up to its final byte.
   bool skipping_garbage_ = false;
+  bool cursor_report_due_ = false;
 };
 
 }  // namespace gd::platform

@@ -2,8 +2,11 @@
 // table's form in brackets, ESC = \x1b, CSI = ESC [):
 //   cup    cursor to a row and column                  [CSI r ; c H]
 //   cuf    cursor n columns right                      [CSI n C]
+//   cub1   cursor one column left                      [BS]
 //   CR     cursor to column 1 of its row
 //   ind    on the bottom margin: scroll the region up  [LF]
+//   ri     on the top margin: scroll the region down   [ESC M]
+//   indn / rin  scroll the region up / down n rows     [CSI n S / CSI n T]
 //   csr    scroll region (the cursor goes home)        [CSI t ; b r, reset CSI r]
 //   clear  home and erase the whole screen             [CSI H CSI 2 J]
 //   el     erase to the end of the row                 [CSI K]
@@ -14,10 +17,17 @@
 //          the default at the end [CSI 0 SP q]; the Linux console instead: CSI ? 2 c
 //          underline, CSI ? 4 c lower half, reset by its cnorm.
 // A missing capability is done without: cuf by cup, el by blanks, clear by erasing each row,
-// csr or ind by drawing the moved rows again, colours by the normal rendition alone.
+// csr or ind by drawing the moved rows again (ri: the rows that moved down), indn and rin by
+// ind and ri once a row, cub1 by cup, colours by the normal rendition alone. Without bce an
+// erase leaves the terminal's default colours, not light grey on black: el is not used, and
+// the rows that clear or a scroll erased are written again in full, blanks included.
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/pc/cp437.h"
 #include "console/pc/utf8.h"
@@ -26,7 +36,17 @@ namespace gd::platform {
 namespace {
 
 constexpr int kBridgeGap = 5;       // equal cells cheaper to write again than to jump over
-constexpr int kScrollCost = 12;     // bytes a scroll costs, weighed against cells it saves
+constexpr int kScrollCost = 10;     // bytes a scroll costs: the cursor to the margin, ind or ri
+constexpr int kRegionCost = 8;      // bytes a new scroll region costs besides
+constexpr int kMoveCost = 6;        // bytes a cursor move costs
+constexpr std::size_t kShiftsWeighed = 4;
+constexpr int kRowsLookedAt = 4;    // rows to draw whose sources suggest the shifts
+
+static_assert(sizeof(Cell) == 2, "rows of cells are compared as bytes");
+
+bool same_cells(const Cell* a, const Cell* b, int count) {
+  return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(Cell)) == 0;
+}
 
 // The PC's colour numbers run blue-green-red; the terminal's run red-green-blue.
 constexpr int kAnsiOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -143,6 +163,7 @@ void ScreenRenderer::start_over(const VideoMemory& video, Geometry terminal, std
   rows_ = std::max(1, std::min(screen_.rows, terminal_.rows));
   columns_ = std::max(1, std::min(screen_.columns, terminal_.columns));
   shown_.reset(rows_, columns_);
+  blank_row_.assign(static_cast<std::size_t>(columns_), kBlankCell);
   cursor_visible_.reset();
   cursor_underline_.reset();
   attribute_.reset();
@@ -160,60 +181,145 @@ void ScreenRenderer::start_over(const VideoMemory& video, Geometry terminal, std
     out += reset_region();
     region_ = Region{1, terminal_.rows};
   }
+  erased_.assign(static_cast<std::size_t>(rows_), false);
   if (!caps_.clear_screen.empty()) {
     out += expand(caps_.clear_screen);
     row_ = 1;
     column_ = 1;
+    if (!caps_.back_colour_erase) erased_.assign(static_cast<std::size_t>(rows_), true);
     return;
   }
-  for (int row = 1; row <= terminal_.rows; ++row) {
+  // Rows and columns beyond the screen's are left as they are: on a terminal of thousands of
+  // rows, erasing them all would cost more than everything else.
+  for (int row = 1; row <= rows_; ++row) {
     move_to(row, 1, out);
-    if (!caps_.erase_line.empty()) {
+    if (can_erase()) {
       out += expand(caps_.erase_line);
     } else {
-      out.append(static_cast<std::size_t>(terminal_.columns), ' ');
+      out.append(static_cast<std::size_t>(columns_), ' ');
       row_ = 0;  // the cursor may wait to wrap
     }
   }
 }
 
+bool ScreenRenderer::can_erase() const { return !caps_.erase_line.empty() && caps_.back_colour_erase; }
+
 bool ScreenRenderer::shown_row_equals(const VideoMemory& video, int row, int shown_row) const {
-  for (int column = 1; column <= columns_; ++column) {
-    if (!(target(video, row, column) == shown_.at(shown_row, column))) return false;
-  }
-  return true;
+  return same_cells(&target(video, row, 1), shown_.row_cells(shown_row), columns_);
 }
 
-// The shift of `region` that leaves the fewest rows to draw again; 0 when no shift helps.
-int ScreenRenderer::best_shift(const VideoMemory& video, Region region) const {
-  const int height = region.bottom - region.top + 1;
-  auto rows_to_draw = [&](int shift) {
-    int count = 0;
-    for (int row = region.top; row <= region.bottom; ++row) {
-      const int source = row + shift;
-      if (source <= region.bottom) {
-        count += shown_row_equals(video, row, source) ? 0 : 1;
-      } else {
-        bool blank = true;
-        for (int column = 1; column <= columns_ && blank; ++column) blank = is_blank_cell(target(video, row, column));
-        count += blank ? 0 : 1;
-      }
+// The bytes a row costs to draw over what the terminal shows there, about: as draw_row goes,
+// a cursor move to each run of cells that differ, and the run, with the short gaps in it.
+int ScreenRenderer::draw_cost(const Cell* wanted, const Cell* shown) const {
+  if (same_cells(wanted, shown, columns_)) return 0;
+  int cost = 0;
+  int last_written = -kBridgeGap - 2;  // the last cell of the run being written
+  for (int column = 0; column < columns_; ++column) {
+    if (wanted[column] == shown[column]) continue;
+    const int gap = column - last_written - 1;
+    cost += gap > kBridgeGap ? kMoveCost + 1 : gap + 1;
+    last_written = column;
+  }
+  return cost;
+}
+
+// The shift of a region that leaves the fewest bytes to draw again, with what the scroll
+// itself costs; none when drawing alone is cheaper. A shift moves the region's content up
+// (`rows` above 0: ind, as a line end does) or down (below 0: ri, as a pager going back a
+// line does); the rows it frees are blank. Only a few shifts are weighed, those that bring
+// the first rows to be drawn from rows shown elsewhere, each in one pass over the rows for its
+// best region: on a terminal of thousands of rows, trying every region and shift would cost
+// their square.
+std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(const VideoMemory& video) const {
+  const auto index = [](int row) { return static_cast<std::size_t>(row); };
+  std::vector<int> unshifted(index(rows_) + 1);
+  bool changed = false;
+  for (int row = 1; row <= rows_; ++row) {
+    unshifted[index(row)] = draw_cost(&target(video, row, 1), shown_.row_cells(row));
+    changed = changed || unshifted[index(row)] != 0;
+  }
+  if (!changed) return std::nullopt;
+  std::vector<bool> blank(index(rows_) + 1);  // the row must become blank
+  for (int row = 1; row <= rows_; ++row) blank[index(row)] = same_cells(&target(video, row, 1), blank_row_.data(), columns_);
+  auto same = [&](int row, int source) { return shown_row_equals(video, row, source); };
+
+  // The shifts that bring the first rows to be drawn from rows shown elsewhere, the nearest
+  // first: a row that is new, or that repeats one further away, leaves the decision to the
+  // next.
+  std::vector<int> shifts;
+  auto consider = [&](int shift) {
+    if (shifts.size() < kShiftsWeighed && std::find(shifts.begin(), shifts.end(), shift) == shifts.end()) {
+      shifts.push_back(shift);
     }
-    return count;
   };
-  const int unshifted = rows_to_draw(0);
-  if (unshifted == 0) return 0;
-  int best = 0;
-  int best_rows = unshifted;
-  for (int shift = 1; shift < height; ++shift) {
-    const int rows = rows_to_draw(shift);
-    if (rows < best_rows) {
-      best = shift;
-      best_rows = rows;
+  int rows_looked_at = 0;
+  for (int row = 1; row <= rows_ && rows_looked_at < kRowsLookedAt && shifts.size() < kShiftsWeighed; ++row) {
+    if (blank[index(row)] || unshifted[index(row)] == 0) continue;
+    ++rows_looked_at;
+    for (int distance = 1; distance < rows_ && shifts.size() < kShiftsWeighed; ++distance) {
+      if (row + distance <= rows_ && same(row, row + distance)) consider(distance);
+      if (row - distance >= 1 && can_scroll_down() && same(row, row - distance)) consider(-distance);
     }
   }
-  // A row drawn again costs at least a cursor move and its characters; a scroll a few bytes.
-  return (unshifted - best_rows) * columns_ / 4 > kScrollCost ? best : 0;
+
+  if (shifts.empty()) return std::nullopt;
+
+  // For a shift, each row's saving where it shows the shifted content (`moved`) and where it
+  // is freed by the scroll (`freed`), summed from row 1: a region's saving is then a
+  // difference of two sums, and the best region ending at each row is found in one pass.
+  // Without bce a freed row is erased in the terminal's default colours and written again in
+  // full.
+  const int erased_cost = columns_ + kMoveCost;
+  std::vector<int> freed(index(rows_) + 1);
+  for (int row = 1; row <= rows_; ++row) {
+    const int blank_cost = !caps_.back_colour_erase ? erased_cost
+                           : blank[index(row)]      ? 0
+                                                    : draw_cost(&target(video, row, 1), blank_row_.data());
+    freed[index(row)] = freed[index(row - 1)] + unshifted[index(row)] - blank_cost;
+  }
+  std::optional<Scroll> best;
+  int best_saving = 0;
+  std::vector<int> moved(index(rows_) + 1);
+  const auto at = [&](const std::vector<int>& sums, int row) { return sums[index(row)]; };
+  for (const int shift : shifts) {
+    for (int row = 1; row <= rows_; ++row) {
+      const int source = row + shift;
+      const int cost = source < 1 || source > rows_ ? unshifted[index(row)]
+                                                    : draw_cost(&target(video, row, 1), shown_.row_cells(source));
+      moved[index(row)] = moved[index(row - 1)] + unshifted[index(row)] - cost;
+    }
+    const int height = std::abs(shift);
+    // The region [top, bottom]: moving up, rows top..bottom-height show the rows below them
+    // and the last `height` rows are freed; moving down, the first `height` are freed.
+    auto saving_of = [&](int top, int bottom) {
+      if (shift > 0) {
+        return at(moved, bottom - height) - at(moved, top - 1) + at(freed, bottom) - at(freed, bottom - height);
+      }
+      return at(freed, top + height - 1) - at(freed, top - 1) + at(moved, bottom) - at(moved, top + height - 1);
+    };
+    auto weigh = [&](Region region) {
+      const bool new_region = !region_ || region_->top != region.top || region_->bottom != region.bottom;
+      const int net = saving_of(region.top, region.bottom) - kScrollCost - (new_region ? kRegionCost : 0);
+      if (net > best_saving) {
+        best_saving = net;
+        best = Scroll{region, shift};
+      }
+    };
+    // The part of a region's saving that its top decides; for each bottom, the best top of
+    // those that leave a row to move is the best of the one before and the one just added.
+    auto top_part = [&](int top) {
+      return shift > 0 ? -at(moved, top - 1)
+                       : at(freed, top + height - 1) - at(freed, top - 1) - at(moved, top + height - 1);
+    };
+    int best_top = 1;
+    for (int bottom = height + 1; bottom <= rows_; ++bottom) {
+      if (top_part(bottom - height) > top_part(best_top)) best_top = bottom - height;
+      weigh(Region{best_top, bottom});
+    }
+    // The region the terminal has already costs no new one.
+    if (region_ && region_->bottom - region_->top + 1 > height) weigh(*region_);
+  }
+  return best;
 }
 
 bool ScreenRenderer::can_scroll() const {
@@ -221,19 +327,15 @@ bool ScreenRenderer::can_scroll() const {
   return !caps_.scroll_region.empty() && !caps_.scroll_forward.empty() && rows_ >= 2;
 }
 
+bool ScreenRenderer::can_scroll_down() const { return !caps_.scroll_reverse.empty(); }
+
 void ScreenRenderer::scroll_if_moved(const VideoMemory& video, std::string& out) {
   if (!can_scroll()) return;
-  const Region window{1, rows_ - 1};
-  const Region whole{1, rows_};
-  // The bottom row in use (the last row of the screen, or the viewport's pinned last row)
-  // stays; it moves only when everything scrolled.
-  const bool bottom_kept = shown_row_equals(video, rows_, rows_);
-  const Region region = bottom_kept ? window : whole;
-  const int shift = best_shift(video, region);
-  if (shift > 0) scroll(region, shift, out);
+  if (const auto best = best_scroll(video)) scroll(*best, out);
 }
 
-void ScreenRenderer::scroll(Region region, int rows, std::string& out) {
+void ScreenRenderer::scroll(Scroll scroll, std::string& out) {
+  const Region region = scroll.region;
   if (!region_ || region_->top != region.top || region_->bottom != region.bottom) {
     out += expand(caps_.scroll_region, region.top - 1, region.bottom - 1);
     region_ = region;
@@ -241,15 +343,36 @@ void ScreenRenderer::scroll(Region region, int rows, std::string& out) {
     column_ = 1;
   }
   set_attribute(kNormalAttribute, out);
-  move_to(region.bottom, 1, out);
-  const std::string forward = expand(caps_.scroll_forward);
-  for (int i = 0; i < rows; ++i) out += forward;
-  shown_.scroll_up(region.top, region.bottom, rows);
+  const int rows = std::abs(scroll.rows);
+  // The margin the cursor stands on decides the direction of ind and ri; indn and rin need
+  // the cursor inside the region only, and it is on a margin anyway.
+  const bool up = scroll.rows > 0;
+  move_to(up ? region.bottom : region.top, 1, out);
+  const std::string& by_rows = up ? caps_.scroll_forward_rows : caps_.scroll_reverse_rows;
+  if (rows > 1 && !by_rows.empty()) {
+    out += expand(by_rows, rows);
+  } else {
+    const std::string one = expand(up ? caps_.scroll_forward : caps_.scroll_reverse);
+    for (int i = 0; i < rows; ++i) out += one;
+  }
+  if (up) {
+    shown_.scroll_up(region.top, region.bottom, rows);
+  } else {
+    shown_.scroll_down(region.top, region.bottom, rows);
+  }
+  if (!caps_.back_colour_erase) {
+    const int first_freed = up ? region.bottom - rows + 1 : region.top;
+    for (int row = first_freed; row < first_freed + rows; ++row) erased_[static_cast<std::size_t>(row - 1)] = true;
+  }
 }
 
 void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& out) {
+  // A row erased in the terminal's default colours matches nothing until written again.
+  const bool erased = erased_[static_cast<std::size_t>(row - 1)];
+  if (!erased && shown_row_equals(video, row, row)) return;
+  erased_[static_cast<std::size_t>(row - 1)] = false;
   const int columns = columns_;
-  auto same = [&](int column) { return target(video, row, column) == shown_.at(row, column); };
+  auto same = [&](int column) { return !erased && target(video, row, column) == shown_.at(row, column); };
   int blank_from = columns + 1;  // video cells from here to the row's end are all blank
   while (blank_from > 1 && is_blank_cell(target(video, row, blank_from - 1))) --blank_from;
 
@@ -259,7 +382,7 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
       ++column;
       continue;
     }
-    if (column >= blank_from && !caps_.erase_line.empty()) {
+    if (column >= blank_from && can_erase()) {
       move_to(row, column, out);
       set_attribute(kNormalAttribute, out);
       out += expand(caps_.erase_line);
@@ -268,7 +391,7 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
     }
     move_to(row, column, out);
     int end = column;
-    for (int next = column + 1; next <= columns && (next < blank_from || caps_.erase_line.empty());
+    for (int next = column + 1; next <= columns && (next < blank_from || !can_erase());
          ++next) {
       if (!same(next)) {
         end = next;
@@ -323,6 +446,8 @@ void ScreenRenderer::move_to(int row, int column, std::string& out) {
   if (row == row_ && column == column_) return;
   if (row == row_ && column == 1) {
     out += '\r';
+  } else if (row == row_ && column == column_ - 1 && !caps_.cursor_left.empty()) {
+    out += expand(caps_.cursor_left);
   } else if (row == row_ && column > column_ && column - column_ <= 99 && !caps_.column_right.empty()) {
     out += expand(caps_.column_right, column - column_);
   } else {
@@ -384,9 +509,17 @@ Renderer::Renderer(TerminalCapabilities capabilities)
                     ? std::variant<ScreenRenderer, LineRenderer>(LineRenderer{})
                     : std::variant<ScreenRenderer, LineRenderer>(ScreenRenderer(std::move(capabilities)))) {}
 
+// The record of what the terminal shows runs ahead of the bytes while a frame is made: a frame
+// that is not finished (memory ran out making it) leaves it unknown, as does one the caller
+// could not send (see `forget`).
 std::string Renderer::frame(const VideoMemory& video, Geometry terminal) {
-  if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->frame(video);
-  return std::get<ScreenRenderer>(renderer_).frame(video, terminal);
+  try {
+    if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->frame(video);
+    return std::get<ScreenRenderer>(renderer_).frame(video, terminal);
+  } catch (...) {
+    forget();
+    throw;
+  }
 }
 
 void Renderer::forget() {

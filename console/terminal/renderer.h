@@ -43,14 +43,21 @@ class ScreenRenderer {
     int top;
     int bottom;
   };
+  struct Scroll {
+    Region region;
+    int rows;  // the content moves up by this many rows; down, when below 0
+  };
 
+  bool can_erase() const;
   void start_over(const VideoMemory& video, Geometry terminal, std::string& out);
   void choose_rows(const VideoMemory& video);
   const Cell& target(const VideoMemory& video, int row, int column) const;
   void scroll_if_moved(const VideoMemory& video, std::string& out);
-  int best_shift(const VideoMemory& video, Region region) const;
+  int draw_cost(const Cell* wanted, const Cell* shown) const;
+  std::optional<Scroll> best_scroll(const VideoMemory& video) const;
   bool can_scroll() const;
-  void scroll(Region region, int rows, std::string& out);
+  bool can_scroll_down() const;
+  void scroll(Scroll scroll, std::string& out);
   void draw_row(const VideoMemory& video, int row, std::string& out);
   int terminal_row_of(int video_row) const;
   void present_cursor(const HardwareCursor& cursor, std::string& out);
@@ -69,6 +76,9 @@ class ScreenRenderer {
   int columns_ = 0;
   std::vector<int> source_;  // the video row each terminal row in use shows
   ShownCells shown_;         // what the terminal shows, rows_ x columns_
+  std::vector<Cell> blank_row_;  // columns_ blank cells, what a scroll brings in
+  // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
+  std::vector<bool> erased_;
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
   std::optional<Region> region_;           // the terminal's scroll region
   int row_ = 0;                            // the terminal's cursor; 0 while unknown

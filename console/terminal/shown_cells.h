@@ -26,16 +26,24 @@ class ShownCells {
   Cell& at(int row, int column) { return cells_[index(row, column)]; }
   const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
 
+  // The cells of `row`, left to right.
+  const Cell* row_cells(int row) const { return cells_.data() + index(row, 1); }
+
   // Rows top..bottom move up by `rows`, as the terminal scrolls them; the freed rows are blank.
   void scroll_up(int top, int bottom, int rows) {
-    const auto row_begin = [&](int row) {
-      return cells_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns_;
-    };
     std::move(row_begin(top + rows), row_begin(bottom + 1), row_begin(top));
     std::fill(row_begin(bottom - rows + 1), row_begin(bottom + 1), kBlankCell);
   }
+  // Rows top..bottom move down by `rows`; the freed rows at the top are blank.
+  void scroll_down(int top, int bottom, int rows) {
+    std::move_backward(row_begin(top), row_begin(bottom - rows + 1), row_begin(bottom + 1));
+    std::fill(row_begin(top), row_begin(top + rows), kBlankCell);
+  }
 
  private:
+  std::vector<Cell>::iterator row_begin(int row) {
+    return cells_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns_;
+  }
   std::size_t index(int row, int column) const {
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
            static_cast<std::size_t>(column - 1);

@@ -13,6 +13,8 @@
 #undef cursor_address
 #undef erase_line
 #undef scroll_forward
+#undef scroll_reverse
+#undef cursor_left
 #undef back_tab
 
 namespace gd::platform {
@@ -50,12 +52,51 @@ bool is_linux_console(const std::string& term) {
   return term == "linux" || term.starts_with("linux-");
 }
 
+constexpr std::string_view kDefaultCursorStyle = "\x1b[0 q";
+constexpr std::string_view kCursorStyle = "\x1b[%p1%d q";
+
+// rxvt-unicode (from 9.21) and kitty take the cursor-shape sequence, but their entries do not
+// name it.
+bool takes_cursor_styles_unnamed(const std::string& term) {
+  return term.starts_with("rxvt-unicode") || term == "xterm-kitty" || term.starts_with("kitty");
+}
+
+// Many entries' Se is a steady block, not what the user had: the shape goes back to the
+// terminal's default only where the entry's sequences can say so.
+std::string default_cursor_style(const std::string& style, const std::string& reset) {
+  if (reset == kDefaultCursorStyle || (!style.empty() && expand(style, 0) == kDefaultCursorStyle)) {
+    return std::string(kDefaultCursorStyle);
+  }
+  return {};
+}
+
+// The sequences the renderer sends, with the numbers it passes to each.
+bool takes_only_its_numbers(const TerminalCapabilities& caps) {
+  const std::pair<const std::string*, int> sequences[] = {
+      {&caps.cursor_address, 2}, {&caps.column_right, 1},     {&caps.scroll_region, 2},
+      {&caps.scroll_forward, 0}, {&caps.clear_screen, 0},     {&caps.erase_line, 0},
+      {&caps.normal_rendition, 0}, {&caps.foreground, 1},     {&caps.background, 1},
+      {&caps.bold, 0},           {&caps.blink, 0},            {&caps.hide_cursor, 0},
+      {&caps.show_cursor, 0},    {&caps.cursor_style, 1},     {&caps.cursor_style_reset, 0},
+      {&caps.cursor_position_query, 0}, {&caps.cursor_left, 0}, {&caps.scroll_reverse, 0},
+      {&caps.scroll_forward_rows, 1}, {&caps.scroll_reverse_rows, 1},
+  };
+  for (const auto& [sequence, count] : sequences) {
+    if (!takes_only_numbers(*sequence, count)) return false;
+  }
+  return true;
+}
+
 TerminalCapabilities from_loaded_entry(const std::string& term) {
   TerminalCapabilities caps;
   caps.cursor_address = string_capability("cup");
   caps.column_right = string_capability("cuf");
+  caps.cursor_left = string_capability("cub1");
   caps.scroll_region = string_capability("csr");
   caps.scroll_forward = string_capability("ind");
+  caps.scroll_reverse = string_capability("ri");
+  caps.scroll_forward_rows = string_capability("indn");
+  caps.scroll_reverse_rows = string_capability("rin");
   caps.clear_screen = string_capability("clear");
   caps.erase_line = string_capability("el");
   caps.normal_rendition = string_capability("sgr0");
@@ -66,7 +107,15 @@ TerminalCapabilities from_loaded_entry(const std::string& term) {
   caps.hide_cursor = string_capability("civis");
   caps.show_cursor = string_capability("cnorm");
   caps.cursor_style = string_capability("Ss");
-  caps.cursor_style_reset = string_capability("Se");
+  if (caps.cursor_style.empty() && takes_cursor_styles_unnamed(term)) {
+    caps.cursor_style = std::string(kCursorStyle);
+  }
+  caps.cursor_position_query = string_capability("u7");
+  if (caps.cursor_position_query.empty()) caps.cursor_position_query = "\x1b[6n";
+  caps.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
+  // Checked before anything is expanded, the default shape included.
+  if (!takes_only_numbers(caps.cursor_style, 1)) return xterm_capabilities();
+  caps.cursor_style_reset = default_cursor_style(caps.cursor_style, string_capability("Se"));
   caps.console_cursor_sizes = caps.cursor_style.empty() && is_linux_console(term);
   for (const KeyCapability& capability : kKeyCapabilities) {
     std::string bytes = string_capability(capability.name);
@@ -82,8 +131,12 @@ TerminalCapabilities xterm_capabilities() {
   TerminalCapabilities caps;
   caps.cursor_address = "\x1b[%i%p1%d;%p2%dH";
   caps.column_right = "\x1b[%p1%dC";
+  caps.cursor_left.assign(1, '\b');  // a one-byte literal trips a false -Wrestrict in gcc 12
   caps.scroll_region = "\x1b[%i%p1%d;%p2%dr";
-  caps.scroll_forward = "\n";
+  caps.scroll_forward.assign(1, '\n');
+  caps.scroll_reverse = "\x1bM";
+  caps.scroll_forward_rows = "\x1b[%p1%dS";
+  caps.scroll_reverse_rows = "\x1b[%p1%dT";
   caps.clear_screen = "\x1b[H\x1b[2J";
   caps.erase_line = "\x1b[K";
   caps.normal_rendition = "\x1b[0m";
@@ -93,8 +146,10 @@ TerminalCapabilities xterm_capabilities() {
   caps.blink = "\x1b[5m";
   caps.hide_cursor = "\x1b[?25l";
   caps.show_cursor = "\x1b[?25h";
-  caps.cursor_style = "\x1b[%p1%d q";
-  caps.cursor_style_reset = "\x1b[0 q";
+  caps.cursor_style = std::string(kCursorStyle);
+  caps.cursor_style_reset = std::string(kDefaultCursorStyle);
+  caps.cursor_position_query = "\x1b[6n";
+  caps.back_colour_erase = true;
   return caps;
 }
 
@@ -105,7 +160,49 @@ TerminalCapabilities capabilities_for(const std::string& term) {
   if (setupterm(term.c_str(), -1, &status) != OK || status != 1) return xterm_capabilities();
   TerminalCapabilities caps = from_loaded_entry(term);
   del_curterm(cur_term);
+  if (!takes_only_its_numbers(caps)) return xterm_capabilities();
   return caps;
+}
+
+// terminfo's parameter language: %% a percent sign; %p1..%p9 push a parameter; %P and %g
+// with a letter set and get a variable; %'c' and %{n} push constants; %s and %l take a
+// string; %[[:]flags][width[.precision]][doxXs] print; the rest are operators on numbers.
+bool takes_only_numbers(std::string_view sequence, int count) {
+  for (std::size_t at = 0; at < sequence.size(); ++at) {
+    if (sequence[at] != '%') continue;
+    if (++at == sequence.size()) return true;
+    const char op = sequence[at];
+    switch (op) {
+      case 's':
+      case 'l':
+        return false;
+      case 'p': {
+        if (++at == sequence.size()) return false;
+        const char number = sequence[at];
+        if (number < '1' || number > '0' + count) return false;
+        break;
+      }
+      case 'P':
+      case 'g':
+        ++at;
+        break;
+      case '\'':
+        at += 2;
+        break;
+      case '{':
+        at = sequence.find('}', at);
+        if (at == std::string_view::npos) return true;
+        break;
+      default:
+        if (op == ':' || op == '.' || (op >= '0' && op <= '9')) {
+          at = sequence.find_first_not_of(":-+# 0123456789.", at);
+          if (at == std::string_view::npos) return true;
+          if (sequence[at] == 's') return false;
+        }
+        break;
+    }
+  }
+  return true;
 }
 
 std::string expand(const std::string& sequence, int first, int second) {

@@ -15,8 +15,12 @@ namespace gd::platform {
 struct TerminalCapabilities {
   std::string cursor_address;      // cup: to row %p1, column %p2 (0-based)
   std::string column_right;        // cuf: %p1 columns right
+  std::string cursor_left;         // cub1: one column left
   std::string scroll_region;       // csr: rows %p1 to %p2 (0-based); the cursor goes home
   std::string scroll_forward;      // ind: at the bottom margin, scroll the region up a row
+  std::string scroll_reverse;      // ri: at the top margin, scroll the region down a row
+  std::string scroll_forward_rows;  // indn: scroll the region up %p1 rows
+  std::string scroll_reverse_rows;  // rin: scroll the region down %p1 rows
   std::string clear_screen;        // clear: home and erase everything
   std::string erase_line;          // el: erase to the end of the row
   std::string normal_rendition;    // sgr0
@@ -27,7 +31,11 @@ struct TerminalCapabilities {
   std::string hide_cursor;         // civis
   std::string show_cursor;         // cnorm
   std::string cursor_style;        // Ss: DECSCUSR style %p1
-  std::string cursor_style_reset;  // Se
+  std::string cursor_style_reset;  // the terminal's own default shape: Se where it means that
+  std::string cursor_position_query;  // u7: answered by CSI row ; column R
+  // bce: erasing and scrolling fill with the current background; without it, with the
+  // terminal's default colours, which need not be the screen's light grey on black.
+  bool back_colour_erase = false;
   // The Linux console sets the cursor's size with CSI ? n c; its cnorm resets it.
   bool console_cursor_sizes = false;
   // Keys the terminal's description names, tried before the built-in tables.
@@ -40,8 +48,14 @@ struct TerminalCapabilities {
 // Today's xterm and its kin: the table for a terminal that terminfo does not know.
 TerminalCapabilities xterm_capabilities();
 
-// The description of `term` in the terminfo database; the xterm table when there is none.
+// The description of `term` in the terminfo database; the xterm table when there is none, or
+// when a sequence of it takes parameters other than the numbers the renderer passes (a string
+// parameter, %s or %l, would be read from a number; the entry may come from the user's own
+// TERMINFO folders, which anyone could have written).
 TerminalCapabilities capabilities_for(const std::string& term);
+
+// Whether `sequence` takes at most the `count` numbers %p1..%p`count` and nothing else.
+bool takes_only_numbers(std::string_view sequence, int count);
 
 // `sequence` with its parameters filled in and its padding left out (the terminal paces
 // itself; no terminal this program meets needs padding characters).

@@ -99,13 +99,26 @@ std::optional<double> echo_micros(TerminalHarness& term, char key, char echoed) 
   return std::chrono::duration<double, std::micro>(Clock::now() - sent).count();
 }
 
+// Backspace at the prompt, once the cursor is back at the entry's first column.
+bool erase_at_prompt(TerminalHarness& term) {
+  term.send("\x7f");
+  return term.wait_for([&] { return term.cursor().col == kEntryColumn; }, 2s);
+}
+
+// The menu at its prompt with start-up's work done, and beside it the floor.
+struct MenuAndFloor {
+  std::unique_ptr<TerminalHarness> menu = at_prompt();
+  std::unique_ptr<TerminalHarness> floor = raw_echo();
+  MenuAndFloor() { menu->drain(kSettle, kSettle); }
+};
+
 // Each key: 'x' written to the menu's prompt, timed until the byte comes back; then
 // Backspace, untimed, so that every timed key is echoed on the same cell with the same
 // redraw. Beside it, in turn, the same byte to the raw echo.
 void BM_KeystrokeEcho(benchmark::State& state) {
-  auto term = at_prompt();
-  auto floor = raw_echo();
-  term->drain(kSettle, kSettle);
+  MenuAndFloor both;
+  TerminalHarness* term = both.menu.get();
+  TerminalHarness* floor = both.floor.get();
   std::vector<double> micros;
   std::vector<double> floor_micros;
   for (auto _ : state) {
@@ -120,8 +133,7 @@ void BM_KeystrokeEcho(benchmark::State& state) {
       }
       micros.push_back(*echo);
       floor_micros.push_back(*floor_echo);
-      term->send("\x7f");
-      if (!term->wait_for([&] { return term->cursor().col == kEntryColumn; }, 2s)) {
+      if (!erase_at_prompt(*term)) {
         state.SkipWithError("no Backspace");
         return;
       }
@@ -192,21 +204,16 @@ constexpr int kCountedKeys = 200;
 // At the prompt, once start-up's work is done: 'x' and Backspace in turn, each once it
 // shows; beside it the raw echo.
 void BM_KeystrokeSystemCalls(benchmark::State& state) {
-  auto term = at_prompt();
-  auto floor = raw_echo();
-  term->drain(kSettle, kSettle);
+  MenuAndFloor both;
   std::optional<Calls> menu;
   std::optional<Calls> echo;
   for (auto _ : state) {
-    menu = calls_while_typing(*term, kCountedKeys, [](TerminalHarness& t, int key) {
-      if (key % 2 == 1) {
-        t.send("\x7f");
-        return t.wait_for([&] { return t.cursor().col == kEntryColumn; }, 2s);
-      }
+    menu = calls_while_typing(*both.menu, kCountedKeys, [](TerminalHarness& t, int key) {
+      if (key % 2 == 1) return erase_at_prompt(t);
       t.send(std::string(1, kEchoed));
       return t.wait_for([&] { return t.cursor().col == kEntryColumn + 1; }, 2s);
     });
-    echo = calls_while_typing(*floor, kCountedKeys, [](TerminalHarness& t, int) {
+    echo = calls_while_typing(*both.floor, kCountedKeys, [](TerminalHarness& t, int) {
       return echo_micros(t, kEchoed, kEchoed).has_value();
     });
   }

@@ -9,6 +9,8 @@
 #include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -121,7 +123,6 @@ std::optional<LineMoves> line_moves(const std::string& program, std::vector<std:
     };
     LineMoves moves;
     moves.down = bytes_for(down);
-    if (std::getenv("LEAN19_DEBUG")) std::fprintf(stderr, "%s\n", t.output().c_str());
     moves.up = bytes_for(up);
     t.send("q");
     t.wait_exit(2s);
@@ -132,7 +133,7 @@ std::optional<LineMoves> line_moves(const std::string& program, std::vector<std:
 void measure_pager(const std::string& binary) {
     const std::string folder = binary.substr(0, binary.find_last_of('/') + 1);
     const std::string team = folder + "ALE-BAL";
-    const std::string text = "/tmp/gamedays_bytes_pager.txt";
+    const std::string text = "/tmp/gamedays_bytes_pager_" + std::to_string(getpid()) + ".txt";
     if (std::system((team + " > " + text).c_str()) != 0) {
         std::fprintf(stderr, "no plain text from %s\n", team.c_str());
         return;

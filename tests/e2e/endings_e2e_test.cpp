@@ -76,6 +76,21 @@ TEST_F(Endings, BreakAtTheIntroWritesFromRow24ThenWaitsForAKey) {
   expect_terminal_as_found(*term);
 }
 
+// The entry shows the cursor; the wait after its Break hides it, as every wait does.
+TEST_F(Endings, TheCursorIsHiddenAtTheWaitAfterABreakInTheEntry) {
+  auto term = start();
+  wait_for_intro(*term);
+  term->send(" ");
+  ASSERT_TRUE(term->wait_for_text(24, "Select the team number", kTimeout)) << term->dump();
+  term->send("12");
+  ASSERT_TRUE(term->wait_for([&] { return term->cursor().visible; }, kTimeout));
+  term->send("\x1c");
+  ASSERT_TRUE(term->wait_for_text(25, kHitAnyKey, kTimeout)) << term->dump();
+  EXPECT_TRUE(term->wait_for([&] { return !term->cursor().visible; }, kTimeout));
+  EXPECT_EQ(term->press_until_exit("k"), 0);
+  expect_terminal_as_found(*term);
+}
+
 TEST_F(Endings, KeysTypedWithTheBreakDoNotEndTheWait) {
   auto term = start();
   break_into_wait(*term, "\x1c" "abc\r");
@@ -110,9 +125,9 @@ TEST_F(Endings, SigtermAndSighupEndAtOnceWithTheTerminalAsFound) {
   const Case cases[] = {
       {SIGTERM, false, 128 + SIGTERM},
       {SIGHUP, false, 128 + SIGHUP},
-      // In the wait the Break ending has set its code; the signal ends the wait.
-      {SIGTERM, true, 0},
-      {SIGHUP, true, 0},
+      // In the wait the signal ends the wait, and the program with the signal's code.
+      {SIGTERM, true, 128 + SIGTERM},
+      {SIGHUP, true, 128 + SIGHUP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signo)) + (c.in_the_wait ? " in the wait" : " at the intro"));
@@ -137,23 +152,35 @@ TEST_F(Endings, SigtermAndSighupEndAtOnceWithTheTerminalAsFound) {
 
 // Standard input a pipe that stays open with nothing in it: the read waits, and the signal
 // must still end the program at once.
-TEST_F(Endings, SigtermEndsAReadOfRedirectedInputThatWaits) {
-  char dir[] = "/tmp/gamedays-fifo-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string fifo = std::string(dir) + "/in";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int keep_open = open(fifo.c_str(), O_RDWR);  // a writer that never writes
-  ASSERT_GE(keep_open, 0);
-  Options options;
-  options.stdin_file = fifo;
-  auto term = start(options);
-  wait_for_intro(*term);
-  term->signal(SIGTERM);
-  EXPECT_EQ(term->wait_exit(kTimeout), 128 + SIGTERM);
-  expect_terminal_as_found(*term);
-  close(keep_open);
-  unlink(fifo.c_str());
-  rmdir(dir);
+// SIGTERM ends the program at once; SIGINT is the Break key, which writes "*Break*" and,
+// with the keys redirected, ends without the wait.
+TEST_F(Endings, SignalsEndAReadOfRedirectedInputThatWaits) {
+  struct Case {
+    int signo;
+    int exit_code;
+  };
+  for (const Case c : {Case{SIGTERM, 128 + SIGTERM}, Case{SIGINT, 0}}) {
+    SCOPED_TRACE(strsignal(c.signo));
+    char dir[] = "/tmp/gamedays-fifo-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string fifo = std::string(dir) + "/in";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int keep_open = open(fifo.c_str(), O_RDWR);  // a writer that never writes
+    ASSERT_GE(keep_open, 0);
+    Options options;
+    options.stdin_file = fifo;
+    auto term = start(options);
+    wait_for_intro(*term);
+    term->signal(c.signo);
+    EXPECT_EQ(term->wait_exit(kTimeout), c.exit_code);
+    if (c.signo == SIGINT) {
+      EXPECT_EQ(term->row_trimmed(24), "*Break*") << term->dump();
+    }
+    expect_terminal_as_found(*term);
+    close(keep_open);
+    unlink(fifo.c_str());
+    rmdir(dir);
+  }
 }
 
 std::string contents_of(const std::string& path) {

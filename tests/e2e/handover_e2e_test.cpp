@@ -160,6 +160,8 @@ protected:
         ASSERT_TRUE(term().wait_for([&] { return row_shows("Hit any key to return to system"); },
                                     kTimeout))
             << term().dump();
+        // Hidden at this wait as at every other, though the terminal was given to no child.
+        EXPECT_TRUE(term().wait_for([&] { return !term().cursor().visible; }, kTimeout));
         // The report is longer than a row: the teletype wraps it onto the next.
         std::string text;
         for (const std::string& row : screen()) text += row;
@@ -304,9 +306,9 @@ TEST_F(HandoverE2E, InterpreterEntriesOfAnyValue) {
         {"the first of two COMSPEC entries", {missing, comspec()}, Outcome::report, ""},
         {"a name that only ends in COMSPEC", {"MY" + missing, comspec()}, Outcome::started,
          "/C\nALE-BAL\n"},
-        {"SHELL without COMSPEC", {"SHELL=" + interpreter_.string()}, Outcome::started,
-         "-c\nALE-BAL\n"},
-        {"empty SHELL", {"SHELL="}, Outcome::report, ""},
+        // The user's shell is not asked: /bin/sh finds the team program.
+        {"SHELL without COMSPEC", {"SHELL=" + interpreter_.string()}, Outcome::team_program, ""},
+        {"empty SHELL", {"SHELL="}, Outcome::team_program, ""},
         // /bin/sh finds the ALE-BAL beside the menu, which Esc ends.
         {"neither", {}, Outcome::team_program, ""},
     };

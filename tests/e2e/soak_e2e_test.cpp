@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,6 +44,12 @@ constexpr std::string_view kIntroLast = "Press any key to start.";
 std::string env_or_empty(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
+}
+
+// A team program's first page: its header on row 1.
+void wait_for_team_page(TerminalHarness& term) {
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
+      << term.dump();
 }
 
 // Sized draws straight from the engine: std::uniform_int_distribution differs between
@@ -150,18 +157,25 @@ std::vector<std::string> sanitizer_environment(const SoakFiles& files) {
 
 // Presses Break and then a key until the program ends: Break ends the menu, a team program
 // and a pause alike, and the key ends the return-to-system wait.
-// Once the terminal is back in its own mode a key would be the line discipline's (Ctrl+\\ is
-// SIGQUIT there), so the ending is awaited without one.
+// A key goes only while the terminal is in raw mode. In the terminal's own mode a key would
+// be the line discipline's (Ctrl+\\ is SIGQUIT there), and that mode is not only the end's:
+// it is also the terminal's before the program has taken it, and while the menu hands it to
+// a team program or takes it back. So the settings as found mean "wait and look again", and
+// the keys go on once the terminal is taken again.
 std::optional<int> end_run(TerminalHarness& term) {
-  for (int attempt = 0; attempt < 12; ++attempt) {
-    if (term.termios_now() == term.initial_termios()) return term.wait_exit(kTimeout);
-    term.send("\x1c");
-    if (auto code = term.wait_exit(250ms)) return code;
-    if (term.termios_now() == term.initial_termios()) return term.wait_exit(kTimeout);
-    term.send(" ");
-    if (auto code = term.wait_exit(250ms)) return code;
+  constexpr int kPresses = 24;
+  const auto deadline = std::chrono::steady_clock::now() + kPresses * 250ms + kTimeout;
+  int presses = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (presses < kPresses && term.termios_now() != term.initial_termios()) {
+      term.send(presses % 2 == 0 ? "\x1c" : " ");
+      ++presses;
+      if (auto code = term.wait_exit(250ms)) return code;
+    } else if (auto code = term.wait_exit(20ms)) {
+      return code;
+    }
   }
-  return std::nullopt;
+  return term.wait_exit(0ms);
 }
 
 class SoakE2E : public testing::Test {
@@ -274,8 +288,7 @@ class SoakE2E : public testing::Test {
     Options options;
     options.env = environment();
     TerminalHarness term((fs::path(teams_dir_) / dice.pick(names)).string(), options);
-    ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
-        << term.dump();
+    ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
     const bool breaks = dice.one_in(4);
     const std::vector<std::string> page_keys = {"\x1b[6~", "\x1b[5~", " ", "\r", "\x1b[H", "\x1b[F"};
     for (std::size_t burst = 0; burst < 8; ++burst) {
@@ -359,28 +372,36 @@ TEST_F(SoakE2E, RedirectedStreamsOfAnyBytesEndCleanly) {
     std::ofstream out(noise, std::ios::binary);
     for (int i = 0; i < 20000; ++i) out.put(dice.byte());
   }
+  // An interpreter that takes its time before it runs the team program: the keys and the
+  // ending then find the terminal in its own mode, handed over, for a second at a time.
+  const fs::path slow = files_.dir / "slow-interpreter";
+  std::ofstream(slow) << "#!/bin/sh\nsleep 1\nexec \"$2\"\n";
+  fs::permissions(slow, fs::perms::owner_all);
   struct Case {
     std::string name;
     std::string stdin_file;
     std::string stdout_file;
     std::string shell_line;  // run through bash when set: a closed pipe needs a shell
+    std::vector<std::string> env;
   };
   const std::string menu = menu_;
+  const std::string closed_end = "true; exit ${PIPESTATUS[0]}";
   // clang-format off
   const Case cases[] = {
-      {"noise in", noise.string(), "", ""},
-      {"noise in, full out", noise.string(), "/dev/full", ""},
-      {"empty in", "/dev/null", "", ""},
-      {"full out", "", "/dev/full", ""},
-      {"closed pipe in", "", "", "true | " + menu_},
-      {"closed pipe out", "", "", "'" + menu + "' < '" + noise.string() + "' | true; exit ${PIPESTATUS[0]}"},
-      {"closed pipe out, keys", "", "", "'" + menu + "' | true; exit ${PIPESTATUS[0]}"},
+      {"noise in", noise.string(), "", "", {}},
+      {"noise in, full out", noise.string(), "/dev/full", "", {}},
+      {"empty in", "/dev/null", "", "", {}},
+      {"full out", "", "/dev/full", "", {}},
+      {"full out, slow hand-over", "", "/dev/full", "", {"COMSPEC=" + slow.string()}},
+      {"closed pipe in", "", "", "true | " + menu_, {}},
+      {"closed pipe out", "", "", "'" + menu + "' < '" + noise.string() + "' | " + closed_end, {}},
+      {"closed pipe out, keys", "", "", "'" + menu + "' | " + closed_end, {}},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Options options;
-    options.env = environment();
+    options.env = environment(c.env);
     options.stdin_file = c.stdin_file;
     options.stdout_file = c.stdout_file;
     std::string program = menu_;
@@ -512,6 +533,18 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
        nobody + "bash -c 'ulimit -u 1; exec {menu}'", true, wrong_entry_then_end},
       {"no thread to be had, with a WAV capture", {no_leak_check}, {},
        nobody + "bash -c 'ulimit -u 1; exec {menu}'", true, wrong_entry_then_end},
+      {"no process to be had for a team program", {no_leak_check, "COMSPEC=/bin/true"}, {"GAMEDAYS_AUDIO_FILE"},
+       nobody + "bash -c 'ulimit -u 1; exec {menu}'", true,
+       [](TerminalHarness& term) -> std::optional<int> {
+         EXPECT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
+         term.send(" ");
+         EXPECT_TRUE(term.wait_for_text(24, "Select the team number", kTimeout)) << term.dump();
+         term.send("1\r");
+         EXPECT_TRUE(term.wait_for([&] { return shows(term, "Hit any key to return to system"); }, kTimeout))
+             << term.dump();
+         EXPECT_TRUE(shows(term, "Out of memory in line")) << term.dump();
+         return term.press_until_exit(" ");
+       }},
       {"a file size limit hit by the print echo", {}, {}, "ulimit -f 0; exec {menu}", false,
        print_echo_reports("Device I/O error")},
       {"a file size limit hit by the WAV capture", {}, {}, "ulimit -f 8; exec {menu}", false,
@@ -635,6 +668,362 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
     EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
     EXPECT_TRUE(fs::is_symlink(dir / "GAMEDAYS.PRN"));
     EXPECT_TRUE(fs::is_fifo(dir / "wav.fifo"));
+  }
+}
+
+// A script that stands for the command interpreter.
+fs::path write_script(const fs::path& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  return path;
+}
+
+// The intro, then the menu's prompt.
+void reach_menu(TerminalHarness& term) {
+  ASSERT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
+  term.send(" ");
+  ASSERT_TRUE(term.wait_for_text(24, "Select the team number", kTimeout)) << term.dump();
+}
+
+// The menu comes back after a team program: its prompt below a cleared screen.
+void expect_menu_back(TerminalHarness& term) {
+  ASSERT_TRUE(term.wait_for([&] { return term.row_text(24).find("Select the team number") != std::string::npos &&
+                                         term.row_text(1).find("1991") == std::string::npos; },
+                            kTimeout))
+      << term.dump();
+}
+
+// Descriptors 0, 1 and 2 closed in every combination: nothing the program opens may land on
+// one (the self-pipe on 1 had every write wait for its own reads), and a closed stream is no
+// redirection: the screen and the keys are the terminal's.
+TEST_F(SoakE2E, ClosedStandardDescriptorsLeaveTheScreenAndKeysWorking) {
+  for (const bool team : {false, true}) {
+    for (int closed = 1; closed < 8; ++closed) {
+      std::string redirections;
+      if (closed & 1) redirections += " <&-";
+      if (closed & 2) redirections += " >&-";
+      if (closed & 4) redirections += " 2>&-";
+      SCOPED_TRACE(std::string(team ? "ALE-BAL" : "gamedays") + redirections);
+      const std::string program = team ? (fs::path(teams_dir_) / "ALE-BAL").string() : menu_;
+      Options options;
+      options.env = environment();
+      // Not exec'd: the shell keeps the terminal open, as an interactive one does, while the
+      // program has none of it open until it opens the terminal itself.
+      options.args = {"-c", "'" + program + "'" + redirections + "; exit $?"};
+      TerminalHarness term("/bin/bash", options);
+      if (team) {
+        ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
+        term.send("q");
+      } else {
+        ASSERT_NO_FATAL_FAILURE(reach_menu(term));
+        term.send("27\r");
+      }
+      expect_clean_end(term, term.wait_exit(kTimeout), {0});
+    }
+  }
+}
+
+// Answers of a terminal at the end of a slow link: none may be left on their way to the
+// shell. The shell that started the program looks at what came in for 3 s after it ended.
+TEST_F(SoakE2E, ASlowTerminalsAnswersNeverReachTheShell) {
+  const std::string after =
+      "; code=$?; sleep 3; stty -icanon min 0 time 0; left=$(dd bs=4096 count=1 2>/dev/null | od -An -c);"
+      " stty \"$saved\"; [ -z \"$left\" ] || { echo \"left: $left\" >&2; exit 99; }; exit $code";
+  for (const auto delay : {500ms, 1200ms, 2000ms}) {
+    for (const bool round_trip : {false, true}) {
+      SCOPED_TRACE(std::to_string(delay.count()) + " ms" + (round_trip ? ", a team program" : ", quit at once"));
+      Options options;
+      options.env = environment();
+      options.answer_delay = delay;
+      options.args = {"-c", "saved=$(stty -g); '" + menu_ + "'" + after};
+      TerminalHarness term("/bin/bash", options);
+      ASSERT_NO_FATAL_FAILURE(reach_menu(term));
+      if (round_trip) {
+        term.send("1\r");
+        ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
+        term.send("q");
+        ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
+      }
+      term.send("27\r");
+      expect_clean_end(term, term.wait_exit(15s), {0});
+    }
+  }
+}
+
+// Stopped by a signal it cannot catch, then continued by the shell, which gave the terminal
+// its own settings meanwhile: the program takes it back, and keys need no Enter again. A
+// team program that stops itself is continued, as a shell without job control would.
+TEST_F(SoakE2E, StopsOfEveryKindEndInTheProgramTakingTheTerminalBack) {
+  const fs::path stopper = write_script(files_.dir / "stopper", "kill -STOP $$\nexec \"$2\"");
+  struct Case {
+    std::string name;
+    int signo;  // 0: the child stops itself
+    bool team;
+  };
+  const Case cases[] = {
+      {"SIGSTOP at the menu", SIGSTOP, false},   {"SIGTTIN at the menu", SIGTTIN, false},
+      {"SIGSTOP on a team page", SIGSTOP, true}, {"SIGTTIN on a team page", SIGTTIN, true},
+      {"a team program that stops itself", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Options options;
+    options.env = environment(c.signo == 0 ? std::vector<std::string>{"COMSPEC=" + stopper.string()}
+                                           : std::vector<std::string>{});
+    TerminalHarness term(c.team ? (fs::path(teams_dir_) / "ALE-BAL").string() : menu_, options);
+    if (c.team) {
+      ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(reach_menu(term));
+    }
+    if (c.signo != 0) {
+      const std::string raw = term.termios_now();
+      term.signal(c.signo);
+      term.wait_exit(100ms);
+      term.set_initial_termios();
+      term.signal(SIGCONT);
+      EXPECT_TRUE(term.wait_for([&] { return term.termios_now() == raw; }, kTimeout)) << "still in line mode";
+    } else {
+      term.send("1\r");
+      ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
+      term.send("q");
+      ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
+    }
+    term.send(c.team ? "q" : "27\r");
+    expect_clean_end(term, term.wait_exit(kTimeout), {0});
+  }
+}
+
+// SIGTERM or SIGHUP sent to the menu alone while its child runs: passed on, and the menu ends
+// at once with the signal's code, the terminal as found.
+TEST_F(SoakE2E, SignalsToTheMenuAloneEndItWhileAChildRuns) {
+  const fs::path sleeper = write_script(files_.dir / "sleeper", "exec sleep 1000");
+  for (const int signo : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signo));
+    Options options;
+    options.env = environment({"COMSPEC=" + sleeper.string()});
+    TerminalHarness term(menu_, options);
+    ASSERT_NO_FATAL_FAILURE(reach_menu(term));
+    term.send("1\r");
+    // The menu gave the terminal back for its child: its settings are as found.
+    ASSERT_TRUE(term.wait_for([&] { return term.termios_now() == term.initial_termios(); }, kTimeout));
+    term.wait_exit(200ms);
+    term.signal(signo);
+    expect_clean_end(term, term.wait_exit(1s), {128 + signo});
+  }
+}
+
+// Objects planted as the default printer file are refused as a link is, with no hang.
+TEST_F(SoakE2E, PlantedPrinterObjectsAreRefusedLikeLinks) {
+  const fs::path dir = files_.dir / "planted";
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> plant;
+    bool needs_root;
+  };
+  int holder = -1;
+  const Case cases[] = {
+      {"a FIFO with a holder that never reads",
+       [&](const fs::path& at) {
+         ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+         holder = ::open(at.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+         ASSERT_GE(holder, 0);
+       },
+       false},
+      {"a file of another user",
+       [](const fs::path& at) {
+         std::ofstream(at) << "";
+         ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+         fs::permissions(at, fs::perms::all);
+       },
+       true},
+      {"a folder", [](const fs::path& at) { fs::create_directory(at); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needs_root && geteuid() != 0) continue;
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    ASSERT_NO_FATAL_FAILURE(c.plant(dir / "GAMEDAYS.PRN"));
+    Options options;
+    for (const std::string& entry : environment()) {
+      if (!entry.starts_with("GAMEDAYS_PRINTER=")) options.env.push_back(entry);
+    }
+    options.args = {"-c", "cd '" + dir.string() + "' && exec '" + menu_ + "'"};
+    TerminalHarness term("/bin/bash", options);
+    const std::optional<int> code = print_echo_reports("Permission denied")(term);
+    if (holder >= 0) ::close(holder);
+    holder = -1;
+    expect_clean_end(term, code, {0});
+    EXPECT_EQ(fs::is_regular_file(dir / "GAMEDAYS.PRN") ? fs::file_size(dir / "GAMEDAYS.PRN") : 0u, 0u);
+  }
+}
+
+// terminfo entries whose sequences take strings (from ~/.terminfo, TERMINFO or
+// TERMINFO_DIRS) get the built-in table; terminals of absurd sizes keep the program's work
+// bounded, and its keys and signals seen.
+TEST_F(SoakE2E, HostileTerminfoAndSizesNeitherCrashNorHold) {
+  if (!have("/usr/bin/tic")) GTEST_SKIP() << "no tic to compile the entries";
+  const fs::path terminfo = files_.dir / "terminfo";
+  const std::string base =
+      "am, cols#80, lines#25, bold=\\E[1m, clear=\\E[H\\E[2J, el=\\E[K, ind=\\n, sgr0=\\E[m,"
+      " civis=\\E[?25l, cnorm=\\E[?25h, setab=\\E[4%p1%dm, ";
+  const std::pair<const char*, std::string> entries[] = {
+      {"gd-s-cup", "cup=\\E[%i%p1%s;%p2%sH, csr=\\E[%i%p1%d;%p2%dr, setaf=\\E[3%p1%dm, Ss=\\E[%p1%d q"},
+      {"gd-s-ss", "cup=\\E[%i%p1%d;%p2%dH, csr=\\E[%i%p1%d;%p2%dr, setaf=\\E[3%p1%dm, Ss=\\E[%p1%s q"},
+      {"gd-s-csr", "cup=\\E[%i%p1%d;%p2%dH, csr=\\E[%i%p1%s;%p2%sr, setaf=\\E[3%p1%dm, Ss=\\E[%p1%d q"},
+      {"gd-s-setaf", "cup=\\E[%i%p1%d;%p2%dH, csr=\\E[%i%p1%d;%p2%dr, setaf=\\E[3%p1%sm, Ss=\\E[%p1%d q"},
+  };
+  for (const auto& [name, crafted] : entries) {
+    SCOPED_TRACE(name);
+    const fs::path source = files_.dir / "entry.src";
+    std::ofstream(source) << name << "|crafted,\n\t" << base << crafted << ",\n";
+    ASSERT_EQ(std::system(("tic -x -o '" + terminfo.string() + "' '" + source.string() + "'").c_str()), 0);
+    for (const bool by_signal : {false, true}) {
+      Options options;
+      options.env = environment({std::string("TERM=") + name, "TERMINFO=" + terminfo.string()});
+      TerminalHarness term(menu_, options);
+      ASSERT_NO_FATAL_FAILURE(reach_menu(term));
+      if (by_signal) {
+        term.signal(SIGTERM);
+      } else {
+        term.send("27\r");
+      }
+      expect_clean_end(term, term.wait_exit(1s), {by_signal ? 128 + SIGTERM : 0});
+    }
+  }
+  for (const int size : {10000, 65535}) {
+    for (const bool by_signal : {false, true}) {
+      SCOPED_TRACE(std::to_string(size) + (by_signal ? ", SIGTERM" : ", q"));
+      Options options;
+      options.env = environment();
+      TerminalHarness term((fs::path(teams_dir_) / "ALE-BAL").string(), options);
+      ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
+      term.tell_size(size, size);
+      term.signal(SIGWINCH);
+      // The page for the new size, then one more: the program is at its wait again.
+      term.send(" ");
+      term.wait_exit(500ms);
+      const auto asked = std::chrono::steady_clock::now();
+      if (by_signal) {
+        term.signal(SIGTERM);
+      } else {
+        term.send("q");
+      }
+      const std::optional<int> code = term.wait_exit(kTimeout);
+      EXPECT_LT(std::chrono::steady_clock::now() - asked, 1s);
+      term.tell_size(25, 80);
+      expect_clean_end(term, code, {by_signal ? 128 + SIGTERM : 0});
+    }
+  }
+}
+
+// What a team program leaves switched on is switched off again: the menu's screen, keys and
+// Break work as before. (Kitty flags a child left pushed are set back only where the terminal
+// speaks the protocol, which libvterm does not.)
+TEST_F(SoakE2E, ModesAChildLeavesOnAreReset) {
+  const std::pair<const char*, const char*> leftovers[] = {
+      {"origin mode", "\\033[5;20r\\033[?6h"},
+      {"X10 mouse reporting", "\\033[?9h"},
+      {"SGR mouse reporting", "\\033[?1000h\\033[?1006h"},
+      {"the alternate screen", "\\033[?1049h\\033[2J"},
+      {"insert mode", "\\033[4h"},
+  };
+  for (const auto& [name, sequence] : leftovers) {
+    SCOPED_TRACE(name);
+    const fs::path child = write_script(files_.dir / "leftover", std::string("printf '") + sequence + "'");
+    Options options;
+    options.env = environment({"COMSPEC=" + child.string()});
+    TerminalHarness term(menu_, options);
+    ASSERT_NO_FATAL_FAILURE(reach_menu(term));
+    term.send("1\r");
+    ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
+    // The menu's screen stands where it belongs: its title on rows 2 and 3, the prompt on 24.
+    EXPECT_NE(term.row_text(2).find("G A M E    D A Y S"), std::string::npos) << term.dump();
+    EXPECT_NE(term.row_text(3).find("1991  M A J O R"), std::string::npos) << term.dump();
+    EXPECT_EQ(term.cursor().row, 24);
+    // A mouse click would have typed into the entry: none does, and the keys go on working.
+    term.send("0\r");
+    ASSERT_TRUE(term.wait_for([&] { return shows(term, "PRESS ANY KEY"); }, kTimeout)) << term.dump();
+    term.send(" ");
+    ASSERT_TRUE(term.wait_for_text(24, "Select the team number", kTimeout)) << term.dump();
+    term.send("\x1c");
+    ASSERT_TRUE(term.wait_for([&] { return shows(term, "Hit any key to return to system"); }, kTimeout))
+        << term.dump();
+    EXPECT_TRUE(term.wait_for_text(25, "Hit any key to return to system", kTimeout)) << term.dump();
+    expect_clean_end(term, term.press_until_exit(" "), {0});
+    const std::string& log = term.output();
+    for (const char* reset : {"\x1b[?6l", "\x1b[?9l", "\x1b[?1000l", "\x1b[?1006l", "\x1b[?1047l", "\x1b[4l"}) {
+      EXPECT_NE(log.find(reset), std::string::npos) << "not reset: " << reset + 1;
+    }
+  }
+}
+
+// Real terminals whose entries lack bce (GNU screen's, tmux's, kitty's), which answer CSI 6n
+// but not CSI ?6n (GNU screen, tmux, rxvt-unicode), or whose entries lack Ss though they take
+// the shapes (kitty, rxvt-unicode): every blank cell of the menu is light grey on black, the
+// menu is back from a team program at once, and overwrite and insert show two shapes.
+TEST_F(SoakE2E, TerminalsWithoutBceOrThePrivateCursorQueryOrCursorShapes) {
+  const std::string socket = "hostile20-" + std::to_string(::getpid());
+  const fs::path tmux_conf = files_.dir / "tmux.conf";
+  std::ofstream(tmux_conf) << "set -g default-terminal tmux-256color\nset -sg escape-time 0\nset -g status off\n";
+  struct Case {
+    std::string name;
+    std::string program;  // empty: the menu itself, under `term`
+    std::vector<std::string> args;
+    std::string term;
+    bool two_shapes;
+  };
+  const Case cases[] = {
+      {"GNU screen, screen-256color", "/usr/bin/screen",
+       {"-S", socket, "-c", "/dev/null", "-T", "screen-256color", menu_}, "xterm-256color", false},
+      {"tmux, tmux-256color", "/usr/bin/tmux",
+       {"-L", socket, "-f", tmux_conf.string(), "new-session", menu_}, "xterm-256color", true},
+      {"xterm-kitty", "", {}, "xterm-kitty", true},
+      {"rxvt-unicode-256color", "", {}, "rxvt-unicode-256color", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.program.empty() && !have(c.program.c_str())) continue;
+    if (c.program.empty() && std::system(("infocmp " + c.term + " >/dev/null 2>&1").c_str()) != 0) continue;
+    Options options;
+    options.env = environment({"TERM=" + c.term});
+    options.args = c.args;
+    TerminalHarness term(c.program.empty() ? menu_ : c.program, options);
+    ASSERT_NO_FATAL_FAILURE(reach_menu(term));
+    // Every cell of the screen, blank or not: light grey on black.
+    ASSERT_TRUE(term.wait_for([&] { return term.cursor().visible; }, kTimeout));
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(std::make_pair(term.fg(row, column), term.bg(row, column)), std::make_pair(7, 0))
+            << "row " << row << " column " << column << "\n" << term.dump();
+      }
+    }
+    const int overwrite = term.cursor().shape;
+    term.send("\x1b[2~");  // Ins
+    if (c.two_shapes) {
+      EXPECT_TRUE(term.wait_for([&] { return term.cursor().shape != overwrite; }, kTimeout)) << "one shape only";
+    }
+    term.send("1\r");
+    ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
+    const auto left = std::chrono::steady_clock::now();
+    term.send("q");
+    ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
+    const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - left);
+    if (!env_or_empty("GAMEDAYS_SOAK_VERBOSE").empty()) {
+      std::fprintf(stderr, "%s: back from the team program in %lld ms\n", c.name.c_str(),
+                   static_cast<long long>(back.count()));
+    }
+    // Without an answer the menu would wait 200 ms for it (some 20 ms are the programs' own, more
+    // with sanitizers on a loaded machine).
+    EXPECT_LT(back, 100ms);
+    term.send("27\r");
+    const std::optional<int> code = term.wait_exit(kTimeout);
+    ASSERT_TRUE(code.has_value()) << term.dump();
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(term.termios_now(), term.initial_termios());
+    EXPECT_EQ(files_.reports(), "");
   }
 }
 

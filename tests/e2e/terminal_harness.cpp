@@ -119,6 +119,7 @@ struct TerminalHarness::Impl {
     std::string output_log;
     std::string replies;  // the emulator's answers, waiting to be written to the pty
     std::chrono::milliseconds answer_delay{0};
+    termios initial_settings{};
     // Answers held back by `answer_delay`, with the time each is due, oldest first.
     std::deque<std::pair<Clock::time_point, std::string>> late_replies;
 
@@ -350,6 +351,7 @@ TerminalHarness::TerminalHarness(const std::string& program, Options options)
     ::fcntl(d.master, F_SETFD, FD_CLOEXEC);
     ::fcntl(d.master, F_SETFL, ::fcntl(d.master, F_GETFL) | O_NONBLOCK);
     d.initial_termios = termios_now();
+    if (::tcgetattr(d.master, &d.initial_settings) != 0) fail("tcgetattr");
 #ifdef SYS_pidfd_open
     d.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, d.pid, 0));
     if (d.pidfd >= 0) ::fcntl(d.pidfd, F_SETFD, FD_CLOEXEC);
@@ -513,6 +515,17 @@ void TerminalHarness::resize(int rows, int cols) {
 
 void TerminalHarness::signal(int signo) {
     if (!impl_->exit_code) ::kill(impl_->pid, signo);
+}
+
+void TerminalHarness::tell_size(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    if (::ioctl(impl_->master, TIOCSWINSZ, &ws) != 0) fail("TIOCSWINSZ");
+}
+
+void TerminalHarness::set_initial_termios() {
+    if (::tcsetattr(impl_->master, TCSANOW, &impl_->initial_settings) != 0) fail("tcsetattr");
 }
 
 std::string TerminalHarness::termios_now() const {

@@ -93,6 +93,12 @@ public:
     // terminal's foreground process group.
     void resize(int rows, int cols);
     void signal(int signo);
+    // Tells the pty a size (TIOCSWINSZ) without resizing the emulator: for sizes no emulator
+    // could hold, such as 65535x65535.
+    void tell_size(int rows, int cols);
+    // Puts the pty's settings back as they were before the program ran, as a shell does when
+    // a job of its own stops.
+    void set_initial_termios();
 
     // The pty's termios in the form of `stty -g` (iflag:oflag:cflag:lflag:cc...), so that it
     // can be compared with what a program in the pty prints.

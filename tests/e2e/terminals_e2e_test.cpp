@@ -115,6 +115,24 @@ TEST_F(Terminals, ADumbTerminalGetsLinesAndNoEscapeAtAll) {
     EXPECT_NE(log.find(kPrompt + "27\r\n"), std::string::npos) << log;
 }
 
+// The function-key line is not shown on a line terminal: not after Ctrl+T, nor its leftovers
+// after "Hit any key to return to system", which is written over the last row.
+TEST_F(Terminals, ADumbTerminalShowsNoFunctionKeyLineNorWhatIsLeftOfIt) {
+    auto t = start("dumb");
+    ASSERT_TRUE(t->wait_for([&] { return t->output().find(kIntro.back()) != std::string::npos; }, kTimeout));
+    t->send("x");
+    ASSERT_TRUE(t->wait_for([&] { return t->output().find(kPrompt) != std::string::npos; }, kTimeout));
+    t->send("\x14" "1");
+    ASSERT_TRUE(t->wait_for([&] { return t->output().find(kPrompt + "1") != std::string::npos; }, kTimeout));
+    t->send("\x1c");
+    ASSERT_TRUE(t->wait_for([&] { return t->output().find(std::string(kHitAnyKey)) != std::string::npos; },
+                            kTimeout));
+    EXPECT_EQ(t->press_until_exit("k"), 0);
+    const std::string& log = t->output();
+    EXPECT_NE(log.find("*Break*\r\n" + std::string(kHitAnyKey) + "\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("5       6"), std::string::npos) << log;
+}
+
 // The Linux console: no DECSCUSR, which it does not know; its own CSI ? n c for the insert
 // cursor instead.
 TEST_F(Terminals, TheLinuxConsoleGetsItsOwnCursorSizes) {

@@ -168,29 +168,47 @@ class TonesE2E : public testing::Test {
   std::unique_ptr<TerminalHarness> term_;
 };
 
+// The bell is put to the test only in a run where the menu was back while the tones still
+// sounded: then it had tones to wait for. The tones began after Enter was sent, so they end no
+// sooner than their length after it, and a screen seen before that came while they sounded.
+// Whether a run gets there depends on how soon the machine lets the program and the harness
+// answer (two round trips through the terminal within the last two tones), which a loaded
+// machine does not promise: a run that came too late for it proves nothing about the bell and
+// is made again, and a program that is never back in time still fails.
 TEST_F(TonesE2E, WrongEntryTonesAreExactAndTheBellWaitsForTheirEnd) {
-  start_with_capture();
-  reach_prompt();
-  const WrongEntryTimes times = enter_wrong_number_and_ring();
+  constexpr int kRuns = 3;
   const auto tones_end = time_of(samples_of(kWrongEntryTones));
-  // The texts come while the third and fourth tones sound, and the menu came back before the
-  // tones ended: so the bell had tones to wait for.
-  EXPECT_LT(times.screen_shown, tones_end);
-  EXPECT_LT(times.prompt_back, tones_end);
-  // The tones began after Enter was sent, so they ended no sooner than this.
-  EXPECT_GE(times.bell, tones_end);
-  EXPECT_LT(times.bell, tones_end + 2s);
+  bool tested = false;
+  for (int run = 1; run <= kRuns && !tested; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    start_with_capture();
+    reach_prompt();
+    const WrongEntryTimes times = enter_wrong_number_and_ring();
+    // The texts come while the third and fourth tones sound, and the menu came back before the
+    // tones ended.
+    tested = times.screen_shown < tones_end && times.prompt_back < tones_end;
+    if (!tested) {
+      std::printf("run %d: texts at %lld ms, menu back at %lld ms, tones over at %lld ms: again\n",
+                  run, static_cast<long long>(times.screen_shown / 1ms),
+                  static_cast<long long>(times.prompt_back / 1ms),
+                  static_cast<long long>(tones_end / 1ms));
+    }
+    EXPECT_GE(times.bell, tones_end);
+    EXPECT_LT(times.bell, tones_end + 2s);
 
-  // While the program still runs, the file is complete with all four tones.
-  const WavCapture running = capture_once_it_holds(samples_of(kWrongEntryTones));
-  ASSERT_EQ(running.problem, "");
-  EXPECT_EQ(static_cast<std::int64_t>(running.samples.size()), samples_of(kWrongEntryTones));
-  expect_tones(running.samples, kWrongEntryTones);
+    // While the program still runs, the file is complete with all four tones.
+    const WavCapture running = capture_once_it_holds(samples_of(kWrongEntryTones));
+    ASSERT_EQ(running.problem, "");
+    EXPECT_EQ(static_cast<std::int64_t>(running.samples.size()), samples_of(kWrongEntryTones));
+    expect_tones(running.samples, kWrongEntryTones);
 
-  end_with_27();
-  const WavCapture ended = read_wav(wav);
-  ASSERT_EQ(ended.problem, "");
-  EXPECT_EQ(ended.samples, running.samples);
+    end_with_27();
+    const WavCapture ended = read_wav(wav);
+    ASSERT_EQ(ended.problem, "");
+    EXPECT_EQ(ended.samples, running.samples);
+  }
+  EXPECT_TRUE(tested) << "in none of " << kRuns
+                      << " runs were the texts shown and the menu back before the tones ended";
 }
 
 TEST_F(TonesE2E, ANumberBetween26And27SoundsOneToneOf66Steps) {

@@ -25,7 +25,9 @@ TEST(ChildEnvironment, TheMenusFolderComesLastOnThePath) {
       {"no path", {"X=1"}, "/opt/gd", {"X=1", "PATH=/opt/gd"}},
       {"no entries at all", {}, "/opt/gd", {"PATH=/opt/gd"}},
       // The first entry is the one a shell takes; the second stays as it is.
-      {"two paths", {"PATH=/a", "PATH=/b"}, "/opt/gd", {"PATH=/a:/opt/gd", "PATH=/b"}},
+      // A shell takes the last: dash and bash both read PATH=/b here.
+      {"two paths", {"PATH=/a", "X=1", "PATH=/b"}, "/opt/gd", {"X=1", "PATH=/b:/opt/gd"}},
+      {"three paths, the last empty", {"PATH=/a", "PATH=/b", "PATH="}, "/opt/gd", {"PATH=/opt/gd"}},
       // Only an entry named exactly PATH counts.
       {"names that only end or begin alike", {"MYPATH=/m", "PATHS=/p"}, "/opt/gd",
        {"MYPATH=/m", "PATHS=/p", "PATH=/opt/gd"}},

@@ -29,6 +29,9 @@ void PrintTo(const KittyFlagsReport& report, std::ostream* os) {
   *os << "KittyFlags{" << report.flags << "}";
 }
 void PrintTo(const DeviceAttributesReport&, std::ostream* os) { *os << "DeviceAttributes"; }
+void PrintTo(const ModeReport& report, std::ostream* os) {
+  *os << "Mode{" << report.mode << "," << report.value << "}";
+}
 
 namespace {
 
@@ -67,8 +70,9 @@ Events feed_all(KeyDecoder& decoder, const std::string& bytes) {
 
 // The bytes in the given pieces, then the time-out if something is still held.
 Events decode_pieces(const std::vector<std::string>& pieces,
-                     const std::vector<KeySequence>& sequences = {}) {
+                     const std::vector<KeySequence>& sequences = {}, bool report_due = false) {
   KeyDecoder decoder(sequences);
+  if (report_due) decoder.expect_cursor_report();
   Events out;
   for (const std::string& piece : pieces) {
     const Events part = feed_all(decoder, piece);
@@ -85,21 +89,24 @@ struct Case {
   Events expected;
 };
 
-void check_whole_and_split(const Case& c, const std::vector<KeySequence>& sequences = {}) {
+void check_whole_and_split(const Case& c, const std::vector<KeySequence>& sequences = {},
+                           bool report_due = false) {
   SCOPED_TRACE(c.name);
-  EXPECT_EQ(decode_pieces({c.bytes}, sequences), c.expected);
+  EXPECT_EQ(decode_pieces({c.bytes}, sequences, report_due), c.expected);
   for (std::size_t cut = 1; cut < c.bytes.size(); ++cut) {
     SCOPED_TRACE("split after byte " + std::to_string(cut));
-    EXPECT_EQ(decode_pieces({c.bytes.substr(0, cut), c.bytes.substr(cut)}, sequences), c.expected);
+    EXPECT_EQ(decode_pieces({c.bytes.substr(0, cut), c.bytes.substr(cut)}, sequences, report_due),
+              c.expected);
   }
   std::vector<std::string> single_bytes;
   for (const char byte : c.bytes) single_bytes.emplace_back(1, byte);
   SCOPED_TRACE("one byte per read");
-  EXPECT_EQ(decode_pieces(single_bytes, sequences), c.expected);
+  EXPECT_EQ(decode_pieces(single_bytes, sequences, report_due), c.expected);
 }
 
-void check_cases(const std::vector<Case>& cases, const std::vector<KeySequence>& sequences = {}) {
-  for (const Case& c : cases) check_whole_and_split(c, sequences);
+void check_cases(const std::vector<Case>& cases, const std::vector<KeySequence>& sequences = {},
+                 bool report_due = false) {
+  for (const Case& c : cases) check_whole_and_split(c, sequences, report_due);
 }
 
 TEST(KeyDecoder, XtermKeys) {
@@ -307,9 +314,28 @@ TEST(KeyDecoder, TerminalAnswers) {
       {"answers between keys", "a\033[?1;2cb",
        {key('a', kScanA), DeviceAttributesReport{}, key('b', kScanB)}},
       {"secondary attributes are dropped", "\033[>1;10;0cx", {key('x', kScanX)}},
-      {"mode report is dropped", "\033[?2026;2$yx", {key('x', kScanX)}},
+      {"mode report", "\033[?1036;2$yx", {ModeReport{1036, 2}, key('x', kScanX)}},
+      {"ANSI mode report is dropped", "\033[4;2$yx", {key('x', kScanX)}},
   });
   // clang-format on
+}
+
+// Asked with CSI 6n, the cursor's report on row 1 has the bytes of a modified F3: it is the
+// report until the report or the device attributes that end the query have come.
+TEST(KeyDecoder, APlainCursorReportWhileOneIsDue) {
+  check_cases(
+      {
+          {"report on row 1", "\033[1;5R", {CursorReport{1, 5}}},
+          {"only the first", "\033[1;5R\033[1;5R", {CursorReport{1, 5}, ext(kScanCtrlF3, "c")}},
+          {"keys before it", "a\033[1;2R", {key('a', kScanA), CursorReport{1, 2}}},
+          {"none came before the attributes", "\033[?1;2c\033[1;5R",
+           {DeviceAttributesReport{}, ext(kScanCtrlF3, "c")}},
+          {"the private form ends it too", "\033[?1;5R\033[1;5R",
+           {CursorReport{1, 5}, ext(kScanCtrlF3, "c")}},
+          {"other keys meanwhile", "\033[A\033[1;3R", {ext(kScanUp), CursorReport{1, 3}}},
+          {"Esc alone", "\033", {key(kEscape, kScanEscape)}},
+      },
+      {}, true);
 }
 
 TEST(KeyDecoder, BracketedPasteGivesTypedKeys) {

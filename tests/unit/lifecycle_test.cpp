@@ -174,7 +174,7 @@ TEST(Shutdown, EveryWayOfEndingGivesBackInItsOrder) {
        check_and_wait,
        {"install keyboard handling", "discard keys", "stop tones", "discard keys",
         "give back keyboard handling", given_back + "2,32 shown underline"},  // no line end
-       0},
+       128 + SIGHUP},  // what ended the process last
       {"a raised error with tones sounding",
        [](FakePlatform& fake, FakeStartUp&) { fake.then_type("k"); },
        [](Console& console) {
@@ -344,8 +344,8 @@ TEST(ReturnToSystemWait, KeysTypedBeforeItAndInterruptionKeysDoNotEndIt) {
   release.release = true;
   fake.then_keys({break_key(), pause_key, release});
   platform::Platform services = fake.services();
-  EXPECT_EQ(lifecycle::run_program(services, check_and_wait), 0);
-  // The wait went on until the terminal hung up.
+  // The wait went on until the terminal hung up, which ends the program as a SIGHUP does.
+  EXPECT_EQ(lifecycle::run_program(services, check_and_wait), 128 + SIGHUP);
   EXPECT_TRUE(fake.script_used_up);
   EXPECT_EQ(fake.trimmed_row(2), kHitAnyKey);
 }

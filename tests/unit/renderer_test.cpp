@@ -28,6 +28,20 @@ class Emulator {
   }
   void feed(const std::string& bytes) { vterm_input_write(vt_.get(), bytes.data(), bytes.size()); }
 
+  // The colours of a cell as (foreground, background) palette indexes; -1 for the terminal's
+  // default colour.
+  std::pair<int, int> colours(int row, int column) const {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    auto index = [](const VTermColor& colour, bool background) {
+      if ((background && VTERM_COLOR_IS_DEFAULT_BG(&colour)) || (!background && VTERM_COLOR_IS_DEFAULT_FG(&colour))) {
+        return -1;
+      }
+      return VTERM_COLOR_IS_INDEXED(&colour) ? static_cast<int>(colour.indexed.idx) : -2;
+    };
+    return {index(cell.fg, false), index(cell.bg, true)};
+  }
+
   char32_t glyph(int row, int column) const {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
@@ -95,6 +109,16 @@ void write_text(VideoMemory& video, int row, int column, std::string_view text) 
   for (char c : text) video.put(row, column++, Cell{static_cast<std::uint8_t>(c), 7});
 }
 
+// Rows top..bottom move down by one, as a pager's body does going back a line; the top row
+// is blank.
+void shift_down(VideoMemory& video, int top, int bottom) {
+  const int columns = video.geometry().columns;
+  for (int row = bottom; row > top; --row) {
+    for (int column = 1; column <= columns; ++column) video.put(row, column, video.at(row - 1, column));
+  }
+  video.blank(top, 1, top, columns, 7);
+}
+
 TEST(Renderer, RandomScreensAreShownExactlyByDiffAndByFullRedraw) {
   struct Case {
     Geometry screen;
@@ -119,10 +143,15 @@ TEST(Renderer, RandomScreensAreShownExactlyByDiffAndByFullRedraw) {
       SCOPED_TRACE("frame " + std::to_string(frame));
       const int changes = static_cast<int>(random() % 6);
       for (int change = 0; change < changes; ++change) {
-        switch (random() % 5) {
+        // Any part of the screen moving up or down, as a pager's body does.
+        const int top = 1 + static_cast<int>(random() % static_cast<unsigned>(rows - 1));
+        const int bottom = top + 1 + static_cast<int>(random() % static_cast<unsigned>(rows - top));
+        switch (random() % 7) {
           case 0: video.scroll_up(1, rows - 1, 7); break;
           case 1: video.scroll_up(1, rows, 7); break;
           case 2: video.blank(1, 1, rows - 1, columns, 7); break;
+          case 3: video.scroll_up(top, bottom, 7); break;
+          case 4: shift_down(video, top, bottom); break;
           default: {
             const int row = 1 + static_cast<int>(random() % static_cast<unsigned>(rows));
             const int column = 1 + static_cast<int>(random() % static_cast<unsigned>(columns));
@@ -163,6 +192,72 @@ TEST(Renderer, AOneRowScrollOfTheWindowCostsAFewBytesAndKeepsTheLastRow) {
   EXPECT_LT(bytes.size(), 16u) << bytes;
 }
 
+// A pager: a heading and a key line that stay, a body between them that moves a line at a
+// time, both ways. Each move costs about the line brought in, not the screen, where the
+// terminal can scroll a part of itself (csr with ind and ri), also by several lines at once.
+TEST(Renderer, APagersBodyMovesALineForAboutTheLinesBytes) {
+  constexpr int kFirstBody = 5;
+  for (const int rows : {25, 50}) {
+    SCOPED_TRACE("80x" + std::to_string(rows));
+    const int last_body = rows - 2;
+    const Geometry size{80, rows};
+    std::vector<std::string> lines;
+    for (int i = 0; i < 300; ++i) {
+      std::string line = "  ";
+      for (int j = 0; j < 56; ++j) line += static_cast<char>('a' + (i * 7 + j * 3) % 26);
+      lines.push_back(line);
+    }
+    VideoMemory video(size);
+    auto show_from = [&](std::size_t first) {
+      write_text(video, 1, 10, "Baltimore Orioles");
+      write_text(video, 4, 1, "April (continued)");
+      for (int row = kFirstBody; row <= last_body; ++row) {
+        video.blank(row, 1, row, 80, 7);
+        write_text(video, row, 1, lines[first + static_cast<std::size_t>(row - kFirstBody)]);
+      }
+      write_text(video, rows, 3, "PgDn Next  PgUp Back  Esc Exit");
+    };
+    Renderer renderer;
+    Emulator emulator(size);
+    show_from(0);
+    emulator.feed(renderer.frame(video, size));
+    const std::size_t line_bytes = lines[0].size();
+    struct Move {
+      const char* name;
+      std::size_t first;
+    };
+    const Move moves[] = {{"down", 1}, {"down", 2}, {"up", 1}, {"up", 0}, {"three down", 3}, {"two up", 1}};
+    for (const Move& move : moves) {
+      SCOPED_TRACE(move.name);
+      show_from(move.first);
+      const std::string bytes = renderer.frame(video, size);
+      emulator.feed(bytes);
+      ASSERT_NO_FATAL_FAILURE(expect_shows(emulator, video, size));
+      const std::string_view name = move.name;
+      const std::size_t moved = name.starts_with("three") ? 3 : name.starts_with("two") ? 2 : 1;
+      // Each line brought in: its text and a cursor move; the scroll, a new region.
+      EXPECT_LE(bytes.size(), moved * (line_bytes + 8) + 30) << bytes;
+    }
+  }
+}
+
+// Backspace at the prompt: the cell left of the cursor blanked and the cursor on it, in a
+// byte to move back and the erase.
+TEST(Renderer, ABackspaceCostsAMoveLeftAndAnErase) {
+  VideoMemory video;
+  write_text(video, 24, 10, "Select: 12");
+  video.cursor = {24, 20, true, platform::kUnderlineCursor};
+  Renderer renderer;
+  Emulator emulator({80, 25});
+  emulator.feed(renderer.frame(video, {80, 25}));
+  video.put(24, 19, Cell{});
+  video.cursor.column = 19;
+  const std::string bytes = renderer.frame(video, {80, 25});
+  emulator.feed(bytes);
+  expect_shows(emulator, video, {80, 25});
+  EXPECT_LE(bytes.size(), 4u) << bytes;
+}
+
 TEST(Renderer, AWholeScreenScrollMovesTheLastRowToo) {
   VideoMemory video;
   for (int row = 1; row <= 25; ++row) write_text(video, row, 1, "line " + std::to_string(row));
@@ -196,6 +291,78 @@ TEST(Renderer, ASmallerTerminalShowsThePartThatFitsAndAResizeRedrawsAll) {
   large.feed(renderer.frame(video, {100, 30}));
   expect_shows(large, video, {100, 30});
   EXPECT_EQ(large.glyph(26, 1), U' ');
+}
+
+// libvterm erases with the current background (bce). A terminal without bce (GNU screen,
+// kitty) erases, and scrolls in, cells of its default colours: here the default colours are
+// set around every erase, every line feed and every reverse index.
+std::string without_bce(const std::string& bytes, std::string& rendition) {
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const char c = bytes[at];
+    if (c == '\n') {
+      out += "\x1b[39;49m\n" + rendition;
+      continue;
+    }
+    if (c == '\x1b' && at + 1 < bytes.size() && bytes[at + 1] == 'M') {
+      out += "\x1b[39;49m\x1bM" + rendition;
+      ++at;
+      continue;
+    }
+    if (c != '\x1b' || at + 1 >= bytes.size() || bytes[at + 1] != '[') {
+      out += c;
+      continue;
+    }
+    std::size_t end = at + 2;
+    while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+    const std::string sequence = bytes.substr(at, end - at + 1);
+    if (sequence.back() == 'm') rendition += sequence;
+    if (sequence.back() == 'K' || sequence.back() == 'J' || sequence.back() == 'S' || sequence.back() == 'T') {
+      out += "\x1b[39;49m" + sequence + rendition;
+    } else {
+      out += sequence;
+    }
+    at = end;
+  }
+  return out;
+}
+
+// Every blank cell of the screen is light grey on black, whatever the terminal's erase does.
+TEST(Renderer, WithoutBceEveryBlankCellIsLightGreyOnBlack) {
+  for (const Geometry terminal : {Geometry{80, 25}, Geometry{80, 24}, Geometry{100, 30}}) {
+    SCOPED_TRACE(std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows));
+    platform::TerminalCapabilities caps = platform::xterm_capabilities();
+    caps.back_colour_erase = false;
+    Renderer renderer(caps);
+    Emulator emulator(terminal);
+    std::mt19937 random(20);
+    VideoMemory video;
+    for (int row = 1; row <= 24; ++row) write_text(video, row, 1, std::string(70, static_cast<char>('a' + row)));
+    std::string rendition;
+    for (int frame = 0; frame < 40; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      if (random() % 2 == 0) video.scroll_up(1, 24, 7);
+      if (random() % 7 == 0) video.blank(1, 1, 24, 80, 7);
+      if (random() % 11 == 0) video.scroll_up(1, 25, 7);
+      // A pager's body, a line or a few either way.
+      if (random() % 3 == 0) video.scroll_up(4, 20, 7);
+      if (random() % 3 == 0) shift_down(video, 4, 20);
+      if (random() % 5 == 0) {
+        video.scroll_up(4, 20, 7);
+        video.scroll_up(4, 20, 7);
+      }
+      write_text(video, 1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 40),
+                 std::string(static_cast<std::size_t>(random() % 30), 'x'));
+      video.cursor.row = 24;
+      emulator.feed(without_bce(renderer.frame(video, terminal), rendition));
+      ASSERT_NO_FATAL_FAILURE(expect_shows(emulator, video, terminal));
+      for (int row = 1; row <= std::min(25, terminal.rows); ++row) {
+        for (int column = 1; column <= 80; ++column) {
+          ASSERT_EQ(emulator.colours(row, column), std::make_pair(7, 0)) << "row " << row << " column " << column;
+        }
+      }
+    }
+  }
 }
 
 TEST(Renderer, NothingChangedSendsNothingButTheCursor) {
@@ -302,6 +469,10 @@ TEST(Renderer, ScreensAreExactWhateverCapabilitiesTheTerminalLacks) {
   const Case cases[] = {
       {"no scroll region", [](TerminalCapabilities& c) { c.scroll_region.clear(); }},
       {"no index", [](TerminalCapabilities& c) { c.scroll_forward.clear(); }},
+      {"no reverse index", [](TerminalCapabilities& c) { c.scroll_reverse.clear(); c.scroll_reverse_rows.clear(); }},
+      {"no index by rows",
+       [](TerminalCapabilities& c) { c.scroll_forward_rows.clear(); c.scroll_reverse_rows.clear(); }},
+      {"no cursor left", [](TerminalCapabilities& c) { c.cursor_left.clear(); }},
       {"no erase to end of row", [](TerminalCapabilities& c) { c.erase_line.clear(); }},
       {"no clear", [](TerminalCapabilities& c) { c.clear_screen.clear(); }},
       {"no clear and no erase", [](TerminalCapabilities& c) { c.clear_screen.clear(); c.erase_line.clear(); }},
@@ -330,6 +501,8 @@ TEST(Renderer, ScreensAreExactWhateverCapabilitiesTheTerminalLacks) {
       for (int frame = 0; frame < 60; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         if (random() % 3 == 0) video.scroll_up(1, 24, 7);
+        if (random() % 4 == 0) video.scroll_up(4, 2 + static_cast<int>(random() % 3) * 10, 7);
+        if (random() % 4 == 0) shift_down(video, 4, 2 + static_cast<int>(random() % 3) * 10);
         if (random() % 9 == 0) video.blank(1, 1, 24, 80, 7);
         const int row = 1 + static_cast<int>(random() % 25);
         write_text(video, row, 1 + static_cast<int>(random() % 70), "text " + std::to_string(frame));

@@ -55,11 +55,25 @@ TEST(TeamLayout, EightyColumnsFromEightyOnFortyBelowAndEveryRowOfTheTerminal) {
       {{80, 25}, {80, 25}}, {{80, 24}, {80, 24}}, {{132, 50}, {80, 50}},
       {{79, 25}, {40, 25}}, {{40, 25}, {40, 25}}, {{30, 20}, {40, 20}},
       {{80, 3}, {80, gd::teams::kFewestRows}},
+      {{65535, 65535}, {80, gd::teams::kMostRows}},
   };
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.terminal.columns) + "x" + std::to_string(c.terminal.rows));
     EXPECT_EQ(gd::teams::layout_for(c.terminal), c.expected);
+  }
+}
+
+// The tallest page holds any team's whole schedule, at either width: a taller one would only
+// add blank rows, and lay the season out on no fewer pages.
+TEST(TeamLayout, TheTallestPageHoldsEveryTeamsWholeSchedule) {
+  for (const int columns : {80, 40}) {
+    for (const gd::teams::Team& team : gd::teams::teams()) {
+      SCOPED_TRACE(std::string(team.program) + " at " + std::to_string(columns));
+      const std::size_t pages = gd::teams::Schedule(team, Layout{columns, gd::teams::kMostRows}).page_count();
+      EXPECT_EQ(pages, gd::teams::Schedule(team, Layout{columns, 100 * gd::teams::kMostRows}).page_count());
+      EXPECT_LE(pages, 2u);  // the schedule, then the season page
+    }
   }
 }
 

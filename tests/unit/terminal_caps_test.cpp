@@ -1,7 +1,13 @@
 // Terminal descriptions from the terminfo database, and the expansion of their sequences.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "console/terminal/terminal_caps.h"
@@ -61,6 +67,131 @@ TEST(TerminalCapabilities, ExpandFillsParametersAndDropsPadding) {
     SCOPED_TRACE(c.sequence);
     EXPECT_EQ(expand(c.sequence, c.first, c.second), c.expected);
   }
+}
+
+// Only numbers go in; a string parameter would be read from a number and crash in tiparm.
+TEST(TerminalCapabilities, ASequenceTakesOnlyTheNumbersPassed) {
+  struct Case {
+    std::string sequence;
+    int count;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"\033[%i%p1%d;%p2%dH", 2, true},
+      {"\033[%p1%d q", 1, true},
+      {"\033[%?%p1%{8}%<%t3%p1%d%e38;5;%p1%d%;m", 1, true},
+      {"\033[%p1%s;%p2%dH", 2, false},
+      {"\033[%p1%5s q", 1, false},
+      {"\033[%p1%:-10s q", 1, false},
+      {"\033[%p1%l%d q", 1, false},
+      {"\033[%p3%d;%p2%dH", 2, false},
+      {"\033[%p1%dm", 0, false},
+      {"\033[%p1%.3d q", 1, true},
+      {"100%% %Ps%gs%'s'%{115}%c", 0, true},  // a literal %, variables and constants named s
+      {"\033[%p1%x%p1%X%p1%o%-%+%", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    EXPECT_EQ(takes_only_numbers(c.sequence, c.count), c.taken);
+  }
+}
+
+// Entries compiled into a folder of the test's own, as a user's ~/.terminfo would hold them.
+class CompiledEntries : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/gamedays-terminfo-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    if (const char* found = std::getenv("TERMINFO")) found_ = found;
+    ::setenv("TERMINFO", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (found_) {
+      ::setenv("TERMINFO", found_->c_str(), 1);
+    } else {
+      ::unsetenv("TERMINFO");
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  // An xterm-like entry `name` with `extra` capabilities in place of its own.
+  bool compile(const std::string& name, const std::string& extra) {
+    const std::string source = (dir_ / "entry.src").string();
+    std::ofstream(source) << name << "|entry of a test,\n\tam, cols#80, lines#24,\n"
+                          << "\tclear=\\E[H\\E[2J, el=\\E[K, ind=\\n, sgr0=\\E[m,"
+                          << " civis=\\E[?25l, cnorm=\\E[?25h,\n\t" << extra << ",\n";
+    const std::string command = "tic -x -o '" + dir_.string() + "' '" + source + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+  }
+
+  std::filesystem::path dir_;
+  std::optional<std::string> found_;
+};
+
+// A crafted entry gets the built-in table; a plain one keeps its own sequences.
+TEST_F(CompiledEntries, AnEntryWithStringParametersGetsTheBuiltInTable) {
+  struct Case {
+    const char* capability;
+    bool refused;
+  };
+  const std::string cup = "cup=\\E[%i%p1%d;%p2%dH";
+  const Case cases[] = {
+      {"cup=\\E[%i%p1%s;%p2%sH", true},
+      {"Ss=\\E[%p1%s q", true},
+      {"csr=\\E[%i%p1%s;%p2%dr", true},
+      {"setaf=\\E[3%p1%sm", true},
+      {"sgr0=\\E[%p1%lm", true},
+      {"u7=\\E[%p1%s6n", true},
+      {"csr=\\E[%i%p1%d;%p2%dr", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capability);
+    const std::string capability = c.capability;
+    const std::string extra = capability.starts_with("cup=") ? capability : cup + ", " + capability;
+    ASSERT_TRUE(compile("gd-crafted", extra));
+    const TerminalCapabilities caps = capabilities_for("gd-crafted");
+    // The built-in table has a colour; the plain entry has none.
+    EXPECT_EQ(!caps.foreground.empty(), c.refused);
+    EXPECT_EQ(expand(caps.cursor_address, 4, 9), "\033[5;10H");
+  }
+}
+
+// Terminals whose entries lack the cursor-shape sequence though they take it, and the shape
+// left at the end: the terminal's default, not the block many entries' Se means.
+TEST_F(CompiledEntries, CursorShapesWhereTheTerminalTakesThem) {
+  struct Case {
+    const char* name;
+    const char* extra;
+    const char* overwrite;  // the shape sent for the underline
+    const char* at_end;
+  };
+  const Case cases[] = {
+      {"rxvt-unicode-256color", "bce, u7=\\E[6n", "\033[3 q", "\033[0 q"},
+      {"xterm-kitty", "u7=\\E[6n", "\033[3 q", "\033[0 q"},
+      {"screen-256color", "u7=\\E[6n", "", ""},
+      {"gd-steady-block-se", "Ss=\\E[%p1%d q, Se=\\E[2 q", "\033[3 q", "\033[0 q"},
+      {"gd-own-reset", "Ss=\\E]50;%p1%d\\007, Se=\\E]50;0\\007", "\033]50;3\007", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(compile(c.name, std::string("cup=\\E[%i%p1%d;%p2%dH, ") + c.extra));
+    const TerminalCapabilities caps = capabilities_for(c.name);
+    EXPECT_EQ(expand(caps.cursor_style, 3), c.overwrite);
+    EXPECT_EQ(caps.cursor_style_reset, c.at_end);
+  }
+}
+
+// Whether erasing fills with the screen's colours, and how the cursor's place is asked for.
+TEST_F(CompiledEntries, ErasingColoursAndTheCursorQueryComeFromTheEntry) {
+  ASSERT_TRUE(compile("gd-no-bce", "cup=\\E[%i%p1%d;%p2%dH"));
+  const TerminalCapabilities plain = capabilities_for("gd-no-bce");
+  EXPECT_FALSE(plain.back_colour_erase);
+  EXPECT_EQ(plain.cursor_position_query, "\033[6n");
+  ASSERT_TRUE(compile("gd-bce", "bce, cup=\\E[%i%p1%d;%p2%dH, u7=\\E[?6n"));
+  const TerminalCapabilities own = capabilities_for("gd-bce");
+  EXPECT_TRUE(own.back_colour_erase);
+  EXPECT_EQ(own.cursor_position_query, "\033[?6n");
 }
 
 }  // namespace
