@@ -72,6 +72,7 @@ std::string default_cursor_style(const std::string& style, const std::string& re
 
 // The sequences the renderer sends, with the numbers it passes to each.
 bool takes_only_its_numbers(const TerminalCapabilities& caps) {
+  // clang-format off
   const std::pair<const std::string*, int> sequences[] = {
       {&caps.cursor_address, 2}, {&caps.column_right, 1},     {&caps.scroll_region, 2},
       {&caps.scroll_forward, 0}, {&caps.clear_screen, 0},     {&caps.erase_line, 0},
@@ -81,6 +82,7 @@ bool takes_only_its_numbers(const TerminalCapabilities& caps) {
       {&caps.cursor_position_query, 0}, {&caps.cursor_left, 0}, {&caps.scroll_reverse, 0},
       {&caps.scroll_forward_rows, 1}, {&caps.scroll_reverse_rows, 1},
   };
+  // clang-format on
   for (const auto& [sequence, count] : sequences) {
     if (!takes_only_numbers(*sequence, count)) return false;
   }

@@ -761,11 +761,13 @@ TEST_F(SoakE2E, StopsOfEveryKindEndInTheProgramTakingTheTerminalBack) {
     int signo;  // 0: the child stops itself
     bool team;
   };
+  // clang-format off
   const Case cases[] = {
       {"SIGSTOP at the menu", SIGSTOP, false},   {"SIGTTIN at the menu", SIGTTIN, false},
       {"SIGSTOP on a team page", SIGSTOP, true}, {"SIGTTIN on a team page", SIGTTIN, true},
       {"a team program that stops itself", 0, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Options options;
@@ -869,12 +871,14 @@ TEST_F(SoakE2E, HostileTerminfoAndSizesNeitherCrashNorHold) {
   const std::string base =
       "am, cols#80, lines#25, bold=\\E[1m, clear=\\E[H\\E[2J, el=\\E[K, ind=\\n, sgr0=\\E[m,"
       " civis=\\E[?25l, cnorm=\\E[?25h, setab=\\E[4%p1%dm, ";
+  // clang-format off
   const std::pair<const char*, std::string> entries[] = {
       {"gd-s-cup", "cup=\\E[%i%p1%s;%p2%sH, csr=\\E[%i%p1%d;%p2%dr, setaf=\\E[3%p1%dm, Ss=\\E[%p1%d q"},
       {"gd-s-ss", "cup=\\E[%i%p1%d;%p2%dH, csr=\\E[%i%p1%d;%p2%dr, setaf=\\E[3%p1%dm, Ss=\\E[%p1%s q"},
       {"gd-s-csr", "cup=\\E[%i%p1%d;%p2%dH, csr=\\E[%i%p1%s;%p2%sr, setaf=\\E[3%p1%dm, Ss=\\E[%p1%d q"},
       {"gd-s-setaf", "cup=\\E[%i%p1%d;%p2%dH, csr=\\E[%i%p1%d;%p2%dr, setaf=\\E[3%p1%sm, Ss=\\E[%p1%d q"},
   };
+  // clang-format on
   for (const auto& [name, crafted] : entries) {
     SCOPED_TRACE(name);
     const fs::path source = files_.dir / "entry.src";
@@ -975,6 +979,7 @@ TEST_F(SoakE2E, TerminalsWithoutBceOrThePrivateCursorQueryOrCursorShapes) {
     std::string term;
     bool two_shapes;
   };
+  // clang-format off
   const Case cases[] = {
       {"GNU screen, screen-256color", "/usr/bin/screen",
        {"-S", socket, "-c", "/dev/null", "-T", "screen-256color", menu_}, "xterm-256color", false},
@@ -983,6 +988,7 @@ TEST_F(SoakE2E, TerminalsWithoutBceOrThePrivateCursorQueryOrCursorShapes) {
       {"xterm-kitty", "", {}, "xterm-kitty", true},
       {"rxvt-unicode-256color", "", {}, "rxvt-unicode-256color", true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.program.empty() && !have(c.program.c_str())) continue;

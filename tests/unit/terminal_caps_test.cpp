@@ -136,6 +136,7 @@ TEST_F(CompiledEntries, AnEntryWithStringParametersGetsTheBuiltInTable) {
     bool refused;
   };
   const std::string cup = "cup=\\E[%i%p1%d;%p2%dH";
+  // clang-format off
   const Case cases[] = {
       {"cup=\\E[%i%p1%s;%p2%sH", true},
       {"Ss=\\E[%p1%s q", true},
@@ -145,6 +146,7 @@ TEST_F(CompiledEntries, AnEntryWithStringParametersGetsTheBuiltInTable) {
       {"u7=\\E[%p1%s6n", true},
       {"csr=\\E[%i%p1%d;%p2%dr", false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capability);
     const std::string capability = c.capability;
