@@ -710,7 +710,9 @@ TEST_F(SoakE2E, ClosedStandardDescriptorsLeaveTheScreenAndKeysWorking) {
       options.env = environment();
       // Not exec'd: the shell keeps the terminal open, as an interactive one does, while the
       // program has none of it open until it opens the terminal itself.
-      options.args = {"-c", "'" + program + "'" + redirections + "; exit $?"};
+      std::string line = "'" + program + "'";
+      line.append(redirections).append("; exit $?");
+      options.args = {"-c", line};
       TerminalHarness term("/bin/bash", options);
       if (team) {
         ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));

@@ -318,7 +318,7 @@ std::string without_bce(const std::string& bytes, std::string& rendition) {
     const std::string sequence = bytes.substr(at, end - at + 1);
     if (sequence.back() == 'm') rendition += sequence;
     if (sequence.back() == 'K' || sequence.back() == 'J' || sequence.back() == 'S' || sequence.back() == 'T') {
-      out += "\x1b[39;49m" + sequence + rendition;
+      out.append("\x1b[39;49m").append(sequence).append(rendition);
     } else {
       out += sequence;
     }

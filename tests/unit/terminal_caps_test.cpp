@@ -150,7 +150,9 @@ TEST_F(CompiledEntries, AnEntryWithStringParametersGetsTheBuiltInTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.capability);
     const std::string capability = c.capability;
-    const std::string extra = capability.starts_with("cup=") ? capability : cup + ", " + capability;
+    const std::string extra = capability.starts_with("cup=")
+                                  ? capability
+                                  : std::string(cup).append(", ").append(capability);
     ASSERT_TRUE(compile("gd-crafted", extra));
     const TerminalCapabilities caps = capabilities_for("gd-crafted");
     // The built-in table has a colour; the plain entry has none.
