@@ -73,7 +73,8 @@ void show_wrong_entry(Console& console, std::string& wrong_entry_key) {
   step(console, here(), [&] { console.screen.clear_screen(); });
   step(console, here(), [&] {
     for (std::int16_t frequency : kWrongEntryTones) {
-      console.tones.sound_tone(frequency, kWrongEntryDuration, [&] { console.check_interrupt_keys(); });
+      console.tones.sound_tone(frequency, kWrongEntryDuration,
+                               [&] { console.check_interrupt_keys(); });
     }
   });
   step(console, here(), [&] { console.screen.place_cursor(kWrongEntryRow, 1); });
@@ -105,7 +106,8 @@ Next dispatch(Console& console, float team_number) {
   step(console, here(), [&] { in_team_range = team_number >= 1.0f && team_number <= 26.0f; });
   if (in_team_range) return Next::menu;
   step(console, here(), [&] {
-    console.tones.sound_tone(kBetweenTone, kBetweenDuration, [&] { console.check_interrupt_keys(); });
+    console.tones.sound_tone(kBetweenTone, kBetweenDuration,
+                             [&] { console.check_interrupt_keys(); });
   });
   return Next::prompt;
 }

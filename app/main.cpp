@@ -74,21 +74,15 @@ void write_whole(int fd, std::string_view text, int patience_ms = -1) {
 int answer_options(int argc, char** argv) {
   const gd::platform::CommandLine line = gd::platform::read_command_line(argc, argv);
   switch (line.asks) {
-    case gd::platform::CommandLine::Asks::run:
-      return -1;
-    case gd::platform::CommandLine::Asks::help:
-      write_whole(STDOUT_FILENO, kHelp);
-      return 0;
-    case gd::platform::CommandLine::Asks::version:
-      write_whole(STDOUT_FILENO, kVersion);
-      return 0;
-    case gd::platform::CommandLine::Asks::unknown_option:
-      break;
+    case gd::platform::CommandLine::Asks::run: return -1;
+    case gd::platform::CommandLine::Asks::help: write_whole(STDOUT_FILENO, kHelp); return 0;
+    case gd::platform::CommandLine::Asks::version: write_whole(STDOUT_FILENO, kVersion); return 0;
+    case gd::platform::CommandLine::Asks::unknown_option: break;
   }
   write_whole(STDERR_FILENO, "gamedays: unknown option " +
-                               gd::platform::quoted(line.unknown_option) +
-                               "\nUsage: gamedays [--help | --version]\n"
-                               "Try 'gamedays --help' for the keys and settings.\n");
+                                 gd::platform::quoted(line.unknown_option) +
+                                 "\nUsage: gamedays [--help | --version]\n"
+                                 "Try 'gamedays --help' for the keys and settings.\n");
   return kUsageError;
 }
 
@@ -109,8 +103,8 @@ int main(int argc, char** argv) {
   const gd::platform::ClosedStreams closed = gd::platform::point_closed_standard_streams_at_null();
   if (const int answered = answer_options(argc, argv); answered >= 0) return answered;
   try {
-    auto posix = gd::platform::make_posix_platform(environ, gd::platform::KeySource::standard_input,
-                                                   closed);
+    auto posix =
+        gd::platform::make_posix_platform(environ, gd::platform::KeySource::standard_input, closed);
     gd::platform::Platform platform = posix->services();
     const int code = gd::lifecycle::run_program(platform, gd::app::run_flow);
     // What the run could not say while the screen was up (a WAV capture that failed), once

@@ -54,13 +54,13 @@ struct Margins {
 constexpr Margins kWideMargins{9, 0, 2, 71, 80};
 constexpr Margins kNarrowMargins{0, 0, 0, 40, 40};
 constexpr std::size_t kFirstBodyRow = 4;
-constexpr std::size_t kOpponentWidth = 21;  // "Philadelphia Phillies"
-constexpr std::size_t kTimeWidth = 5;       // "Night"
-constexpr std::size_t kResultWidth = 12;    // "W 10-11 (10)"
-constexpr std::size_t kRecordWidth = 6;     // "57-105"
-constexpr std::size_t kNarrowDateWidth = 5;  // "10/31"
+constexpr std::size_t kOpponentWidth = 21;       // "Philadelphia Phillies"
+constexpr std::size_t kTimeWidth = 5;            // "Night"
+constexpr std::size_t kResultWidth = 12;         // "W 10-11 (10)"
+constexpr std::size_t kRecordWidth = 6;          // "57-105"
+constexpr std::size_t kNarrowDateWidth = 5;      // "10/31"
 constexpr std::size_t kNarrowOutcomeWidth = 19;  // "L 10-11 (10) 57-105"
-constexpr std::size_t kSummaryLabelWidth = 12;  // "Postseason" and two blanks
+constexpr std::size_t kSummaryLabelWidth = 12;   // "Postseason" and two blanks
 constexpr std::size_t kNarrowSummaryLabelWidth = 11;
 // A month starts below another only with its heading and at least one game, after a blank.
 constexpr std::size_t kRowsToStartAMonth = 3;
@@ -177,7 +177,11 @@ std::string with_thousands(unsigned long number) {
 
 std::string ordinal(int number) {
   const int tens = number % 100 / 10, ones = number % 10;
-  const char* suffix = tens == 1 ? "th" : ones == 1 ? "st" : ones == 2 ? "nd" : ones == 3 ? "rd" : "th";
+  const char* suffix = tens == 1   ? "th"
+                       : ones == 1 ? "st"
+                       : ones == 2 ? "nd"
+                       : ones == 3 ? "rd"
+                                   : "th";
   return std::to_string(number) + suffix;
 }
 
@@ -199,9 +203,7 @@ std::string record_text(int wins, int losses) {
   return std::to_string(wins) + "-" + std::to_string(losses);
 }
 
-std::string_view time_text(char time) {
-  return time == 'N' ? "Night" : time == 'D' ? "Day" : "";
-}
+std::string_view time_text(char time) { return time == 'N' ? "Night" : time == 'D' ? "Day" : ""; }
 
 // The scheduled part of a line, from its parts.
 std::string wide_spine(int weekday, int month, int day, bool home, std::size_t opponent,
@@ -218,7 +220,8 @@ std::string wide_spine(int weekday, int month, int day, bool home, std::size_t o
   return line;
 }
 
-std::string narrow_spine(int weekday, int month, int day, bool home, std::size_t opponent, char time) {
+std::string narrow_spine(int weekday, int month, int day, bool home, std::size_t opponent,
+                         char time) {
   std::string line(kWeekdays[static_cast<std::size_t>(weekday) % 7]);
   line += ' ';
   line += right_aligned(numeric_date(month, day), kNarrowDateWidth);
@@ -235,7 +238,8 @@ std::string wide_marks(const Result& result) {
   if (result.game_of_day != 0) marks = "(" + std::to_string(result.game_of_day) + ")";
   if (!result.as_scheduled()) {
     if (!marks.empty()) marks += ' ';
-    const bool same_date = result.month == result.scheduled_month && result.day == result.scheduled_day;
+    const bool same_date =
+        result.month == result.scheduled_month && result.day == result.scheduled_day;
     marks += same_date ? "moved" : "make-up";
   }
   return marks;
@@ -256,12 +260,16 @@ std::string note_text(const Game& game, const Result* result, bool narrow) {
     return result->home ? "Moved, played at home" : "Moved, played away";
   }
   const bool earlier = result->month * 100 + result->day < game.month * 100 + game.day;
-  std::string note = narrow ? (earlier ? "Moved to " : "Ppd to ") : (earlier ? "Moved up to " : "Postponed to ");
-  note += narrow ? numeric_date(result->month, result->day) : short_date(result->month, result->day);
+  std::string note =
+      narrow ? (earlier ? "Moved to " : "Ppd to ") : (earlier ? "Moved up to " : "Postponed to ");
+  note +=
+      narrow ? numeric_date(result->month, result->day) : short_date(result->month, result->day);
   if (result->game_of_day != 0) note += " (" + std::to_string(result->game_of_day) + ")";
   if (park_changed) {
-    if (narrow) note += result->home ? " home" : " away";
-    else note += result->home ? ", at home" : ", away";
+    if (narrow)
+      note += result->home ? " home" : " away";
+    else
+      note += result->home ? ", at home" : ", away";
   }
   return note;
 }
@@ -294,7 +302,8 @@ std::vector<std::span<const SeasonLine>> months_of(std::span<const SeasonLine> l
 
 std::string place_text(const Team& team) {
   const Date last = last_game_date();
-  const std::vector<Standing> standings = standings_after(team.league, team.division, last.month, last.day);
+  const std::vector<Standing> standings =
+      standings_after(team.league, team.division, last.month, last.day);
   const std::size_t self = index_of(team);
   const std::string division = short_division(team);
   const auto pct_equal = [](const Standing& a, const Standing& b) {
@@ -307,15 +316,17 @@ std::string place_text(const Team& team) {
     bool tied = false;
     for (const Standing& other : standings) {
       if (other.team == s.team) continue;
-      if (pct_equal(other, s)) tied = true;
-      else if (other.wins * (s.wins + s.losses) > s.wins * (other.wins + other.losses)) ++place;
+      if (pct_equal(other, s))
+        tied = true;
+      else if (other.wins * (s.wins + s.losses) > s.wins * (other.wins + other.losses))
+        ++place;
     }
     if (place == 0 && !tied) {
       const int ahead = standings.size() > 1 ? standings[1].games_behind_halves : 0;
       return "won the " + division + " by " + games_text(ahead);
     }
-    return std::string(tied ? "tied for " : "") + ordinal(static_cast<int>(place + 1)) + " in the " +
-           division + ", " + games_text(s.games_behind_halves) + " behind";
+    return std::string(tied ? "tied for " : "") + ordinal(static_cast<int>(place + 1)) +
+           " in the " + division + ", " + games_text(s.games_behind_halves) + " behind";
   }
   return "";
 }
@@ -334,7 +345,8 @@ void add_item(std::vector<std::string>& lines, std::string_view label, std::stri
               std::size_t label_width, std::size_t width) {
   const std::vector<std::string> parts = wrapped(text, width - label_width);
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    lines.push_back((i == 0 ? padded(std::string(label), label_width) : blanks(label_width)) + parts[i]);
+    lines.push_back((i == 0 ? padded(std::string(label), label_width) : blanks(label_width)) +
+                    parts[i]);
   }
 }
 
@@ -355,17 +367,20 @@ std::string standing_cells(const Standing& s, std::size_t self) {
   cells += right_aligned(std::to_string(s.losses), 4);
   cells += right_aligned(winning_percentage(s.wins, s.losses), 6);
   const int halves = s.games_behind_halves;
-  cells += right_aligned(halves == 0 ? "-" : std::to_string(halves / 2) + (halves % 2 != 0 ? ".5" : ""), 5);
+  cells += right_aligned(
+      halves == 0 ? "-" : std::to_string(halves / 2) + (halves % 2 != 0 ? ".5" : ""), 5);
   return cells;
 }
 
 // A division's rows: its heading with the column names, then its teams.
-std::vector<std::string> division_rows(std::string_view league, std::string_view division, int month, int day,
-                                       std::size_t self) {
+std::vector<std::string> division_rows(std::string_view league, std::string_view division,
+                                       int month, int day, std::size_t self) {
   std::vector<std::string> rows;
-  rows.push_back(" " + padded(std::string(league) + " League " + std::string(division), kOpponentWidth) +
+  rows.push_back(" " +
+                 padded(std::string(league) + " League " + std::string(division), kOpponentWidth) +
                  "  W   L   Pct   GB");
-  for (const Standing& s : standings_after(league, division, month, day)) rows.push_back(standing_cells(s, self));
+  for (const Standing& s : standings_after(league, division, month, day))
+    rows.push_back(standing_cells(s, self));
   return rows;
 }
 
@@ -390,11 +405,13 @@ std::string_view month_name(int month) {
 }
 
 std::string game_line(const Game& game) {
-  return wide_spine(game.weekday, game.month, game.day, game.home, game.opponent, game.night ? "Night" : "Day");
+  return wide_spine(game.weekday, game.month, game.day, game.home, game.opponent,
+                    game.night ? "Night" : "Day");
 }
 
 std::string narrow_game_line(const Game& game) {
-  return narrow_spine(game.weekday, game.month, game.day, game.home, game.opponent, game.night ? 'N' : 'D');
+  return narrow_spine(game.weekday, game.month, game.day, game.home, game.opponent,
+                      game.night ? 'N' : 'D');
 }
 
 std::string result_text(const Result& result) {
@@ -415,8 +432,9 @@ std::vector<SeasonLine> season_lines(const Team& team) {
       if (result != nullptr) lines.push_back({SeasonLine::Kind::extra, &game, result});
     }
   }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const SeasonLine& a, const SeasonLine& b) { return line_order(a) < line_order(b); });
+  std::stable_sort(lines.begin(), lines.end(), [](const SeasonLine& a, const SeasonLine& b) {
+    return line_order(a) < line_order(b);
+  });
   return lines;
 }
 
@@ -437,7 +455,9 @@ std::string season_line_text(const SeasonLine& line, bool narrow) {
   if (narrow) {
     // The result and the record share 19 columns, at least a blank between them.
     const std::string result = result_text(r), record = record_text(r.wins, r.losses);
-    text += result + blanks(std::max<std::size_t>(1, kNarrowOutcomeWidth - result.size() - record.size())) + record;
+    text += result +
+            blanks(std::max<std::size_t>(1, kNarrowOutcomeWidth - result.size() - record.size())) +
+            record;
     text += ' ';
     text += narrow_mark(r);
   } else {
@@ -453,16 +473,22 @@ std::vector<std::string> season_summary(const Team& team, std::size_t width) {
   const TeamSeason& season = season_of(team);
   const std::size_t label = width > kNarrowColumns ? kSummaryLabelWidth : kNarrowSummaryLabelWidth;
   std::vector<std::string> lines;
-  const auto item = [&](std::string_view name, std::string_view text) { add_item(lines, name, text, label, width); };
-  item("Record", record_text(season.wins, season.losses) + ", " + winning_percentage(season.wins, season.losses));
+  const auto item = [&](std::string_view name, std::string_view text) {
+    add_item(lines, name, text, label, width);
+  };
+  item("Record", record_text(season.wins, season.losses) + ", " +
+                     winning_percentage(season.wins, season.losses));
   item("Place", place_text(team));
-  item("Runs", std::to_string(season.runs) + " scored, " + std::to_string(season.runs_allowed) + " allowed");
+  item("Runs", std::to_string(season.runs) + " scored, " + std::to_string(season.runs_allowed) +
+                   " allowed");
   item("Home park", std::string(season.park) + ", " + std::string(season.city));
   int home_games = 0;
   for (const Result& r : results_of(team)) home_games += r.home ? 1 : 0;
-  item("Attendance", with_thousands(season.attendance) + " in " + std::to_string(home_games) + " home games");
+  item("Attendance",
+       with_thousands(season.attendance) + " in " + std::to_string(home_games) + " home games");
   std::vector<std::string> parts;
-  for (const ManagerStint& m : season.managers) parts.push_back(std::string(m.name) + " " + record_text(m.wins, m.losses));
+  for (const ManagerStint& m : season.managers)
+    parts.push_back(std::string(m.name) + " " + record_text(m.wins, m.losses));
   item(parts.size() == 1 ? "Manager" : "Managers", joined(parts, ", "));
   parts.assign(season.all_stars.begin(), season.all_stars.end());
   item("All-Stars", parts.empty() ? "none" : joined(parts, ", "));
@@ -471,7 +497,8 @@ std::vector<std::string> season_summary(const Team& team, std::size_t width) {
   for (std::size_t a = 0; a < season.awards.size(); ++a) {
     const std::string_view person = season.awards[a].person;
     const auto earlier = season.awards.begin() + static_cast<std::ptrdiff_t>(a);
-    if (std::find_if(season.awards.begin(), earlier, [&](const Award& w) { return w.person == person; }) != earlier)
+    if (std::find_if(season.awards.begin(), earlier,
+                     [&](const Award& w) { return w.person == person; }) != earlier)
       continue;
     parts.clear();
     for (const Award& award : season.awards.subspan(a)) {
@@ -507,11 +534,13 @@ std::vector<std::string> standings_lines(const Team& team, int month, int day, b
   const bool american = team.league == "American";
   std::vector<std::string> lines;
   if (narrow) {
-    for (const std::string_view league : american ? std::array<std::string_view, 2>{"American", "National"}
-                                                  : std::array<std::string_view, 2>{"National", "American"}) {
+    for (const std::string_view league :
+         american ? std::array<std::string_view, 2>{"American", "National"}
+                  : std::array<std::string_view, 2>{"National", "American"}) {
       for (const std::string_view division : {"East", "West"}) {
         if (!lines.empty()) lines.emplace_back();
-        for (std::string& row : division_rows(league, division, month, day, self)) lines.push_back(std::move(row));
+        for (std::string& row : division_rows(league, division, month, day, self))
+          lines.push_back(std::move(row));
       }
     }
     return lines;
@@ -533,7 +562,8 @@ Schedule::Schedule(const Team& team, Layout layout) : team_(&team), layout_(layo
   layout_.rows = std::max(layout_.rows, kFewestRows);
   const Margins& margins = margins_of(layout_);
   const bool narrow = is_narrow(layout_);
-  for (std::string& text : narrow ? wrapped(kRetrosheetNotice, margins.right_edge) : notice_lines()) {
+  for (std::string& text :
+       narrow ? wrapped(kRetrosheetNotice, margins.right_edge) : notice_lines()) {
     lines_.push_back({Kind::notice, std::move(text), {}});
   }
   const std::vector<SeasonLine> season = season_lines(team);
@@ -542,18 +572,20 @@ Schedule::Schedule(const Team& team, Layout layout) : team_(&team), layout_(layo
     lines_.push_back({Kind::blank, "", name});
     lines_.push_back({Kind::heading, indented(margins.heading_indent, name), name});
     for (const SeasonLine& line : month) {
-      lines_.push_back({Kind::game, indented(margins.game_indent, season_line_text(line, narrow)), name,
-                        static_cast<std::size_t>(&line - season.data()), date_of(line)});
+      lines_.push_back({Kind::game, indented(margins.game_indent, season_line_text(line, narrow)),
+                        name, static_cast<std::size_t>(&line - season.data()), date_of(line)});
     }
   }
   lines_.push_back({Kind::blank, "", kSeasonHeading});
-  lines_.push_back({Kind::season_heading, indented(margins.heading_indent, kSeasonHeading), kSeasonHeading});
+  lines_.push_back(
+      {Kind::season_heading, indented(margins.heading_indent, kSeasonHeading), kSeasonHeading});
   season_top_ = lines_.size() - 1;
   // On 80 columns the last column stays free, as on the schedule's lines.
-  for (std::string& text : season_summary(team, margins.right_edge - margins.game_indent - (narrow ? 0 : 1))) {
+  for (std::string& text :
+       season_summary(team, margins.right_edge - margins.game_indent - (narrow ? 0 : 1))) {
     const bool blank = text.empty();
-    lines_.push_back({blank ? Kind::blank : Kind::season, blank ? text : indented(margins.game_indent, text),
-                      kSeasonHeading});
+    lines_.push_back({blank ? Kind::blank : Kind::season,
+                      blank ? text : indented(margins.game_indent, text), kSeasonHeading});
   }
   for (std::size_t top = 0; top < lines_.size();) {
     if (lines_[top].kind == Kind::blank) {
@@ -570,12 +602,14 @@ Schedule::Schedule(const Team& team, Layout layout) : team_(&team), layout_(layo
 // a heading gets that heading above it, which takes a row. The season summary starts a page.
 std::size_t Schedule::lines_on_screen(std::size_t top) const {
   std::size_t room = body_rows();
-  if (top < lines_.size() && (lines_[top].kind == Kind::game || lines_[top].kind == Kind::season)) --room;
+  if (top < lines_.size() && (lines_[top].kind == Kind::game || lines_[top].kind == Kind::season))
+    --room;
   std::size_t end = top;
   for (; end < lines_.size() && room > 0; ++end, --room) {
     if (end > top && lines_[end].kind == Kind::season_heading) break;
     if (lines_[end].kind == Kind::blank &&
-        (room < kRowsToStartAMonth || (end + 1 < lines_.size() && lines_[end + 1].kind == Kind::season_heading)))
+        (room < kRowsToStartAMonth ||
+         (end + 1 < lines_.size() && lines_[end + 1].kind == Kind::season_heading)))
       break;
   }
   // The fewest rows leave room for a heading and a line, so every screen shows a line.
@@ -591,9 +625,9 @@ Page Schedule::screen_at(std::size_t top) const {
   const Margins& margins = margins_of(layout_);
   Page page{layout_, std::vector<std::string>(static_cast<std::size_t>(layout_.rows))};
   page.rows[0] = left_and_right(margins, team_->name, kSchedule);
-  page.rows[1] = left_and_right(margins, league_and_division(*team_),
-                                "Page " + std::to_string(page_holding(top) + 1) + " of " +
-                                    std::to_string(page_count()));
+  page.rows[1] = left_and_right(
+      margins, league_and_division(*team_),
+      "Page " + std::to_string(page_holding(top) + 1) + " of " + std::to_string(page_count()));
   page.rows.back() = std::string(is_narrow(layout_) ? kNarrowKeyLine : kKeyLine);
   if (top < lines_.size() && lines_[top].kind == Kind::blank) ++top;
   if (top >= lines_.size()) return page;
@@ -617,22 +651,18 @@ std::size_t Schedule::top_after(PageKey key, std::size_t top) const {
   switch (key) {
     case PageKey::next:
     case PageKey::first:
-    case PageKey::last:
-      return page_tops_[page_after(key, page, page_count())];
+    case PageKey::last: return page_tops_[page_after(key, page, page_count())];
     case PageKey::previous:
       // From a screen between two pages, back to the top of the page it counts as first.
       if (top != page_tops_[page]) return page_tops_[page];
       return page_tops_[page_after(key, page, page_count())];
     case PageKey::line_forward:
       return top == last ? top : std::min(skip_blank(top + 1, true), last);
-    case PageKey::line_back:
-      return top == 0 ? top : skip_blank(top - 1, false);
-    case PageKey::season:
-      return season_top_;
+    case PageKey::line_back: return top == 0 ? top : skip_blank(top - 1, false);
+    case PageKey::season: return season_top_;
     case PageKey::standings:
     case PageKey::none:
-    case PageKey::quit:
-      return top;
+    case PageKey::quit: return top;
   }
   return top;
 }
@@ -688,7 +718,8 @@ Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scr
   page.rows[row++] = indented(margins.heading_indent, title);
   ++row;
   const std::vector<std::string> lines = standings_lines(team, through.month, through.day, narrow);
-  for (std::size_t line = std::min(scroll, lines.size()); line < lines.size() && row + 2 < page.rows.size(); ++line) {
+  for (std::size_t line = std::min(scroll, lines.size());
+       line < lines.size() && row + 2 < page.rows.size(); ++line) {
     page.rows[row++] = lines[line];
   }
   return page;

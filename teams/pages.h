@@ -80,7 +80,18 @@ std::vector<std::string> season_summary(const Team& team, std::size_t width);
 std::vector<std::string> standings_lines(const Team& team, int month, int day, bool narrow);
 
 // What a key does to the screens.
-enum class PageKey { none, next, previous, first, last, line_forward, line_back, season, standings, quit };
+enum class PageKey {
+  none,
+  next,
+  previous,
+  first,
+  last,
+  line_forward,
+  line_back,
+  season,
+  standings,
+  quit
+};
 PageKey page_key_of(platform::PcKey key);
 // The page shown after `key` on page `page` of `count` (count >= 1); the first and the last
 // page are the ends, nothing wraps.
@@ -121,7 +132,7 @@ class Schedule {
   enum class Kind { notice, blank, heading, game, season_heading, season };
   struct Line {
     Kind kind;
-    std::string text;  // indented
+    std::string text;          // indented
     std::string_view section;  // the heading it stands under
     std::size_t item = 0;      // for game lines, the line's index in season_lines()
     Date date{0, 0};           // for game lines

@@ -70,14 +70,25 @@ consteval ResultTable build_results() {
     const bool home_won = s.home_runs > s.visitor_runs;
     ++(home_won ? wins[s.home] : losses[s.home]);
     ++(home_won ? losses[s.visitor] : wins[s.visitor]);
-    table.results[place[s.home]++] = {s.month, s.day, s.weekday, s.game_of_day, true, s.visitor,
-                                      s.home_runs, s.visitor_runs, s.innings, s.time, wins[s.home],
-                                      losses[s.home], s.scheduled_month, s.scheduled_day,
-                                      s.at_scheduled_home};
-    table.results[place[s.visitor]++] = {s.month, s.day, s.weekday, s.game_of_day, false, s.home,
-                                         s.visitor_runs, s.home_runs, s.innings, s.time,
-                                         wins[s.visitor], losses[s.visitor], s.scheduled_month,
-                                         s.scheduled_day, !s.at_scheduled_home};
+    table.results[place[s.home]++] = {
+        s.month,      s.day,          s.weekday,         s.game_of_day,   true,
+        s.visitor,    s.home_runs,    s.visitor_runs,    s.innings,       s.time,
+        wins[s.home], losses[s.home], s.scheduled_month, s.scheduled_day, s.at_scheduled_home};
+    table.results[place[s.visitor]++] = {s.month,
+                                         s.day,
+                                         s.weekday,
+                                         s.game_of_day,
+                                         false,
+                                         s.home,
+                                         s.visitor_runs,
+                                         s.home_runs,
+                                         s.innings,
+                                         s.time,
+                                         wins[s.visitor],
+                                         losses[s.visitor],
+                                         s.scheduled_month,
+                                         s.scheduled_day,
+                                         !s.at_scheduled_home};
   }
   return table;
 }
@@ -108,13 +119,16 @@ consteval std::array<Out, N> column_of(const Row (&rows)[N], Take take) {
 constexpr auto kManagerFirst = firsts_of(kSourceManagers);
 constexpr auto kAllStarFirst = firsts_of(kSourceAllStars);
 constexpr auto kAwardFirst = firsts_of(kSourceAwards);
-constexpr auto kManagers = column_of<ManagerStint>(kSourceManagers, [](const SourceManager& m) { return m.stint; });
-constexpr auto kAllStars = column_of<std::string_view>(kSourceAllStars, [](const SourcePerson& p) { return p.name; });
-constexpr auto kAwards = column_of<Award>(kSourceAwards, [](const SourceAward& a) { return a.award; });
+constexpr auto kManagers =
+    column_of<ManagerStint>(kSourceManagers, [](const SourceManager& m) { return m.stint; });
+constexpr auto kAllStars =
+    column_of<std::string_view>(kSourceAllStars, [](const SourcePerson& p) { return p.name; });
+constexpr auto kAwards =
+    column_of<Award>(kSourceAwards, [](const SourceAward& a) { return a.award; });
 
 template <typename T, std::size_t N>
-std::span<const T> team_rows(const std::array<T, N>& rows, const std::array<std::size_t, kTeamCount + 1>& first,
-                             std::size_t t) {
+std::span<const T> team_rows(const std::array<T, N>& rows,
+                             const std::array<std::size_t, kTeamCount + 1>& first, std::size_t t) {
   return std::span<const T>(rows).subspan(first[t], first[t + 1] - first[t]);
 }
 
@@ -125,7 +139,14 @@ struct SeasonTable {
 SeasonTable build_seasons() {
   SeasonTable table{};
   for (const SourceTeamSeason& s : kSourceTeamSeasons) {
-    table.seasons[s.team] = {s.rank, s.wins, s.losses, s.runs, s.runs_allowed, s.attendance, s.park, s.city,
+    table.seasons[s.team] = {s.rank,
+                             s.wins,
+                             s.losses,
+                             s.runs,
+                             s.runs_allowed,
+                             s.attendance,
+                             s.park,
+                             s.city,
                              team_rows(kManagers, kManagerFirst, s.team),
                              team_rows(kAllStars, kAllStarFirst, s.team),
                              team_rows(kAwards, kAwardFirst, s.team)};
@@ -148,13 +169,15 @@ int date_key(int month, int day) { return month * 100 + day; }
 std::span<const Result> results_of(const Team& team) {
   const std::size_t t = index_of_team(team);
   if (t >= kTeamCount) return {};
-  return std::span<const Result>(kResults.results).subspan(kResults.first[t], kResults.first[t + 1] - kResults.first[t]);
+  return std::span<const Result>(kResults.results)
+      .subspan(kResults.first[t], kResults.first[t + 1] - kResults.first[t]);
 }
 
 const Result* result_of(const Team& team, const Game& game) {
   // The schedule has one game a team and date, so its date finds it.
   for (const Result& result : results_of(team)) {
-    if (result.scheduled_month == game.month && result.scheduled_day == game.day && result.opponent == game.opponent)
+    if (result.scheduled_month == game.month && result.scheduled_day == game.day &&
+        result.opponent == game.opponent)
       return &result;
   }
   return nullptr;
@@ -176,7 +199,8 @@ Date last_game_date() {
   return kLast;
 }
 
-std::vector<Standing> standings_after(std::string_view league, std::string_view division, int month, int day) {
+std::vector<Standing> standings_after(std::string_view league, std::string_view division, int month,
+                                      int day) {
   const int through = date_key(month, day);
   const Date last = last_game_date();
   const bool final = through >= date_key(last.month, last.day);
@@ -205,7 +229,8 @@ std::vector<Standing> standings_after(std::string_view league, std::string_view 
   std::stable_sort(standings.begin(), standings.end(), better);
   if (!standings.empty()) {
     const Standing& leader = standings.front();
-    for (Standing& s : standings) s.games_behind_halves = (leader.wins - s.wins) + (s.losses - leader.losses);
+    for (Standing& s : standings)
+      s.games_behind_halves = (leader.wins - s.wins) + (s.losses - leader.losses);
   }
   return standings;
 }

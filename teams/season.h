@@ -37,8 +37,8 @@ struct Result {
   std::uint8_t runs;         // the team's
   std::uint8_t opponent_runs;
   std::uint8_t innings;
-  char time;                 // 'D' day, 'N' night, '-' not known
-  std::uint8_t wins;         // the team's record after the game
+  char time;          // 'D' day, 'N' night, '-' not known
+  std::uint8_t wins;  // the team's record after the game
   std::uint8_t losses;
   // The scheduled game it was: its date and whether the team was at home. A game played on
   // its date at its park is "as scheduled"; any other is a make-up or a moved game.
@@ -87,7 +87,7 @@ struct TeamSeason {
   std::uint32_t attendance;  // at home
   std::string_view park;
   std::string_view city;
-  std::span<const ManagerStint> managers;   // in order
+  std::span<const ManagerStint> managers;  // in order
   std::span<const std::string_view> all_stars;
   std::span<const Award> awards;
 };
@@ -109,8 +109,8 @@ struct Standing {
 // The division's teams (league "American"/"National", division "East"/"West") with their
 // records after every game played through month/day, best winning percentage first. Ties go
 // by more wins, then, once the season is over, by the Databank's rank, else by name.
-std::vector<Standing> standings_after(std::string_view league, std::string_view division,
-                                      int month, int day);
+std::vector<Standing> standings_after(std::string_view league, std::string_view division, int month,
+                                      int day);
 
 // The last date a game was played on: the date of the final standings.
 struct Date {

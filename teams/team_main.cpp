@@ -57,7 +57,9 @@ std::string team_names(std::string_view indent) {
 void print_help() {
   const std::string text =
       "Usage: TEAM            (started by one of the team names below)\n"
-      "       " + std::string(kProgramName) + " TEAM\n"
+      "       " +
+      std::string(kProgramName) +
+      " TEAM\n"
       "Shows a team's 1991 Major League Baseball season: Retrosheet's original\n"
       "schedule, a line a game with what became of it, then the season page.\n"
       "\n"
@@ -82,7 +84,8 @@ void print_help() {
       "  Esc, Q               end (also Ctrl+C, and Ctrl+\\ or Ctrl+Break)\n"
       "With standard output not a terminal, the whole season is written as plain text.\n"
       "\n"
-      "TEAM is one of (in upper or lower case):\n" + team_names("  ") +
+      "TEAM is one of (in upper or lower case):\n" +
+      team_names("  ") +
       "\n"
       "  --help      show this text\n"
       "  --version   show the version\n";
@@ -126,18 +129,20 @@ bool has_controlling_terminal() {
 int show(const gd::teams::Team& team, gd::platform::ClosedStreams closed) {
   // Only the controlling terminal itself, as the platform takes it, shows the pages; anything
   // else (a file, a pipe, another terminal, no terminal at all) gets plain text.
-  if (!gd::platform::is_our_terminal(STDOUT_FILENO) && !(closed.output && has_controlling_terminal())) {
+  if (!gd::platform::is_our_terminal(STDOUT_FILENO) &&
+      !(closed.output && has_controlling_terminal())) {
     const int failure = write_all(STDOUT_FILENO, gd::teams::plain_text_of(team));
     if (failure == 0) return 0;
     // A reader that stopped early chose to; a full disk or a closed descriptor would
     // otherwise end with no word of why the schedule is missing.
     if (failure != EPIPE) {
-      write_all(STDERR_FILENO, std::string(kProgramName) + ": cannot write the schedule: " +
-                                   std::strerror(failure) + "\n");
+      write_all(STDERR_FILENO, std::string(kProgramName) +
+                                   ": cannot write the schedule: " + std::strerror(failure) + "\n");
     }
     return 1;
   }
-  auto posix = gd::platform::make_posix_platform(environ, gd::platform::KeySource::terminal, closed);
+  auto posix =
+      gd::platform::make_posix_platform(environ, gd::platform::KeySource::terminal, closed);
   gd::platform::Platform platform = posix->services();
   return gd::teams::show_schedule(platform, team);
 }
@@ -145,16 +150,11 @@ int show(const gd::teams::Team& team, gd::platform::ClosedStreams closed) {
 int run(int argc, char** argv, gd::platform::ClosedStreams closed) {
   const gd::platform::CommandLine line = gd::platform::read_command_line(argc, argv);
   switch (line.asks) {
-    case gd::platform::CommandLine::Asks::help:
-      print_help();
-      return 0;
-    case gd::platform::CommandLine::Asks::version:
-      print_version();
-      return 0;
+    case gd::platform::CommandLine::Asks::help: print_help(); return 0;
+    case gd::platform::CommandLine::Asks::version: print_version(); return 0;
     case gd::platform::CommandLine::Asks::unknown_option:
       return refuse("unknown option " + gd::platform::quoted(line.unknown_option), false);
-    case gd::platform::CommandLine::Asks::run:
-      break;
+    case gd::platform::CommandLine::Asks::run: break;
   }
   if (line.plain.size() > 1) return refuse("too many arguments: one team name at most", true);
   const bool named = !line.plain.empty();

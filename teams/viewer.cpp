@@ -70,7 +70,7 @@ std::optional<platform::PcKey> next_key(platform::Platform& platform, const Brea
 struct Place {
   std::size_t top = 0;
   bool standings = false;
-  std::size_t scroll = 0;          // of the standings lines
+  std::size_t scroll = 0;           // of the standings lines
   std::optional<std::size_t> back;  // where the season key came from, for going back there
 };
 
@@ -97,8 +97,10 @@ Place place_after(const Schedule& schedule, PageKey action, Place place) {
   }
   if (place.standings && (action == PageKey::line_forward || action == PageKey::line_back)) {
     const std::size_t limit = standings_scroll_limit(schedule);
-    if (action == PageKey::line_forward) place.scroll = std::min(place.scroll + 1, limit);
-    else if (place.scroll > 0) --place.scroll;
+    if (action == PageKey::line_forward)
+      place.scroll = std::min(place.scroll + 1, limit);
+    else if (place.scroll > 0)
+      --place.scroll;
     return place;
   }
   place.top = schedule.top_after(action, place.top);
@@ -117,7 +119,8 @@ int show_schedule(platform::Platform& platform, const Team& team) {
     const HookInstalled hook(platform.keyboard, breaks);
     for (;;) {
       // Drawn after every key but sent only by the wait, so a storm of keys costs one frame.
-      draw_page(place.standings ? standings_screen(schedule, place.top, place.scroll) : schedule.screen_at(place.top),
+      draw_page(place.standings ? standings_screen(schedule, place.top, place.scroll)
+                                : schedule.screen_at(place.top),
                 platform.display.video());
       bool resized = false;
       const auto key = next_key(platform, breaks, schedule.layout(), resized);

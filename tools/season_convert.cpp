@@ -81,14 +81,19 @@ class Table {
       rows_.push_back(std::move(row));
     }
     if (!only_year_column.empty()) {
-      std::erase_if(rows_, [&](const auto& row) { return row[column(only_year_column)] != "1991"; });
+      std::erase_if(rows_,
+                    [&](const auto& row) { return row[column(only_year_column)] != "1991"; });
     }
   }
   std::size_t size() const { return rows_.size(); }
-  const std::string& at(std::size_t row, std::string_view name) const { return rows_[row][column(name)]; }
+  const std::string& at(std::size_t row, std::string_view name) const {
+    return rows_[row][column(name)];
+  }
   int number(std::size_t row, std::string_view name) const {
     const auto value = tools::parse_number(at(row, name), 0, 99999999);
-    if (!value) throw Failure{path_ + ": " + std::string(name) + " \"" + at(row, name) + "\" is not a number"};
+    if (!value)
+      throw Failure{path_ + ": " + std::string(name) + " \"" + at(row, name) +
+                    "\" is not a number"};
     return *value;
   }
 
@@ -121,8 +126,9 @@ LineScore read_line_score(std::string_view text, const std::string& where) {
     if (text[i] == 'x') continue;
     if (text[i] == '(') {
       const std::size_t close = text.find(')', i);
-      const auto runs = close == std::string_view::npos ? std::nullopt
-                                                         : tools::parse_number(text.substr(i + 1, close - i - 1), 0, 99);
+      const auto runs = close == std::string_view::npos
+                            ? std::nullopt
+                            : tools::parse_number(text.substr(i + 1, close - i - 1), 0, 99);
       if (!runs) throw Failure{where + ": bad line score \"" + std::string(text) + "\""};
       score.runs += *runs;
       i = close;
@@ -164,11 +170,14 @@ std::vector<LoggedGame> read_game_log(const std::string& path, std::vector<std::
     }
     seen[key] = line;
     tools::PlayedGame g;
-    const auto month = r[0].size() == 8 ? tools::parse_number(r[0].substr(4, 2), 1, 12) : std::nullopt;
-    const auto day = r[0].size() == 8 ? tools::parse_number(r[0].substr(6, 2), 1, 31) : std::nullopt;
+    const auto month =
+        r[0].size() == 8 ? tools::parse_number(r[0].substr(4, 2), 1, 12) : std::nullopt;
+    const auto day =
+        r[0].size() == 8 ? tools::parse_number(r[0].substr(6, 2), 1, 31) : std::nullopt;
     if (!month || !day || r[0].substr(0, 4) != "1991") throw Failure{where + ": bad date"};
     const auto weekday = tools::weekday_in_season_year(*month, *day);
-    if (!weekday || tools::weekday_name(*weekday) != r[2]) throw Failure{where + ": weekday is not the date's"};
+    if (!weekday || tools::weekday_name(*weekday) != r[2])
+      throw Failure{where + ": weekday is not the date's"};
     g.month = static_cast<std::uint8_t>(*month);
     g.day = static_cast<std::uint8_t>(*day);
     const auto game_of_day = tools::parse_number(r[1], 0, 2);
@@ -176,12 +185,14 @@ std::vector<LoggedGame> read_game_log(const std::string& path, std::vector<std::
     g.game_of_day = static_cast<std::uint8_t>(*game_of_day);
     g.visitor = std::string(r[3]);
     g.home = std::string(r[6]);
-    if (!tools::is_known_team(g.visitor) || !tools::is_known_team(g.home)) throw Failure{where + ": unknown team"};
+    if (!tools::is_known_team(g.visitor) || !tools::is_known_team(g.home))
+      throw Failure{where + ": unknown team"};
     const auto visitor_number = tools::parse_number(r[5], 1, tools::kGamesPerTeam);
     const auto home_number = tools::parse_number(r[8], 1, tools::kGamesPerTeam);
     const auto visitor_runs = tools::parse_number(r[9], 0, 99);
     const auto home_runs = tools::parse_number(r[10], 0, 99);
-    if (!visitor_number || !home_number || !visitor_runs || !home_runs) throw Failure{where + ": bad number"};
+    if (!visitor_number || !home_number || !visitor_runs || !home_runs)
+      throw Failure{where + ": bad number"};
     g.visitor_number = *visitor_number;
     g.home_number = *home_number;
     g.visitor_runs = *visitor_runs;
@@ -219,8 +230,8 @@ std::vector<tools::ScheduledGame> read_schedule(const std::string& path) {
 
 // Ties each played game to its scheduled game (see the top of this file); the scheduled
 // games no game took are returned.
-std::vector<tools::UnplayedGame> join_to_schedule(std::vector<LoggedGame>& log,
-                                                  const std::vector<tools::ScheduledGame>& schedule) {
+std::vector<tools::UnplayedGame> join_to_schedule(
+    std::vector<LoggedGame>& log, const std::vector<tools::ScheduledGame>& schedule) {
   std::vector<const tools::ScheduledGame*> taken_by(log.size(), nullptr);
   std::vector<bool> taken(schedule.size(), false);
   std::vector<std::size_t> order(log.size());
@@ -243,7 +254,8 @@ std::vector<tools::UnplayedGame> join_to_schedule(std::vector<LoggedGame>& log,
         const tools::ScheduledGame& sg = schedule[s];
         const bool same_park = sg.home == g.home && sg.visitor == g.visitor;
         const bool other_park = sg.home == g.visitor && sg.visitor == g.home;
-        if (!taken[s] && sg.month == g.month && sg.day == g.day && (swapped ? other_park : same_park)) {
+        if (!taken[s] && sg.month == g.month && sg.day == g.day &&
+            (swapped ? other_park : same_park)) {
           take(p, s);
           break;
         }
@@ -288,8 +300,8 @@ std::vector<tools::UnplayedGame> join_to_schedule(std::vector<LoggedGame>& log,
 }
 
 bool is_printable(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c <= 126 && c != '|'; });
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](char c) { return c >= 32 && c <= 126 && c != '|'; });
 }
 
 // The Databank's tables, with its team ids read as Retrosheet's codes.
@@ -314,7 +326,8 @@ struct Databank {
     for (std::size_t p = 0; p < people.size(); ++p) {
       person_of_retro_id[people.at(p, "retroID")] = people.at(p, "playerID");
       const std::string name = people.at(p, "nameFirst") + " " + people.at(p, "nameLast");
-      if (!is_printable(name)) throw Failure{"People.csv: name of " + people.at(p, "playerID") + " is not plain ASCII"};
+      if (!is_printable(name))
+        throw Failure{"People.csv: name of " + people.at(p, "playerID") + " is not plain ASCII"};
       name_of[people.at(p, "playerID")] = name;
     }
   }
@@ -328,7 +341,8 @@ struct Databank {
     if (found == name_of.end()) throw Failure{"no person " + person + " in People.csv"};
     return found->second;
   }
-  Table teams, managers, all_stars, home_games, player_awards, manager_awards, parks, people, series;
+  Table teams, managers, all_stars, home_games, player_awards, manager_awards, parks, people,
+      series;
   std::map<std::string, std::string> code_of_id, person_of_retro_id, name_of;
   std::map<std::string, std::size_t> row_of_code;
 };
@@ -344,8 +358,8 @@ std::string park_name(std::string name) {
   return name;
 }
 
-void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log, tools::SeasonData& data,
-                     std::vector<std::string>& problems) {
+void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log,
+                     tools::SeasonData& data, std::vector<std::string>& problems) {
   std::map<std::string, long> attendance;
   std::map<std::string, std::string> park_key;
   for (std::size_t h = 0; h < bank.home_games.size(); ++h) {
@@ -354,7 +368,8 @@ void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log, t
     if (!park_key.contains(code)) park_key[code] = bank.home_games.at(h, "park.key");
   }
   std::map<std::string, std::string> city_of_park;
-  for (std::size_t p = 0; p < bank.parks.size(); ++p) city_of_park[bank.parks.at(p, "park.key")] = bank.parks.at(p, "city");
+  for (std::size_t p = 0; p < bank.parks.size(); ++p)
+    city_of_park[bank.parks.at(p, "park.key")] = bank.parks.at(p, "city");
   std::map<std::string, int> games;
   for (const LoggedGame& g : log) {
     ++games[g.game.home];
@@ -369,9 +384,11 @@ void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log, t
     }
     const std::size_t t = row->second;
     if (games[code] != bank.teams.number(t, "G"))
-      problems.push_back(code + " G: game log " + std::to_string(games[code]) + ", Databank " + bank.teams.at(t, "G"));
-    data.teams.push_back({code, bank.teams.number(t, "Rank"), bank.teams.number(t, "W"), bank.teams.number(t, "L"),
-                          bank.teams.number(t, "R"), bank.teams.number(t, "RA"), attendance[code],
+      problems.push_back(code + " G: game log " + std::to_string(games[code]) + ", Databank " +
+                         bank.teams.at(t, "G"));
+    data.teams.push_back({code, bank.teams.number(t, "Rank"), bank.teams.number(t, "W"),
+                          bank.teams.number(t, "L"), bank.teams.number(t, "R"),
+                          bank.teams.number(t, "RA"), attendance[code],
                           park_name(bank.teams.at(t, "park")), city_of_park[park_key[code]]});
   }
 }
@@ -382,17 +399,20 @@ void add_managers(const Databank& bank, tools::SeasonData& data) {
     const std::size_t first = data.managers.size();
     for (std::size_t m = 0; m < bank.managers.size(); ++m) {
       if (bank.code(bank.managers.at(m, "teamID")) != team.code) continue;
-      data.managers.push_back({team.code, bank.managers.number(m, "inseason"), bank.managers.number(m, "W"),
-                               bank.managers.number(m, "L"), bank.name(bank.managers.at(m, "playerID"))});
+      data.managers.push_back({team.code, bank.managers.number(m, "inseason"),
+                               bank.managers.number(m, "W"), bank.managers.number(m, "L"),
+                               bank.name(bank.managers.at(m, "playerID"))});
     }
-    std::stable_sort(data.managers.begin() + static_cast<std::ptrdiff_t>(first), data.managers.end(),
+    std::stable_sort(data.managers.begin() + static_cast<std::ptrdiff_t>(first),
+                     data.managers.end(),
                      [](const auto& a, const auto& b) { return a.stint < b.stint; });
   }
 }
 
 // The teams each person is known to have been with in 1991: All-Star teams, the teams they
 // managed, the teams they pitched for in the game log.
-std::map<std::string, std::set<std::string>> teams_of_people(const Databank& bank, const std::vector<LoggedGame>& log) {
+std::map<std::string, std::set<std::string>> teams_of_people(const Databank& bank,
+                                                             const std::vector<LoggedGame>& log) {
   std::map<std::string, std::set<std::string>> teams;
   for (std::size_t a = 0; a < bank.all_stars.size(); ++a)
     teams[bank.all_stars.at(a, "playerID")].insert(bank.code(bank.all_stars.at(a, "teamID")));
@@ -424,7 +444,8 @@ std::map<std::string, std::string> read_award_teams(const std::string& path) {
     if (tools::is_comment_line(line)) continue;
     const std::size_t comma = line.find(',');
     const std::string code(comma == std::string_view::npos ? "" : line.substr(comma + 1));
-    if (!tools::is_known_team(code)) throw Failure{path + ": bad line \"" + std::string(line) + "\""};
+    if (!tools::is_known_team(code))
+      throw Failure{path + ": bad line \"" + std::string(line) + "\""};
     teams[std::string(line.substr(0, comma))] = code;
   }
   return teams;
@@ -437,8 +458,9 @@ std::string award_text(const Table& table, std::size_t row) {
   return text;
 }
 
-void add_people(const Databank& bank, const std::vector<LoggedGame>& log, const std::string& award_teams_path,
-                tools::SeasonData& data, std::vector<std::string>& problems) {
+void add_people(const Databank& bank, const std::vector<LoggedGame>& log,
+                const std::string& award_teams_path, tools::SeasonData& data,
+                std::vector<std::string>& problems) {
   for (const tools::TeamTotals& team : data.teams) {
     for (std::size_t a = 0; a < bank.all_stars.size(); ++a) {
       if (bank.code(bank.all_stars.at(a, "teamID")) == team.code)
@@ -452,10 +474,12 @@ void add_people(const Databank& bank, const std::vector<LoggedGame>& log, const 
     const auto word = said.find(person);
     if (found != known.end() && found->second.size() == 1) {
       if (word != said.end() && word->second != *found->second.begin())
-        problems.push_back(person + ": the award teams file says " + word->second + ", the data " + *found->second.begin());
+        problems.push_back(person + ": the award teams file says " + word->second + ", the data " +
+                           *found->second.begin());
       return *found->second.begin();
     }
-    if (word != said.end() && (found == known.end() || found->second.contains(word->second))) return word->second;
+    if (word != said.end() && (found == known.end() || found->second.contains(word->second)))
+      return word->second;
     problems.push_back(person + ": won an award, and no one team of 1991 is known for them");
     return {};
   };
@@ -474,14 +498,16 @@ void add_people(const Databank& bank, const std::vector<LoggedGame>& log, const 
   }
   for (std::size_t s = 0; s < bank.series.size(); ++s) {
     const std::string& round = bank.series.at(s, "round");
-    data.series.push_back({round == "WS" ? "World Series" : round, bank.code(bank.series.at(s, "teamIDwinner")),
-                           bank.series.number(s, "wins"), bank.code(bank.series.at(s, "teamIDloser")),
-                           bank.series.number(s, "losses")});
+    data.series.push_back(
+        {round == "WS" ? "World Series" : round, bank.code(bank.series.at(s, "teamIDwinner")),
+         bank.series.number(s, "wins"), bank.code(bank.series.at(s, "teamIDloser")),
+         bank.series.number(s, "losses")});
   }
 }
 
 tools::SeasonData convert(const std::string& source_dir, const std::string& schedule_path,
-                          const std::string& award_teams_path, std::vector<std::string>& schedule_keys) {
+                          const std::string& award_teams_path,
+                          std::vector<std::string>& schedule_keys) {
   std::vector<std::string> problems;
   std::vector<LoggedGame> log = read_game_log(source_dir + "/gamelog1991.csv", problems);
   const std::vector<tools::ScheduledGame> schedule = read_schedule(schedule_path);
@@ -497,7 +523,8 @@ tools::SeasonData convert(const std::string& source_dir, const std::string& sche
   add_team_totals(bank, log, data, problems);
   add_managers(bank, data);
   add_people(bank, log, award_teams_path, data, problems);
-  for (std::string& problem : tools::check_season(data, schedule_keys)) problems.push_back(std::move(problem));
+  for (std::string& problem : tools::check_season(data, schedule_keys))
+    problems.push_back(std::move(problem));
   if (!problems.empty()) {
     std::string all = std::to_string(problems.size()) + " problems:";
     for (std::size_t i = 0; i < problems.size() && i < 60; ++i) all += "\n  " + problems[i];
@@ -520,14 +547,15 @@ int main(int argc, char** argv) {
     // What is written must read back as it was, or the build would show something else.
     std::string error;
     const auto again = tools::parse_season_file(text, error);
-    if (!again || again->played != data.played || again->teams != data.teams || again->awards != data.awards)
+    if (!again || again->played != data.played || again->teams != data.teams ||
+        again->awards != data.awards)
       throw Failure{"the data file does not read back: " + error};
     std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) throw Failure{std::string("cannot write ") + argv[4]};
-    std::cout << "season_convert: " << data.played.size() << " games played, " << data.unplayed.size()
-              << " never played, written to " << argv[4] << "\n";
+    std::cout << "season_convert: " << data.played.size() << " games played, "
+              << data.unplayed.size() << " never played, written to " << argv[4] << "\n";
     return 0;
   } catch (const Failure& failure) {
     std::cerr << "season_convert: " << failure.what << "\n";

@@ -32,11 +32,11 @@ std::string format_played(const PlayedGame& g) {
   char text[80];
   char attendance[16] = "------";
   if (g.attendance >= 0) std::snprintf(attendance, sizeof attendance, "%06d", g.attendance);
-  std::snprintf(text, sizeof text, "G %02u%02u %u %.3s %03d %.3s %03d %02d %02d %02d %c %s %02u%02u %.3s",
-                unsigned{g.month}, unsigned{g.day}, unsigned{g.game_of_day}, g.home.c_str(),
-                g.home_number, g.visitor.c_str(), g.visitor_number, g.home_runs, g.visitor_runs,
-                g.innings, g.time, attendance, unsigned{g.scheduled_month},
-                unsigned{g.scheduled_day}, g.scheduled_home.c_str());
+  std::snprintf(
+      text, sizeof text, "G %02u%02u %u %.3s %03d %.3s %03d %02d %02d %02d %c %s %02u%02u %.3s",
+      unsigned{g.month}, unsigned{g.day}, unsigned{g.game_of_day}, g.home.c_str(), g.home_number,
+      g.visitor.c_str(), g.visitor_number, g.home_runs, g.visitor_runs, g.innings, g.time,
+      attendance, unsigned{g.scheduled_month}, unsigned{g.scheduled_day}, g.scheduled_home.c_str());
   return text;
 }
 
@@ -62,7 +62,8 @@ struct Cutter {
   }
   int number(std::size_t column, std::size_t width, int low, int high) {
     const auto value = parse_number(at(column, width), low, high);
-    if (!value && error.empty()) error = "field at column " + std::to_string(column + 1) + " is not a number";
+    if (!value && error.empty())
+      error = "field at column " + std::to_string(column + 1) + " is not a number";
     return value.value_or(0);
   }
   std::string code(std::size_t column) {
@@ -103,7 +104,8 @@ std::optional<PlayedGame> parse_played(std::string_view line, std::string& error
   g.visitor_runs = cut.number(28, 2, 0, 99);
   g.innings = cut.number(31, 2, 1, 99);
   g.time = line[34];
-  if (cut.error.empty() && g.time != 'D' && g.time != 'N' && g.time != '-') cut.error = "day/night is not D, N or -";
+  if (cut.error.empty() && g.time != 'D' && g.time != 'N' && g.time != '-')
+    cut.error = "day/night is not D, N or -";
   if (line.substr(36, 6) != "------") g.attendance = cut.number(36, 6, 0, 999999);
   cut.date(43, g.scheduled_month, g.scheduled_day);
   g.scheduled_home = cut.code(48);
@@ -142,9 +144,8 @@ std::vector<std::string_view> split_bars(std::string_view line) {
 }
 
 bool is_printable_text(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= 32 && c <= 126 && c != '|';
-  });
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](char c) { return c >= 32 && c <= 126 && c != '|'; });
 }
 
 // A '|' record: its fields after the kind, checked for count, numbers and team codes.
@@ -157,11 +158,13 @@ struct BarRecord {
     return value.value_or(0);
   }
   std::string code(std::size_t i) {
-    if (error.empty() && !is_known_team(fields[i])) error = "unknown team \"" + std::string(fields[i]) + "\"";
+    if (error.empty() && !is_known_team(fields[i]))
+      error = "unknown team \"" + std::string(fields[i]) + "\"";
     return std::string(fields[i]);
   }
   std::string text(std::size_t i) {
-    if (error.empty() && !is_printable_text(fields[i])) error = "field " + std::to_string(i + 1) + " is not printable text";
+    if (error.empty() && !is_printable_text(fields[i]))
+      error = "field " + std::to_string(i + 1) + " is not printable text";
     return std::string(fields[i]);
   }
 };
@@ -169,7 +172,12 @@ struct BarRecord {
 bool parse_bar_record(std::string_view line, SeasonData& data, std::string& error) {
   BarRecord r{split_bars(line), {}};
   const std::string_view kind = r.fields.front();
-  const std::size_t want = kind == "T" ? 10 : kind == "M" ? 6 : kind == "A" ? 3 : kind == "W" ? 4 : kind == "P" ? 6 : 0;
+  const std::size_t want = kind == "T"   ? 10
+                           : kind == "M" ? 6
+                           : kind == "A" ? 3
+                           : kind == "W" ? 4
+                           : kind == "P" ? 6
+                                         : 0;
   if (want == 0) {
     error = "unknown record \"" + std::string(kind) + "\"";
     return false;
@@ -180,10 +188,12 @@ bool parse_bar_record(std::string_view line, SeasonData& data, std::string& erro
     return false;
   }
   if (kind == "T") {
-    data.teams.push_back({r.code(1), r.number(2, 9), r.number(3, kGamesPerTeam), r.number(4, kGamesPerTeam),
-                          r.number(5, 9999), r.number(6, 9999), r.number(7, 99999999), r.text(8), r.text(9)});
+    data.teams.push_back({r.code(1), r.number(2, 9), r.number(3, kGamesPerTeam),
+                          r.number(4, kGamesPerTeam), r.number(5, 9999), r.number(6, 9999),
+                          r.number(7, 99999999), r.text(8), r.text(9)});
   } else if (kind == "M") {
-    data.managers.push_back({r.code(1), r.number(2, 9), r.number(3, kGamesPerTeam), r.number(4, kGamesPerTeam), r.text(5)});
+    data.managers.push_back({r.code(1), r.number(2, 9), r.number(3, kGamesPerTeam),
+                             r.number(4, kGamesPerTeam), r.text(5)});
   } else if (kind == "A") {
     data.all_stars.push_back({r.code(1), r.text(2)});
   } else if (kind == "W") {
@@ -215,18 +225,22 @@ std::string format_season_file(const SeasonData& data) {
     text += "N " + schedule_key(g.month, g.day, g.home, g.visitor) + '\n';
   }
   for (const TeamTotals& t : data.teams) {
-    text += joined({"T", t.code, std::to_string(t.rank), std::to_string(t.wins), std::to_string(t.losses),
-                    std::to_string(t.runs), std::to_string(t.runs_allowed), std::to_string(t.attendance),
-                    t.park, t.city}) + '\n';
+    text += joined({"T", t.code, std::to_string(t.rank), std::to_string(t.wins),
+                    std::to_string(t.losses), std::to_string(t.runs),
+                    std::to_string(t.runs_allowed), std::to_string(t.attendance), t.park, t.city}) +
+            '\n';
   }
   for (const ManagerStint& m : data.managers) {
-    text += joined({"M", m.code, std::to_string(m.stint), std::to_string(m.wins), std::to_string(m.losses),
-                    m.name}) + '\n';
+    text += joined({"M", m.code, std::to_string(m.stint), std::to_string(m.wins),
+                    std::to_string(m.losses), m.name}) +
+            '\n';
   }
   for (const AllStar& a : data.all_stars) text += joined({"A", a.code, a.name}) + '\n';
   for (const Award& a : data.awards) text += joined({"W", a.code, a.name, a.award}) + '\n';
   for (const Series& s : data.series) {
-    text += joined({"P", s.round, s.winner, std::to_string(s.wins), s.loser, std::to_string(s.losses)}) + '\n';
+    text += joined({"P", s.round, s.winner, std::to_string(s.wins), s.loser,
+                    std::to_string(s.losses)}) +
+            '\n';
   }
   return text;
 }
@@ -276,7 +290,9 @@ std::vector<std::string> check_season(const SeasonData& data,
       problems.push_back(what + ": scheduled game " + key + " taken twice");
     }
   };
-  const auto played_order = [](const PlayedGame& g) { return (g.month * 100 + g.day) * 3 + g.game_of_day; };
+  const auto played_order = [](const PlayedGame& g) {
+    return (g.month * 100 + g.day) * 3 + g.game_of_day;
+  };
   for (std::size_t i = 1; i < data.played.size(); ++i) {
     if (played_order(data.played[i]) < played_order(data.played[i - 1])) {
       problems.push_back("games not in the order played at game " + std::to_string(i + 1));
@@ -292,7 +308,8 @@ std::vector<std::string> check_season(const SeasonData& data,
     if (g.scheduled_home != g.home && g.scheduled_home != g.visitor)
       problems.push_back(what + ": scheduled at a third team's park");
     const std::string& scheduled_visitor = g.scheduled_home == g.home ? g.visitor : g.home;
-    take(schedule_key(g.scheduled_month, g.scheduled_day, g.scheduled_home, scheduled_visitor), what);
+    take(schedule_key(g.scheduled_month, g.scheduled_day, g.scheduled_home, scheduled_visitor),
+         what);
     Tally& home = tally[g.home];
     Tally& visitor = tally[g.visitor];
     home.numbers.push_back(g.home_number);
@@ -309,7 +326,8 @@ std::vector<std::string> check_season(const SeasonData& data,
     take(schedule_key(g.month, g.day, g.home, g.visitor), "unplayed game");
   }
   for (const std::string& key : schedule_keys) {
-    if (!taken.contains(key)) problems.push_back("scheduled game " + key + " neither played nor listed as never played");
+    if (!taken.contains(key))
+      problems.push_back("scheduled game " + key + " neither played nor listed as never played");
   }
   std::set<std::string> with_totals;
   for (const TeamTotals& t : data.teams) {
@@ -326,8 +344,8 @@ std::vector<std::string> check_season(const SeasonData& data,
     }
     const auto same = [&](std::string_view what, long from_games, long totals) {
       if (from_games != totals)
-        problems.push_back(t.code + " " + std::string(what) + ": games " + std::to_string(from_games) +
-                           ", totals " + std::to_string(totals));
+        problems.push_back(t.code + " " + std::string(what) + ": games " +
+                           std::to_string(from_games) + ", totals " + std::to_string(totals));
     };
     same("W", got.wins, t.wins);
     same("L", got.losses, t.losses);
@@ -347,9 +365,11 @@ std::vector<std::string> check_season(const SeasonData& data,
     same("managers' L", manager_losses, t.losses);
   }
   for (const std::string_view code : known_team_codes()) {
-    if (!with_totals.contains(std::string(code))) problems.push_back(std::string(code) + ": no season totals");
+    if (!with_totals.contains(std::string(code)))
+      problems.push_back(std::string(code) + ": no season totals");
   }
-  if (data.teams.size() != known_team_codes().size()) problems.push_back("season totals not one per team");
+  if (data.teams.size() != known_team_codes().size())
+    problems.push_back("season totals not one per team");
   for (const Series& s : data.series) {
     if (s.wins <= s.losses) problems.push_back(s.round + ": the winner won fewer games");
   }

@@ -39,8 +39,8 @@ struct PlayedGame {
   int home_runs = 0;
   int visitor_runs = 0;
   int innings = 9;
-  char time = '-';           // 'D', 'N' or '-'
-  int attendance = -1;       // -1: not known
+  char time = '-';      // 'D', 'N' or '-'
+  int attendance = -1;  // -1: not known
   std::uint8_t scheduled_month = 0;
   std::uint8_t scheduled_day = 0;
   std::string scheduled_home;
@@ -118,10 +118,10 @@ std::optional<SeasonData> parse_season_file(std::string_view text, std::string& 
 
 // What the data must hold before a page may show it, as problems (empty when it holds): the
 // games in the order played (date, then game of the day), every game's runs and innings
-// plausible, each team's game numbers running 1..G in that order, each team's W, L, R, RA and home attendance equal its totals, the managers' records
-// adding up to the team's, every scheduled game of `schedule_keys` played once, or listed as
-// never played, and no game played that the schedule lacks. `schedule_keys` are
-// "MMDD HOM VIS" of the original schedule.
+// plausible, each team's game numbers running 1..G in that order, each team's W, L, R, RA and home
+// attendance equal its totals, the managers' records adding up to the team's, every scheduled game
+// of `schedule_keys` played once, or listed as never played, and no game played that the schedule
+// lacks. `schedule_keys` are "MMDD HOM VIS" of the original schedule.
 std::vector<std::string> check_season(const SeasonData& data,
                                       const std::vector<std::string>& schedule_keys);
 

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
-  const std::vector<std::uint8_t> psf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> psf((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
   if (!in.eof() && in.fail()) {
     std::fprintf(stderr, "font_convert: cannot read %s\n", argv[1]);
     return 1;
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(font.glyphs.data()), static_cast<std::streamsize>(font.glyphs.size()));
+  out.write(reinterpret_cast<const char*>(font.glyphs.data()),
+            static_cast<std::streamsize>(font.glyphs.size()));
   out.close();
   if (!out) {
     std::fprintf(stderr, "font_convert: cannot write %s\n", argv[2]);

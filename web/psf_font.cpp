@@ -33,7 +33,8 @@ using Bytes = std::span<const std::uint8_t>;
 
 std::uint32_t word_at(Bytes bytes, std::size_t at) {
   return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+         static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
 bool starts_with(Bytes bytes, Bytes magic) {
@@ -116,9 +117,10 @@ std::variant<Layout, std::string> read_layout(Bytes bytes) {
     return std::string("not a PSF font");
   }
   table_at = layout.glyphs_at + layout.glyph_count * layout.glyph_bytes;
-  if (layout.glyph_count == 0 || table_at > bytes.size()) return std::string("the glyphs are cut short");
-  const auto failure = psf1 ? read_psf1_table(bytes, table_at, layout)
-                            : read_psf2_table(bytes, table_at, layout);
+  if (layout.glyph_count == 0 || table_at > bytes.size())
+    return std::string("the glyphs are cut short");
+  const auto failure =
+      psf1 ? read_psf1_table(bytes, table_at, layout) : read_psf2_table(bytes, table_at, layout);
   if (failure) return *failure;
   return layout;
 }
@@ -137,8 +139,10 @@ std::variant<ConvertedFont, std::string> convert_psf(std::span<const std::uint8_
       font.missing.push_back(static_cast<int>(code));
       continue;
     }
-    const auto from = psf.begin() + static_cast<std::ptrdiff_t>(layout.glyphs_at + found->second * layout.glyph_bytes);
-    std::copy(from, from + kGlyphHeight, font.glyphs.begin() + static_cast<std::ptrdiff_t>(code * kGlyphHeight));
+    const auto from = psf.begin() + static_cast<std::ptrdiff_t>(layout.glyphs_at +
+                                                                found->second * layout.glyph_bytes);
+    std::copy(from, from + kGlyphHeight,
+              font.glyphs.begin() + static_cast<std::ptrdiff_t>(code * kGlyphHeight));
   }
   return font;
 }

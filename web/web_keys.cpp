@@ -73,7 +73,6 @@ int event_of(BrowserKey::Type type) {
   return 1;
 }
 
-
 // A key of the main block, whose US character the table gives as its number.
 bool is_text_key(const WebKey& key) {
   return key.final == 'u' && key.number >= ' ' && key.number < 0x7F;
@@ -83,7 +82,8 @@ bool is_text_key(const WebKey& key) {
 std::optional<char32_t> character_of(std::string_view key) {
   if (key.empty()) return std::nullopt;
   const Utf8Character utf8 = decode_utf8(key, Utf8Rule::lenient);
-  if (!utf8.character || utf8.length != key.size() || *utf8.character < ' ' || *utf8.character == 0x7F) {
+  if (!utf8.character || utf8.length != key.size() || *utf8.character < ' ' ||
+      *utf8.character == 0x7F) {
     return std::nullopt;
   }
   return utf8.character;
@@ -95,9 +95,10 @@ char32_t lower_case(char32_t character) {
 
 bool is_letter(char32_t character) { return character >= 'a' && character <= 'z'; }
 
-std::string sequence(long number, const BrowserKey& key, char final, std::optional<char32_t> text = {}) {
-  std::string out = "\x1b[" + std::to_string(number) + ";" + std::to_string(modifiers_of(key)) + ":" +
-                    std::to_string(event_of(key.type));
+std::string sequence(long number, const BrowserKey& key, char final,
+                     std::optional<char32_t> text = {}) {
+  std::string out = "\x1b[" + std::to_string(number) + ";" + std::to_string(modifiers_of(key)) +
+                    ":" + std::to_string(event_of(key.type));
   if (text) out += ";" + std::to_string(static_cast<long>(*text));
   return out + final;
 }
@@ -120,7 +121,8 @@ std::string kitty_sequence_of(const BrowserKey& key) {
   const long position = known != nullptr ? known->number : -1;
   long number = position;
   if (chord.ctrl || chord.alt) {
-    if (character && is_letter(lower_case(*character))) number = static_cast<long>(lower_case(*character));
+    if (character && is_letter(lower_case(*character)))
+      number = static_cast<long>(lower_case(*character));
   } else if (position < 0 && character) {
     number = static_cast<long>(lower_case(*character));
   }

@@ -21,11 +21,13 @@
 
 // The page's side is Module.gamedays, in page.js; the copies to and from the module's memory
 // are made here.
-EM_JS(void, gd_js_present, (const void* pixels, int width, int height, const char* text, int row,
-                            int column, int visible, int first, int last), {
-  Module.gamedays.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
-                          UTF8ToString(text), row, column, !!visible, first, last);
-});
+EM_JS(void, gd_js_present,
+      (const void* pixels, int width, int height, const char* text, int row, int column,
+       int visible, int first, int last),
+      {
+        Module.gamedays.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
+                                UTF8ToString(text), row, column, !!visible, first, last);
+      });
 EM_JS(int, gd_js_next_key, (char* code, char* text, int size), {
   const key = Module.gamedays.nextKey();
   if (!key) return -1;
@@ -154,8 +156,9 @@ class KeySource {
                                       : platform::BrowserKey::Type::press,
           (flags & kAltGraphBit) != 0};
       const std::string sequence = platform::kitty_sequence_of(key);
-      decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()),
-                    decoded_);
+      decoder_.feed(
+          std::span(reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()),
+          decoded_);
     }
     return decoded_;
   }
@@ -179,7 +182,9 @@ class KeySource {
 
 // One program's view of the page: its own video memory, key hook and keyboard buffer. The
 // menu has one; a team program gets its own while it runs, as a child has on the terminal.
-class Session final : public platform::Display, public platform::Keyboard, public platform::Terminal {
+class Session final : public platform::Display,
+                      public platform::Keyboard,
+                      public platform::Terminal {
  public:
   Session(Presenter& presenter, KeySource& keys, bool& woken)
       : presenter_(presenter), keys_(keys), woken_(woken) {}
@@ -248,7 +253,9 @@ class WebEnvironment final : public platform::Environment {
     block.resize(static_cast<std::size_t>(size));
     for (std::size_t start = 0; start < block.size();) {
       const std::size_t end = std::min(block.find('\n', start), block.size());
-      if (end > start) entries_.push_back(platform::cp437_of_utf8(std::string_view(block).substr(start, end - start)));
+      if (end > start)
+        entries_.push_back(
+            platform::cp437_of_utf8(std::string_view(block).substr(start, end - start)));
       start = end + 1;
     }
   }
@@ -305,7 +312,8 @@ class Web final : public WebPlatform, public platform::Waker, public platform::P
     if (team == nullptr) return 0;
     Session child(presenter_, keys_, woken_);
     presenter_.forget();
-    platform::Platform child_platform{child, child, *this, streams_, environment_, child, *this, speaker_};
+    platform::Platform child_platform{child,        child, *this, streams_,
+                                      environment_, child, *this, speaker_};
     {
       const ShownProgram shown(arguments[1]);
       teams::show_schedule(child_platform, *team);

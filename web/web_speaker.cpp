@@ -32,9 +32,8 @@ void PageSpeaker::apply(const StepOutcome& outcome) {
     case StepOutcome::Sound::stop:
       set_pitch(steps_run_, 0.0);
       page_end_ = page_time_of(steps_run_);
-      audio_end_ = audio_origin_ < 0
-                       ? -1.0
-                       : audio_origin_ + static_cast<double>(steps_run_) * kStepSeconds;
+      audio_end_ =
+          audio_origin_ < 0 ? -1.0 : audio_origin_ + static_cast<double>(steps_run_) * kStepSeconds;
       handler_ = nullptr;
       break;
   }

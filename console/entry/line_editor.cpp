@@ -70,8 +70,8 @@ bool is_refused_scan(std::uint8_t scan) {
       (scan >= kScanZ && scan <= kScanM)) {
     return true;  // Alt+letter
   }
-  if (scan >= kScanShiftF1 && scan <= kScanAltF10) return true;  // F1 to F10 with a modifier
-  if (scan >= kScanAlt1 && scan <= kScanAltEquals) return true;  // Alt+digit, Alt+-, Alt+=
+  if (scan >= kScanShiftF1 && scan <= kScanAltF10) return true;   // F1 to F10 with a modifier
+  if (scan >= kScanAlt1 && scan <= kScanAltEquals) return true;   // Alt+digit, Alt+-, Alt+=
   if (scan >= kScanShiftF11 && scan <= kScanAltF12) return true;  // F11, F12 with a modifier
   switch (scan) {
     // clang-format off
@@ -171,11 +171,11 @@ class LineEditor {
   const bool from_keyboard_;
   const bool echo_;
   std::string text_;
-  std::size_t cursor_ = 0;   // index into the text
-  std::size_t shown_ = 0;    // the index whose cell the screen cursor stands on
+  std::size_t cursor_ = 0;  // index into the text
+  std::size_t shown_ = 0;   // the index whose cell the screen cursor stands on
   bool insert_ = false;
   bool done_ = false;
-  std::string group_;        // text characters read but not yet applied
+  std::string group_;  // text characters read but not yet applied
 };
 
 std::string LineEditor::edit() {

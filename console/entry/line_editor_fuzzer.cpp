@@ -72,14 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Only redirected input can run out in the middle of a line.
         require(!from_keyboard && ending.code == error::kInputPastEndOfFile);
         break;
-      case Ending::Kind::break_key:
-        require(ending.code == error::kBreak);
-        break;
-      case Ending::Kind::terminated:
-        require(from_keyboard);
-        break;
-      case Ending::Kind::end_program:
-        require(false);
+      case Ending::Kind::break_key: require(ending.code == error::kBreak); break;
+      case Ending::Kind::terminated: require(from_keyboard); break;
+      case Ending::Kind::end_program: require(false);
     }
   }
   require_inside_the_screen(fake.video());

@@ -25,9 +25,8 @@ float read_number(console::Console& console, std::string_view prompt) {
       if (only_blanks_follow(outcome, line)) return outcome.value;
     } else {
       screen.end_line();
-      screen.write_text(lifecycle::message_text(outcome.kind == NumberOutcome::Kind::overflow
-                                                     ? error::kOverflow
-                                                     : error::kTypeMismatch));
+      screen.write_text(lifecycle::message_text(
+          outcome.kind == NumberOutcome::Kind::overflow ? error::kOverflow : error::kTypeMismatch));
     }
     screen.end_line();
     screen.write_text(redo);

@@ -44,7 +44,7 @@ constexpr double kSingleOverflowEdge = 0x1.ffffffp127;
 
 // A number read up to its end, before any suffix.
 struct Reading {
-  double value = 0.0;  // may be infinite: a decimal past double range
+  double value = 0.0;     // may be infinite: a decimal past double range
   bool is_long = false;   // a 32-bit whole number
   bool is_short = false;  // a 16-bit whole number
   std::size_t next = 0;   // first character after the number
@@ -107,7 +107,8 @@ void add_mantissa_digit(DecimalNumber& number, int digit) {
 
 // Sign, digits and point; returns where the number stopped (blanks before that skipped) and
 // whether a second point ended it (then no exponent may follow).
-std::size_t read_mantissa(std::string_view text, std::size_t pos, DecimalNumber& number, bool& closed) {
+std::size_t read_mantissa(std::string_view text, std::size_t pos, DecimalNumber& number,
+                          bool& closed) {
   closed = false;
   pos = skip_decimal_blanks(text, pos);
   if (pos < text.size() && is_sign(text[pos])) {
@@ -154,9 +155,9 @@ std::size_t read_exponent(std::string_view text, std::size_t pos, DecimalNumber&
 double decimal_value(const DecimalNumber& number) {
   if (number.significant_count == 0) return 0.0;  // no digits, or zeros only: always +0.0
   const std::int64_t exponent = number.exponent_negative ? -number.exponent : number.exponent;
-  const std::int64_t scale =
-      std::clamp(exponent + number.dropped_whole - number.fraction_used - number.leading_fraction_zeros,
-                 -kScaleLimit, kScaleLimit);
+  const std::int64_t scale = std::clamp(
+      exponent + number.dropped_whole - number.fraction_used - number.leading_fraction_zeros,
+      -kScaleLimit, kScaleLimit);
 
   std::array<char, kSignificantDigits + 1 + kScaleCharacters> canonical{};
   char* end = std::copy_n(number.significant.begin(), number.significant_count, canonical.begin());
@@ -248,14 +249,10 @@ enum class SuffixCheck { none, taken, mismatch };
 SuffixCheck check_suffix(char c, const Reading& reading) {
   switch (c) {
     case '!':
-    case '#':
-      return SuffixCheck::taken;
-    case '%':
-      return reading.is_short ? SuffixCheck::taken : SuffixCheck::mismatch;
-    case '&':
-      return reading.is_long ? SuffixCheck::taken : SuffixCheck::mismatch;
-    default:
-      return SuffixCheck::none;
+    case '#': return SuffixCheck::taken;
+    case '%': return reading.is_short ? SuffixCheck::taken : SuffixCheck::mismatch;
+    case '&': return reading.is_long ? SuffixCheck::taken : SuffixCheck::mismatch;
+    default: return SuffixCheck::none;
   }
 }
 

@@ -20,7 +20,8 @@ void require(bool holds) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > kLongestLine) return -1;  // not a line the editor can hand over; keep it out of the corpus
+  if (size > kLongestLine)
+    return -1;  // not a line the editor can hand over; keep it out of the corpus
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   const gd::entry::NumberOutcome outcome = gd::entry::parse_number(text);

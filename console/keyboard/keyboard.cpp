@@ -39,7 +39,8 @@ constexpr std::initializer_list<ScanRange> kReportedScans = {
 constexpr std::array<bool, 256> make_reported_table() {
   std::array<bool, 256> table{};
   for (const ScanRange& range : kReportedScans) {
-    for (int scan = range.first; scan <= range.last; ++scan) table[static_cast<std::size_t>(scan)] = true;
+    for (int scan = range.first; scan <= range.last; ++scan)
+      table[static_cast<std::size_t>(scan)] = true;
   }
   return table;
 }

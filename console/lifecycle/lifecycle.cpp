@@ -129,8 +129,7 @@ void return_to_system_wait(Console& console) {
 void write_ending(Console& console, const Ending& ending) {
   switch (ending.kind) {
     case Ending::Kind::end_program:
-    case Ending::Kind::terminated:
-      return;
+    case Ending::Kind::terminated: return;
     case Ending::Kind::break_key:
       console.platform.keyboard.pump();
       console.platform.keyboard.discard_keys();

@@ -5,13 +5,12 @@
 namespace gd::platform {
 
 VideoMemory::VideoMemory(Geometry geometry)
-    : geometry_(geometry),
-      cells_(static_cast<std::size_t>(geometry.columns * geometry.rows)) {}
+    : geometry_(geometry), cells_(static_cast<std::size_t>(geometry.columns * geometry.rows)) {}
 
 void VideoMemory::set_mode(Geometry geometry) {
   geometry_ = geometry;
-  cells_.assign(static_cast<std::size_t>(geometry.columns) * static_cast<std::size_t>(geometry.rows),
-                Cell{});
+  cells_.assign(
+      static_cast<std::size_t>(geometry.columns) * static_cast<std::size_t>(geometry.rows), Cell{});
 }
 
 void VideoMemory::blank(int top, int left, int bottom, int right, std::uint8_t attribute) {

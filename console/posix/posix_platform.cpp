@@ -28,8 +28,9 @@ class PosixServices final : public PosixPlatform {
  public:
   PosixServices(char** environment_block, KeySource keys, ClosedStreams closed)
       : environment_(environment_block),
-        streams_(session_, pipe_, environment_.value_of(kPrinterEntry),
-                 [this] { console_.present(); }, closed),
+        streams_(
+            session_, pipe_, environment_.value_of(kPrinterEntry), [this] { console_.present(); },
+            closed),
         speaker_(make_speaker(environment_)),
         processes_(environment_, pipe_),
         console_(session_, pipe_, streams_, *speaker_, capabilities_of(session_, environment_),

@@ -36,8 +36,8 @@ class SelfPipe {
 };
 
 // Installs the handlers: SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP and SIGCONT record and
-// wake, SIGCHLD only wakes; SIGPIPE and SIGXFSZ are ignored so that a closed output or a full file never ends
-// the program.
+// wake, SIGCHLD only wakes; SIGPIPE and SIGXFSZ are ignored so that a closed output or a full file
+// never ends the program.
 void install_signal_handlers(const SelfPipe& pipe);
 
 struct SignalState {
@@ -104,8 +104,9 @@ class TerminalSession {
   // After a stop by a signal that could not be caught (SIGSTOP, SIGTTIN), the shell gave the
   // terminal its own settings: raw mode again, where they are not ours now.
   void take_again();
-  // Back as found: keyboard protocol off, Alt as the terminal had it, then `restore` (the renderer's undo of what its
-  // frames set), settings as found. Pending output is sent first by the caller.
+  // Back as found: keyboard protocol off, Alt as the terminal had it, then `restore` (the
+  // renderer's undo of what its frames set), settings as found. Pending output is sent first by the
+  // caller.
   void give_back(std::string_view restore);
 
   // The pipe that a write waiting for room watches for the signals that end the program.

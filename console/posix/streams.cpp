@@ -16,7 +16,7 @@ namespace gd::platform {
 namespace {
 
 constexpr std::size_t kOutputHeld = 65536;  // standard output held before it is written
-constexpr std::size_t kReadAhead = 4096;   // standard input read at once where it can go back
+constexpr std::size_t kReadAhead = 4096;    // standard input read at once where it can go back
 constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
 
 // Standard input is read ahead only where what was read can be given back before a child
@@ -151,8 +151,8 @@ void PosixStreams::hold_stdout(std::string_view bytes) {
 void PosixStreams::flush_stdout() {
   // Errors are ignored on purpose: a closed or full output must not end the program.
   // Standard output is the shell's own open file, so it keeps its blocking mode.
-  write_waiting(STDOUT_FILENO, std::string_view(pending_output_.data(), held_), &signals_, stdout_chunk_,
-                stdout_blocking_);
+  write_waiting(STDOUT_FILENO, std::string_view(pending_output_.data(), held_), &signals_,
+                stdout_chunk_, stdout_blocking_);
   held_ = 0;
 }
 

@@ -204,12 +204,14 @@ std::optional<CursorReport> TerminalConsole::take_back() {
     decoder_.expect_cursor_report();
     // The kitty flags too: a child may have left its own pushed.
     ask((kitty_ ? std::string(kKittyQuery) : std::string()) + capabilities_.cursor_position_query);
-    read_terminal_until(Clock::now() + kCursorReportWait, [this] { return cursor_report_.has_value(); });
+    read_terminal_until(Clock::now() + kCursorReportWait,
+                        [this] { return cursor_report_.has_value(); });
   }
   // Switching origin mode off moves the cursor home: it goes back where the child left it.
   std::string reset(kChildLeftovers);
   if (cursor_report_) {
-    reset += expand(capabilities_.cursor_address, cursor_report_->row - 1, cursor_report_->column - 1);
+    reset +=
+        expand(capabilities_.cursor_address, cursor_report_->row - 1, cursor_report_->column - 1);
   }
   session_.write_all(reset);
   return cursor_report_;

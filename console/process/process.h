@@ -22,8 +22,7 @@ struct Interpreter {
 // "COMSPEC=" names it, run with "/C" and the text; without one, the system's `own`, run with
 // its option and the text. An empty text gives no arguments at all.
 Interpreter interpreter_for(const std::vector<std::string>& environment,
-                            std::string_view command_text,
-                            const platform::CommandInterpreter& own);
+                            std::string_view command_text, const platform::CommandInterpreter& own);
 
 // Runs `command_text` and returns when the interpreter has ended, whatever it did. Raises
 // error 5 for a text over 124 characters or an interpreter that can't be started, error 7

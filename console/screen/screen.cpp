@@ -88,8 +88,8 @@ void Screen::clear_screen() {
 
 void Screen::place_cursor(int row, int column) {
   const bool in_byte_range = row >= 0 && row <= 255 && column >= 0 && column <= 255;
-  const bool row_ok = (row >= 1 && row <= window_bottom()) ||
-                      (row == geometry_.rows && !function_key_line_);
+  const bool row_ok =
+      (row >= 1 && row <= window_bottom()) || (row == geometry_.rows && !function_key_line_);
   const bool column_ok = column >= 1 && column <= geometry_.columns;
   if (!in_byte_range || !row_ok || !column_ok) raise_error(error::kIllegalFunctionCall);
   row_ = row;
@@ -129,7 +129,7 @@ void Screen::write_char(std::uint8_t code) {
       break;
     default:
       write_printable(code);
-    // clang-format on
+      // clang-format on
   }
   sync_cursor();
 }
@@ -142,7 +142,10 @@ void Screen::act_on_control(std::uint8_t code) {
     case kTab: write_tab(); break;
     case kLineFeed:
     case kCarriageReturn: line_end(); break;
-    case kCursorHome: row_ = 1; column_ = 1; break;
+    case kCursorHome:
+      row_ = 1;
+      column_ = 1;
+      break;
     case kClearScreen: clear_screen(); break;
     case kCursorRight:  // wraps to the next row, never past the bottom of the window
       if (column_ < geometry_.columns) {

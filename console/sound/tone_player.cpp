@@ -42,7 +42,9 @@ std::uint16_t pitch_divisor_of(std::int16_t frequency) {
   return static_cast<std::uint16_t>(kDivisorDividend / frequency);
 }
 
-std::uint16_t tone_length_of(int s) { return static_cast<std::uint16_t>(std::min(s + s / 2, kLongestTone)); }
+std::uint16_t tone_length_of(int s) {
+  return static_cast<std::uint16_t>(std::min(s + s / 2, kLongestTone));
+}
 
 }  // namespace
 

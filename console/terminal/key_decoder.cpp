@@ -287,8 +287,10 @@ void emit_character(std::uint8_t character, const Stroke& stroke, std::vector<De
     }
   }
   Code code{character, key != nullptr ? key->scan : std::uint8_t{0}};
-  if (stroke.mods.alt) code = key != nullptr ? alt_code_of(*key) : none();
-  else if (stroke.mods.ctrl) code = key != nullptr ? ctrl_code_of(*key) : none();
+  if (stroke.mods.alt)
+    code = key != nullptr ? alt_code_of(*key) : none();
+  else if (stroke.mods.ctrl)
+    code = key != nullptr ? ctrl_code_of(*key) : none();
   emit(out, KeyId::other, stroke, code);
 }
 
@@ -518,8 +520,8 @@ void interpret_mode_report(std::string_view parameters, std::vector<Decoded>& ou
   if (parameters.empty() || parameters[0] != '?') return;
   const auto fields = parse_parameters(parameters.substr(1));
   if (!fields || fields->fields != 2) return;
-  out.emplace_back(ModeReport{static_cast<int>(fields->get(0, 0, 0)),
-                              static_cast<int>(fields->get(1, 0, 0))});
+  out.emplace_back(
+      ModeReport{static_cast<int>(fields->get(0, 0, 0)), static_cast<int>(fields->get(1, 0, 0))});
 }
 
 // CSI row ; column R, whole at the front of `bytes`: its length; 0 when it is not one, npos
@@ -528,7 +530,8 @@ std::size_t plain_cursor_report(std::string_view bytes, std::vector<Decoded>& ou
   if (bytes.size() < 2) return bytes == "\x1b" ? std::string_view::npos : 0;
   if (!bytes.starts_with("\x1b[")) return 0;
   const std::size_t end = bytes.find_first_not_of("0123456789;", 2);
-  if (end == std::string_view::npos) return bytes.size() < kMaxSequence ? std::string_view::npos : 0;
+  if (end == std::string_view::npos)
+    return bytes.size() < kMaxSequence ? std::string_view::npos : 0;
   if (bytes[end] != 'R') return 0;
   const auto parameters = parse_parameters(bytes.substr(2, end - 2));
   if (!parameters || parameters->fields != 2) return 0;
@@ -659,7 +662,7 @@ void interpret_ss3(std::string_view parameter_text, char final, Modifiers extra,
 // Taking one item from the front of the held bytes
 
 struct Step {
-  std::size_t used = 0;  // 0: more bytes are needed
+  std::size_t used = 0;   // 0: more bytes are needed
   bool overlong = false;  // an escape sequence too long to hold: skip the rest of it
 };
 
@@ -703,7 +706,8 @@ Step decode_csi(std::string_view bytes, Modifiers extra, std::vector<Decoded>& o
   if (at == window.size()) return {};
   const auto final = static_cast<std::uint8_t>(window[at]);
   if (is_final_byte(final)) {
-    const std::string_view intermediates = window.substr(2 + parameters.size(), at - 2 - parameters.size());
+    const std::string_view intermediates =
+        window.substr(2 + parameters.size(), at - 2 - parameters.size());
     if (intermediates.empty()) {
       interpret_csi({parameters, static_cast<char>(final)}, extra, out);
     } else if (intermediates == "$" && final == 'y') {

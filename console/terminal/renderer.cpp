@@ -35,12 +35,12 @@
 namespace gd::platform {
 namespace {
 
-constexpr int kBridgeGap = 5;       // equal cells cheaper to write again than to jump over
-constexpr int kScrollCost = 10;     // bytes a scroll costs: the cursor to the margin, ind or ri
-constexpr int kRegionCost = 8;      // bytes a new scroll region costs besides
-constexpr int kMoveCost = 6;        // bytes a cursor move costs
+constexpr int kBridgeGap = 5;    // equal cells cheaper to write again than to jump over
+constexpr int kScrollCost = 10;  // bytes a scroll costs: the cursor to the margin, ind or ri
+constexpr int kRegionCost = 8;   // bytes a new scroll region costs besides
+constexpr int kMoveCost = 6;     // bytes a cursor move costs
 constexpr std::size_t kShiftsWeighed = 4;
-constexpr int kRowsLookedAt = 4;    // rows to draw whose sources suggest the shifts
+constexpr int kRowsLookedAt = 4;  // rows to draw whose sources suggest the shifts
 
 static_assert(sizeof(Cell) == 2, "rows of cells are compared as bytes");
 
@@ -73,8 +73,9 @@ std::string merged_rendition(const std::vector<std::string>& pieces) {
     } else {
       // Only the tail of a piece like sgr0's "ESC ( B ESC [ m" can join what follows.
       const std::size_t last = piece.rfind("\x1b[");
-      const auto tail = last == std::string::npos ? std::nullopt
-                                                  : rendition_parameters(std::string_view(piece).substr(last));
+      const auto tail = last == std::string::npos
+                            ? std::nullopt
+                            : rendition_parameters(std::string_view(piece).substr(last));
       flush();
       if (tail) {
         out += piece.substr(0, last);
@@ -90,7 +91,8 @@ std::string merged_rendition(const std::vector<std::string>& pieces) {
 
 }  // namespace
 
-ScreenRenderer::ScreenRenderer(TerminalCapabilities capabilities) : caps_(std::move(capabilities)) {}
+ScreenRenderer::ScreenRenderer(TerminalCapabilities capabilities)
+    : caps_(std::move(capabilities)) {}
 
 void ScreenRenderer::forget() { valid_ = false; }
 
@@ -202,7 +204,9 @@ void ScreenRenderer::start_over(const VideoMemory& video, Geometry terminal, std
   }
 }
 
-bool ScreenRenderer::can_erase() const { return !caps_.erase_line.empty() && caps_.back_colour_erase; }
+bool ScreenRenderer::can_erase() const {
+  return !caps_.erase_line.empty() && caps_.back_colour_erase;
+}
 
 bool ScreenRenderer::shown_row_equals(const VideoMemory& video, int row, int shown_row) const {
   return same_cells(&target(video, row, 1), shown_.row_cells(shown_row), columns_);
@@ -240,7 +244,8 @@ std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(const VideoMem
   }
   if (!changed) return std::nullopt;
   std::vector<bool> blank(index(rows_) + 1);  // the row must become blank
-  for (int row = 1; row <= rows_; ++row) blank[index(row)] = same_cells(&target(video, row, 1), blank_row_.data(), columns_);
+  for (int row = 1; row <= rows_; ++row)
+    blank[index(row)] = same_cells(&target(video, row, 1), blank_row_.data(), columns_);
   auto same = [&](int row, int source) { return shown_row_equals(video, row, source); };
 
   // The shifts that bring the first rows to be drawn from rows shown elsewhere, the nearest
@@ -248,17 +253,20 @@ std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(const VideoMem
   // next.
   std::vector<int> shifts;
   auto consider = [&](int shift) {
-    if (shifts.size() < kShiftsWeighed && std::find(shifts.begin(), shifts.end(), shift) == shifts.end()) {
+    if (shifts.size() < kShiftsWeighed &&
+        std::find(shifts.begin(), shifts.end(), shift) == shifts.end()) {
       shifts.push_back(shift);
     }
   };
   int rows_looked_at = 0;
-  for (int row = 1; row <= rows_ && rows_looked_at < kRowsLookedAt && shifts.size() < kShiftsWeighed; ++row) {
+  for (int row = 1;
+       row <= rows_ && rows_looked_at < kRowsLookedAt && shifts.size() < kShiftsWeighed; ++row) {
     if (blank[index(row)] || unshifted[index(row)] == 0) continue;
     ++rows_looked_at;
     for (int distance = 1; distance < rows_ && shifts.size() < kShiftsWeighed; ++distance) {
       if (row + distance <= rows_ && same(row, row + distance)) consider(distance);
-      if (row - distance >= 1 && can_scroll_down() && same(row, row - distance)) consider(-distance);
+      if (row - distance >= 1 && can_scroll_down() && same(row, row - distance))
+        consider(-distance);
     }
   }
 
@@ -273,8 +281,9 @@ std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(const VideoMem
   std::vector<int> freed(index(rows_) + 1);
   for (int row = 1; row <= rows_; ++row) {
     const int blank_cost = !caps_.back_colour_erase ? erased_cost
-                           : blank[index(row)]      ? 0
-                                                    : draw_cost(&target(video, row, 1), blank_row_.data());
+                           : blank[index(row)]
+                               ? 0
+                               : draw_cost(&target(video, row, 1), blank_row_.data());
     freed[index(row)] = freed[index(row - 1)] + unshifted[index(row)] - blank_cost;
   }
   std::optional<Scroll> best;
@@ -284,8 +293,9 @@ std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(const VideoMem
   for (const int shift : shifts) {
     for (int row = 1; row <= rows_; ++row) {
       const int source = row + shift;
-      const int cost = source < 1 || source > rows_ ? unshifted[index(row)]
-                                                    : draw_cost(&target(video, row, 1), shown_.row_cells(source));
+      const int cost = source < 1 || source > rows_
+                           ? unshifted[index(row)]
+                           : draw_cost(&target(video, row, 1), shown_.row_cells(source));
       moved[index(row)] = moved[index(row - 1)] + unshifted[index(row)] - cost;
     }
     const int height = std::abs(shift);
@@ -293,13 +303,17 @@ std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(const VideoMem
     // and the last `height` rows are freed; moving down, the first `height` are freed.
     auto saving_of = [&](int top, int bottom) {
       if (shift > 0) {
-        return at(moved, bottom - height) - at(moved, top - 1) + at(freed, bottom) - at(freed, bottom - height);
+        return at(moved, bottom - height) - at(moved, top - 1) + at(freed, bottom) -
+               at(freed, bottom - height);
       }
-      return at(freed, top + height - 1) - at(freed, top - 1) + at(moved, bottom) - at(moved, top + height - 1);
+      return at(freed, top + height - 1) - at(freed, top - 1) + at(moved, bottom) -
+             at(moved, top + height - 1);
     };
     auto weigh = [&](Region region) {
-      const bool new_region = !region_ || region_->top != region.top || region_->bottom != region.bottom;
-      const int net = saving_of(region.top, region.bottom) - kScrollCost - (new_region ? kRegionCost : 0);
+      const bool new_region =
+          !region_ || region_->top != region.top || region_->bottom != region.bottom;
+      const int net =
+          saving_of(region.top, region.bottom) - kScrollCost - (new_region ? kRegionCost : 0);
       if (net > best_saving) {
         best_saving = net;
         best = Scroll{region, shift};
@@ -308,8 +322,9 @@ std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(const VideoMem
     // The part of a region's saving that its top decides; for each bottom, the best top of
     // those that leave a row to move is the best of the one before and the one just added.
     auto top_part = [&](int top) {
-      return shift > 0 ? -at(moved, top - 1)
-                       : at(freed, top + height - 1) - at(freed, top - 1) - at(moved, top + height - 1);
+      return shift > 0
+                 ? -at(moved, top - 1)
+                 : at(freed, top + height - 1) - at(freed, top - 1) - at(moved, top + height - 1);
     };
     int best_top = 1;
     for (int bottom = height + 1; bottom <= rows_; ++bottom) {
@@ -362,7 +377,8 @@ void ScreenRenderer::scroll(Scroll scroll, std::string& out) {
   }
   if (!caps_.back_colour_erase) {
     const int first_freed = up ? region.bottom - rows + 1 : region.top;
-    for (int row = first_freed; row < first_freed + rows; ++row) erased_[static_cast<std::size_t>(row - 1)] = true;
+    for (int row = first_freed; row < first_freed + rows; ++row)
+      erased_[static_cast<std::size_t>(row - 1)] = true;
   }
 }
 
@@ -372,7 +388,9 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
   if (!erased && shown_row_equals(video, row, row)) return;
   erased_[static_cast<std::size_t>(row - 1)] = false;
   const int columns = columns_;
-  auto same = [&](int column) { return !erased && target(video, row, column) == shown_.at(row, column); };
+  auto same = [&](int column) {
+    return !erased && target(video, row, column) == shown_.at(row, column);
+  };
   int blank_from = columns + 1;  // video cells from here to the row's end are all blank
   while (blank_from > 1 && is_blank_cell(target(video, row, blank_from - 1))) --blank_from;
 
@@ -391,8 +409,7 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
     }
     move_to(row, column, out);
     int end = column;
-    for (int next = column + 1; next <= columns && (next < blank_from || !can_erase());
-         ++next) {
+    for (int next = column + 1; next <= columns && (next < blank_from || !can_erase()); ++next) {
       if (!same(next)) {
         end = next;
       } else if (next - end > kBridgeGap) {
@@ -448,7 +465,8 @@ void ScreenRenderer::move_to(int row, int column, std::string& out) {
     out += '\r';
   } else if (row == row_ && column == column_ - 1 && !caps_.cursor_left.empty()) {
     out += expand(caps_.cursor_left);
-  } else if (row == row_ && column > column_ && column - column_ <= 99 && !caps_.column_right.empty()) {
+  } else if (row == row_ && column > column_ && column - column_ <= 99 &&
+             !caps_.column_right.empty()) {
     out += expand(caps_.column_right, column - column_);
   } else {
     out += expand(caps_.cursor_address, row - 1, column - 1);
@@ -496,7 +514,8 @@ std::string ScreenRenderer::release(const VideoMemory& video, bool ending) {
     }
   }
   out += expand(caps_.cursor_address, row - 1, column - 1);
-  if (scroll_up) out += caps_.scroll_forward.empty() ? std::string("\n") : expand(caps_.scroll_forward);
+  if (scroll_up)
+    out += caps_.scroll_forward.empty() ? std::string("\n") : expand(caps_.scroll_forward);
   out += expand(caps_.show_cursor);
   // A child keeps the shape the console gave the cursor; cnorm may have reset it.
   if (!ending && cursor_underline_) send_cursor_shape(*cursor_underline_, out);
@@ -507,7 +526,8 @@ std::string ScreenRenderer::release(const VideoMemory& video, bool ending) {
 Renderer::Renderer(TerminalCapabilities capabilities)
     : renderer_(capabilities.line_terminal()
                     ? std::variant<ScreenRenderer, LineRenderer>(LineRenderer{})
-                    : std::variant<ScreenRenderer, LineRenderer>(ScreenRenderer(std::move(capabilities)))) {}
+                    : std::variant<ScreenRenderer, LineRenderer>(
+                          ScreenRenderer(std::move(capabilities)))) {}
 
 // The record of what the terminal shows runs ahead of the bytes while a frame is made: a frame
 // that is not finished (memory ran out making it) leaves it unknown, as does one the caller

@@ -176,8 +176,7 @@ bool takes_only_numbers(std::string_view sequence, int count) {
     const char op = sequence[at];
     switch (op) {
       case 's':
-      case 'l':
-        return false;
+      case 'l': return false;
       case 'p': {
         if (++at == sequence.size()) return false;
         const char number = sequence[at];
@@ -185,12 +184,8 @@ bool takes_only_numbers(std::string_view sequence, int count) {
         break;
       }
       case 'P':
-      case 'g':
-        ++at;
-        break;
-      case '\'':
-        at += 2;
-        break;
+      case 'g': ++at; break;
+      case '\'': at += 2; break;
       case '{':
         at = sequence.find('}', at);
         if (at == std::string_view::npos) return true;

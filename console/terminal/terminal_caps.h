@@ -13,25 +13,25 @@ namespace gd::platform {
 // Each sequence is in terminfo's own syntax (parameters as %p1, %p2, padding as $<n>) and is
 // sent through `expand`. An empty sequence is one the terminal does not have, and is not used.
 struct TerminalCapabilities {
-  std::string cursor_address;      // cup: to row %p1, column %p2 (0-based)
-  std::string column_right;        // cuf: %p1 columns right
-  std::string cursor_left;         // cub1: one column left
-  std::string scroll_region;       // csr: rows %p1 to %p2 (0-based); the cursor goes home
-  std::string scroll_forward;      // ind: at the bottom margin, scroll the region up a row
-  std::string scroll_reverse;      // ri: at the top margin, scroll the region down a row
+  std::string cursor_address;       // cup: to row %p1, column %p2 (0-based)
+  std::string column_right;         // cuf: %p1 columns right
+  std::string cursor_left;          // cub1: one column left
+  std::string scroll_region;        // csr: rows %p1 to %p2 (0-based); the cursor goes home
+  std::string scroll_forward;       // ind: at the bottom margin, scroll the region up a row
+  std::string scroll_reverse;       // ri: at the top margin, scroll the region down a row
   std::string scroll_forward_rows;  // indn: scroll the region up %p1 rows
   std::string scroll_reverse_rows;  // rin: scroll the region down %p1 rows
-  std::string clear_screen;        // clear: home and erase everything
-  std::string erase_line;          // el: erase to the end of the row
-  std::string normal_rendition;    // sgr0
-  std::string foreground;          // setaf: ANSI colour %p1
-  std::string background;          // setab
+  std::string clear_screen;         // clear: home and erase everything
+  std::string erase_line;           // el: erase to the end of the row
+  std::string normal_rendition;     // sgr0
+  std::string foreground;           // setaf: ANSI colour %p1
+  std::string background;           // setab
   std::string bold;
   std::string blink;
-  std::string hide_cursor;         // civis
-  std::string show_cursor;         // cnorm
-  std::string cursor_style;        // Ss: DECSCUSR style %p1
-  std::string cursor_style_reset;  // the terminal's own default shape: Se where it means that
+  std::string hide_cursor;            // civis
+  std::string show_cursor;            // cnorm
+  std::string cursor_style;           // Ss: DECSCUSR style %p1
+  std::string cursor_style_reset;     // the terminal's own default shape: Se where it means that
   std::string cursor_position_query;  // u7: answered by CSI row ; column R
   // bce: erasing and scrolling fill with the current background; without it, with the
   // terminal's default colours, which need not be the screen's light grey on black.

@@ -58,14 +58,17 @@ std::unique_ptr<TerminalHarness> at_prompt() {
   Options options;
   options.env = {"PATH=/usr/bin:/bin", "TERM=xterm-256color", "HOME=/tmp", "SHELL=/bin/sh"};
   auto term = std::make_unique<TerminalHarness>(program(), options);
-  if (!term->wait_for([&] { return term->row_trimmed(23).find("Press any key") != std::string::npos; }, 5s)) {
+  if (!term->wait_for(
+          [&] { return term->row_trimmed(23).find("Press any key") != std::string::npos; }, 5s)) {
     throw std::runtime_error("no intro screen");
   }
   term->send("x");
-  if (!term->wait_for([&] {
-        const auto c = term->cursor();
-        return c.row == 24 && c.col == kEntryColumn && c.visible;
-      }, 5s)) {
+  if (!term->wait_for(
+          [&] {
+            const auto c = term->cursor();
+            return c.row == 24 && c.col == kEntryColumn && c.visible;
+          },
+          5s)) {
     throw std::runtime_error("no prompt");
   }
   return term;
@@ -73,7 +76,8 @@ std::unique_ptr<TerminalHarness> at_prompt() {
 
 double percentile(std::vector<double> samples, double fraction) {
   std::sort(samples.begin(), samples.end());
-  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
+  const auto index =
+      static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1) + 0.5);
   return samples[index];
 }
 
@@ -278,7 +282,8 @@ struct Run {
 };
 
 // Runs `argv` with standard input from `in` and standard output to `out`, and waits for it.
-Run run_redirected(const std::vector<std::string>& argv, const std::string& in, const std::string& out) {
+Run run_redirected(const std::vector<std::string>& argv, const std::string& in,
+                   const std::string& out) {
   const auto start = Clock::now();
   const pid_t child = fork();
   if (child == 0) {

@@ -2,8 +2,8 @@
 // return-to-system wait, type-ahead that must not end the wait, SIGINT, SIGTERM and SIGHUP,
 // and Break with standard output in a file. After each, the terminal's settings and cursor
 // must be as they were found.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,7 +93,8 @@ TEST_F(Endings, TheCursorIsHiddenAtTheWaitAfterABreakInTheEntry) {
 
 TEST_F(Endings, KeysTypedWithTheBreakDoNotEndTheWait) {
   auto term = start();
-  break_into_wait(*term, "\x1c" "abc\r");
+  break_into_wait(*term, "\x1c"
+                         "abc\r");
   EXPECT_EQ(term->wait_exit(300ms), std::nullopt) << "type-ahead ended the wait";
   // Break and Pause keys in the wait do not reach the keyboard buffer either.
   term->send("\x1c\x1d");
@@ -130,7 +131,8 @@ TEST_F(Endings, SigtermAndSighupEndAtOnceWithTheTerminalAsFound) {
       {SIGHUP, true, 128 + SIGHUP},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(strsignal(c.signo)) + (c.in_the_wait ? " in the wait" : " at the intro"));
+    SCOPED_TRACE(std::string(strsignal(c.signo)) +
+                 (c.in_the_wait ? " in the wait" : " at the intro"));
     auto term = start();
     if (c.in_the_wait) {
       break_into_wait(*term);
@@ -199,8 +201,8 @@ TEST_F(Endings, BreakWithOutputInAFileWritesBreakThereWithoutTheWait) {
   options.stdout_file = name;
   auto term = start(options);
   // The intro goes into the file; the key wait reads the terminal.
-  ASSERT_TRUE(term->wait_for([&] { return contents_of(name).find(kIntroLast) != std::string::npos; },
-                             kTimeout));
+  ASSERT_TRUE(term->wait_for(
+      [&] { return contents_of(name).find(kIntroLast) != std::string::npos; }, kTimeout));
   term->send("\x1c");
   EXPECT_EQ(term->wait_exit(kTimeout), 0);
   const std::string written = contents_of(name);

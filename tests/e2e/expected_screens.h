@@ -81,29 +81,29 @@ inline const std::string kOriolesFirstGame =
     "Mon Apr  8  vs  Chicago White Sox     Day    L 1-9           0-1";
 
 inline std::string padded(const std::string& text) {
-    return text + std::string(80 - text.size(), ' ');
+  return text + std::string(80 - text.size(), ' ');
 }
 
 // The program under test, named by GAMEDAYS_BINARY; empty when that names nothing to run,
 // and the test is then skipped.
 inline std::string program_under_test() {
-    const char* path = std::getenv("GAMEDAYS_BINARY");
-    if (path == nullptr || *path == '\0' || access(path, X_OK) != 0) return {};
-    return path;
+  const char* path = std::getenv("GAMEDAYS_BINARY");
+  if (path == nullptr || *path == '\0' || access(path, X_OK) != 0) return {};
+  return path;
 }
 
 // A plain environment for the menu, with `extra` entries after it.
 inline std::vector<std::string> plain_environment(const std::vector<std::string>& extra = {}) {
-    const char* path = std::getenv("PATH");
-    const char* home = std::getenv("HOME");
-    std::vector<std::string> entries = {
-        std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
-        "TERM=xterm-256color",
-        std::string("HOME=") + (home ? home : "/tmp"),
-        "SHELL=/bin/sh",
-    };
-    entries.insert(entries.end(), extra.begin(), extra.end());
-    return entries;
+  const char* path = std::getenv("PATH");
+  const char* home = std::getenv("HOME");
+  std::vector<std::string> entries = {
+      std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
+      "TERM=xterm-256color",
+      std::string("HOME=") + (home ? home : "/tmp"),
+      "SHELL=/bin/sh",
+  };
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  return entries;
 }
 
 }  // namespace gd::e2e

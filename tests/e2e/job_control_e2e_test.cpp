@@ -28,7 +28,7 @@ char state_of(pid_t pid) {
   std::getline(stat, line);
   const std::size_t after_name = line.rfind(')');
   return after_name == std::string::npos || after_name + 2 >= line.size() ? '?'
-                                                                           : line[after_name + 2];
+                                                                          : line[after_name + 2];
 }
 
 // The one child of the shell: the menu it runs as its foreground job.
@@ -82,15 +82,17 @@ TEST(JobControlE2E, StoppedTheMenuGivesTheTerminalBackAndComesBackDrawn) {
     term.send("fg\r");
     // Continued, it takes the terminal again and draws the whole intro once more.
     ASSERT_TRUE(term.wait_for(
-        [&] { return term.row_text(1) == padded("") && term.row_text(3) == padded(kIntro[0]) &&
-                     term.row_text(23) == padded(kIntro.back()); },
+        [&] {
+          return term.row_text(1) == padded("") && term.row_text(3) == padded(kIntro[0]) &&
+                 term.row_text(23) == padded(kIntro.back());
+        },
         kTimeout))
         << term.dump();
     term.send("x");
     ASSERT_TRUE(term.wait_for_text(24, kPrompt.substr(0, 40), kTimeout)) << term.dump();
     term.send("27\r");
-    ASSERT_TRUE(term.wait_for([&] { return state_of(menu) == '?' || state_of(menu) == 'Z'; },
-                              kTimeout));
+    ASSERT_TRUE(
+        term.wait_for([&] { return state_of(menu) == '?' || state_of(menu) == 'Z'; }, kTimeout));
     term.send("exit\r");
     EXPECT_EQ(term.wait_exit(kTimeout), std::optional<int>(0)) << term.dump();
   }

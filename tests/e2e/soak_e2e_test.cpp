@@ -6,8 +6,8 @@
 // The fast cases run in CI with fixed seeds. DISABLED_LongSoak is the same machinery for as
 // many runs as GAMEDAYS_SOAK_RUNS says (seed GAMEDAYS_SOAK_SEED), run by hand with
 // --gtest_also_run_disabled_tests.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 #include <algorithm>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -48,7 +48,8 @@ std::string env_or_empty(const char* name) {
 
 // A team program's first page: its header on row 1.
 void wait_for_team_page(TerminalHarness& term) {
-  ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
+  ASSERT_TRUE(
+      term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
       << term.dump();
 }
 
@@ -61,7 +62,9 @@ class Dice {
   bool one_in(std::uint32_t n) { return below(n) == 0; }
   char byte() { return static_cast<char>(below(256)); }
   template <typename T>
-  const T& pick(const std::vector<T>& items) { return items[below(static_cast<std::uint32_t>(items.size()))]; }
+  const T& pick(const std::vector<T>& items) {
+    return items[below(static_cast<std::uint32_t>(items.size()))];
+  }
 
  private:
   std::mt19937 engine_;
@@ -95,7 +98,8 @@ std::string storm(Dice& dice, std::size_t pieces, bool breaks) {
   for (std::size_t i = 0; i < pieces; ++i) {
     std::string piece = dice.one_in(2) ? dice.pick(kFragments) : std::string(1, dice.byte());
     if (piece.find('\x1c') != std::string::npos) continue;
-    if (!breaks && (piece.find('\x03') != std::string::npos || piece.find(";5u") != std::string::npos)) {
+    if (!breaks &&
+        (piece.find('\x03') != std::string::npos || piece.find(";5u") != std::string::npos)) {
       continue;
     }
     bytes += piece;
@@ -111,9 +115,12 @@ void expect_protocols_undone(const std::string& log) {
   }
   // The renderer's region is "CSI t ; b r"; its reset is the bare "CSI r".
   std::size_t last_region = std::string::npos;
-  for (std::size_t at = log.find("\x1b["); at != std::string::npos; at = log.find("\x1b[", at + 2)) {
+  for (std::size_t at = log.find("\x1b["); at != std::string::npos;
+       at = log.find("\x1b[", at + 2)) {
     std::size_t end = at + 2;
-    while (end < log.size() && (std::isdigit(static_cast<unsigned char>(log[end])) || log[end] == ';')) ++end;
+    while (end < log.size() &&
+           (std::isdigit(static_cast<unsigned char>(log[end])) || log[end] == ';'))
+      ++end;
     if (end < log.size() && log[end] == 'r' && end > at + 2) last_region = at;
   }
   if (last_region != std::string::npos) {
@@ -149,10 +156,12 @@ struct SoakFiles {
 
 std::vector<std::string> sanitizer_environment(const SoakFiles& files) {
   const std::string log = (files.dir / "san").string();
-  return {"ASAN_OPTIONS=log_path=" + log + ":detect_leaks=" + (env_or_empty("GAMEDAYS_SOAK_NO_LEAKS").empty() ? std::string("1") : std::string("0")),
-          "UBSAN_OPTIONS=print_stacktrace=1:log_path=" + log,
-          "GAMEDAYS_PRINTER=" + (files.dir / "printer").string(),
-          "GAMEDAYS_AUDIO_FILE=" + (files.dir / "tones.wav").string()};
+  return {
+      "ASAN_OPTIONS=log_path=" + log + ":detect_leaks=" +
+          (env_or_empty("GAMEDAYS_SOAK_NO_LEAKS").empty() ? std::string("1") : std::string("0")),
+      "UBSAN_OPTIONS=print_stacktrace=1:log_path=" + log,
+      "GAMEDAYS_PRINTER=" + (files.dir / "printer").string(),
+      "GAMEDAYS_AUDIO_FILE=" + (files.dir / "tones.wav").string()};
 }
 
 // Presses Break and then a key until the program ends: Break ends the menu, a team program
@@ -224,7 +233,8 @@ class SoakE2E : public testing::Test {
       extra.push_back(no87);
     }
     if (dice.one_in(4)) {
-      for (int i = 0; i < 2000; ++i) extra.push_back("SOAK" + std::to_string(i) + "=" + std::string(100, 'v'));
+      for (int i = 0; i < 2000; ++i)
+        extra.push_back("SOAK" + std::to_string(i) + "=" + std::string(100, 'v'));
     }
     if (dice.one_in(4)) {
       extra.push_back(dice.pick(std::vector<std::string>{
@@ -253,18 +263,25 @@ class SoakE2E : public testing::Test {
     const bool breaks = dice.one_in(4);
     for (std::size_t burst = 0; burst < 8; ++burst) {
       std::string bytes = storm(dice, pieces / 8 + 1, breaks);
-      if (breaks && dice.one_in(8)) bytes.insert(dice.below(static_cast<std::uint32_t>(bytes.size() + 1)), "\x1c");
+      if (breaks && dice.one_in(8))
+        bytes.insert(dice.below(static_cast<std::uint32_t>(bytes.size() + 1)), "\x1c");
       if (const std::string trace = env_or_empty("GAMEDAYS_SOAK_TRACE"); !trace.empty()) {
-        std::ofstream(trace, std::ios::app | std::ios::binary) << "\n--- burst " << burst << " extra " << extra.size() << "\n" << bytes;
+        std::ofstream(trace, std::ios::app | std::ios::binary)
+            << "\n--- burst " << burst << " extra " << extra.size() << "\n"
+            << bytes;
       }
       term.send(bytes);
       switch (dice.below(8)) {
         case 0: term.resize(1, 1); break;
         case 1: term.resize(100, 300); break;
-        case 2: term.resize(static_cast<int>(1 + dice.below(60)), static_cast<int>(1 + dice.below(200))); break;
+        case 2:
+          term.resize(static_cast<int>(1 + dice.below(60)), static_cast<int>(1 + dice.below(200)));
+          break;
         case 3: term.resize(25, 80); break;
         case 4: term.signal(SIGWINCH); break;
-        case 5: if (breaks) term.signal(SIGINT); break;
+        case 5:
+          if (breaks) term.signal(SIGINT);
+          break;
         default: break;
       }
       if (dice.one_in(40)) term.signal(dice.one_in(2) ? SIGTERM : SIGHUP);
@@ -290,7 +307,8 @@ class SoakE2E : public testing::Test {
     TerminalHarness term((fs::path(teams_dir_) / dice.pick(names)).string(), options);
     ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
     const bool breaks = dice.one_in(4);
-    const std::vector<std::string> page_keys = {"\x1b[6~", "\x1b[5~", " ", "\r", "\x1b[H", "\x1b[F"};
+    const std::vector<std::string> page_keys = {"\x1b[6~", "\x1b[5~", " ",
+                                                "\r",      "\x1b[H",  "\x1b[F"};
     for (std::size_t burst = 0; burst < 8; ++burst) {
       std::string bytes = storm(dice, pieces / 8 + 1, breaks);
       // Esc and Q end the program; without them the storm goes on turning pages.
@@ -300,7 +318,9 @@ class SoakE2E : public testing::Test {
       switch (dice.below(6)) {
         case 0: term.resize(1, 1); break;
         case 1: term.resize(100, 300); break;
-        case 2: term.resize(static_cast<int>(1 + dice.below(60)), static_cast<int>(1 + dice.below(200))); break;
+        case 2:
+          term.resize(static_cast<int>(1 + dice.below(60)), static_cast<int>(1 + dice.below(200)));
+          break;
         case 3: term.signal(SIGWINCH); break;
         default: break;
       }
@@ -314,7 +334,8 @@ class SoakE2E : public testing::Test {
       code = term.wait_exit(250ms);
     }
     if (!env_or_empty("GAMEDAYS_SOAK_VERBOSE").empty()) {
-      std::fprintf(stderr, "team seed %u exit %d output %zu\n", seed, code.value_or(-1), term.output().size());
+      std::fprintf(stderr, "team seed %u exit %d output %zu\n", seed, code.value_or(-1),
+                   term.output().size());
     }
     expect_clean_end(term, code);
   }
@@ -414,7 +435,8 @@ TEST_F(SoakE2E, RedirectedStreamsOfAnyBytesEndCleanly) {
     term.wait_exit(100ms);
     term.send(" 5\r");
     term.wait_exit(100ms);
-    term.send("\x1b" "27\r");
+    term.send("\x1b"
+              "27\r");
     expect_clean_end(term, end_run(term));
   }
 }
@@ -422,7 +444,8 @@ TEST_F(SoakE2E, RedirectedStreamsOfAnyBytesEndCleanly) {
 TEST_F(SoakE2E, APrinterThatFailsEndsWithTheDeviceErrorReport) {
   const fs::path fifo = files_.dir / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string printers[] = {"/dev/full", "/nonexistent/printer", files_.dir.string(), fifo.string()};
+  const std::string printers[] = {"/dev/full", "/nonexistent/printer", files_.dir.string(),
+                                  fifo.string()};
   for (const std::string& printer : printers) {
     SCOPED_TRACE(printer);
     Options options;
@@ -472,7 +495,8 @@ std::function<std::optional<int>(TerminalHarness&)> print_echo_reports(const std
   return [text](TerminalHarness& term) {
     EXPECT_TRUE(term.wait_for_text(23, kIntroLast, kTimeout)) << term.dump();
     term.send("\x1e");
-    EXPECT_TRUE(term.wait_for([&] { return shows(term, "Hit any key to return to system"); }, kTimeout))
+    EXPECT_TRUE(
+        term.wait_for([&] { return shows(term, "Hit any key to return to system"); }, kTimeout))
         << term.dump();
     EXPECT_TRUE(shows(term, text + " in line No line number in module GAMEDAYS")) << term.dump();
     return term.press_until_exit(" ");
@@ -516,7 +540,8 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
     bool settings_back = true;        // false where the terminal was taken from the program
   };
   const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-  const std::string no_leak_check = "ASAN_OPTIONS=detect_leaks=0:log_path=" + (dir / "san").string();
+  const std::string no_leak_check =
+      "ASAN_OPTIONS=detect_leaks=0:log_path=" + (dir / "san").string();
   int printer_reader = -1;
   // clang-format off
   const Attack attacks[] = {
@@ -601,7 +626,8 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
   // clang-format on
   for (const Attack& attack : attacks) {
     SCOPED_TRACE(attack.name);
-    if (attack.needs_root && (geteuid() != 0 || !have("/usr/bin/setpriv") || !have("/usr/bin/python3"))) {
+    if (attack.needs_root &&
+        (geteuid() != 0 || !have("/usr/bin/setpriv") || !have("/usr/bin/python3"))) {
       continue;
     }
     // What each attack finds: a file no one may write, links to it, FIFOs without readers.
@@ -616,7 +642,8 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
     ASSERT_EQ(::mkfifo((dir / "printer.fifo").c_str(), 0666), 0);
     std::ofstream(dir / "revoke.sh")
         << "#!/bin/sh\nexec /usr/bin/python3 -c 'import ctypes; ctypes.CDLL(None).vhangup()'\n";
-    fs::permissions(dir / "revoke.sh", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir / "revoke.sh",
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(dir, fs::perms::all);  // the runs as nobody write their capture here
     printer_reader = ::open((dir / "printer.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(printer_reader, 0);
@@ -626,10 +653,12 @@ TEST_F(SoakE2E, AHostileMachineNeverWedgesTheProgramNorWritesTheWrongFile) {
     Options options;
     options.env = attack.env;
     std::vector<std::string> replaced = attack.unset;
-    for (const std::string& entry : attack.env) replaced.push_back(entry.substr(0, entry.find('=')));
+    for (const std::string& entry : attack.env)
+      replaced.push_back(entry.substr(0, entry.find('=')));
     for (const std::string& entry : environment()) {
       const std::string name = entry.substr(0, entry.find('='));
-      if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) options.env.push_back(entry);
+      if (std::find(replaced.begin(), replaced.end(), name) == replaced.end())
+        options.env.push_back(entry);
     }
     std::string program = menu_;
     if (!attack.shell.empty()) {
@@ -688,9 +717,12 @@ void reach_menu(TerminalHarness& term) {
 
 // The menu comes back after a team program: its prompt below a cleared screen.
 void expect_menu_back(TerminalHarness& term) {
-  ASSERT_TRUE(term.wait_for([&] { return term.row_text(24).find("Select the team number") != std::string::npos &&
-                                         term.row_text(1).find("1991") == std::string::npos; },
-                            kTimeout))
+  ASSERT_TRUE(term.wait_for(
+      [&] {
+        return term.row_text(24).find("Select the team number") != std::string::npos &&
+               term.row_text(1).find("1991") == std::string::npos;
+      },
+      kTimeout))
       << term.dump();
 }
 
@@ -730,11 +762,13 @@ TEST_F(SoakE2E, ClosedStandardDescriptorsLeaveTheScreenAndKeysWorking) {
 // shell. The shell that started the program looks at what came in for 3 s after it ended.
 TEST_F(SoakE2E, ASlowTerminalsAnswersNeverReachTheShell) {
   const std::string after =
-      "; code=$?; sleep 3; stty -icanon min 0 time 0; left=$(dd bs=4096 count=1 2>/dev/null | od -An -c);"
+      "; code=$?; sleep 3; stty -icanon min 0 time 0; left=$(dd bs=4096 count=1 2>/dev/null | od "
+      "-An -c);"
       " stty \"$saved\"; [ -z \"$left\" ] || { echo \"left: $left\" >&2; exit 99; }; exit $code";
   for (const auto delay : {500ms, 1200ms, 2000ms}) {
     for (const bool round_trip : {false, true}) {
-      SCOPED_TRACE(std::to_string(delay.count()) + " ms" + (round_trip ? ", a team program" : ", quit at once"));
+      SCOPED_TRACE(std::to_string(delay.count()) + " ms" +
+                   (round_trip ? ", a team program" : ", quit at once"));
       Options options;
       options.env = environment();
       options.answer_delay = delay;
@@ -787,7 +821,8 @@ TEST_F(SoakE2E, StopsOfEveryKindEndInTheProgramTakingTheTerminalBack) {
       term.wait_exit(100ms);
       term.set_initial_termios();
       term.signal(SIGCONT);
-      EXPECT_TRUE(term.wait_for([&] { return term.termios_now() == raw; }, kTimeout)) << "still in line mode";
+      EXPECT_TRUE(term.wait_for([&] { return term.termios_now() == raw; }, kTimeout))
+          << "still in line mode";
     } else {
       term.send("1\r");
       ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
@@ -811,7 +846,8 @@ TEST_F(SoakE2E, SignalsToTheMenuAloneEndItWhileAChildRuns) {
     ASSERT_NO_FATAL_FAILURE(reach_menu(term));
     term.send("1\r");
     // The menu gave the terminal back for its child: its settings are as found.
-    ASSERT_TRUE(term.wait_for([&] { return term.termios_now() == term.initial_termios(); }, kTimeout));
+    ASSERT_TRUE(
+        term.wait_for([&] { return term.termios_now() == term.initial_termios(); }, kTimeout));
     term.wait_exit(200ms);
     term.signal(signo);
     expect_clean_end(term, term.wait_exit(1s), {128 + signo});
@@ -860,7 +896,8 @@ TEST_F(SoakE2E, PlantedPrinterObjectsAreRefusedLikeLinks) {
     if (holder >= 0) ::close(holder);
     holder = -1;
     expect_clean_end(term, code, {0});
-    EXPECT_EQ(fs::is_regular_file(dir / "GAMEDAYS.PRN") ? fs::file_size(dir / "GAMEDAYS.PRN") : 0u, 0u);
+    EXPECT_EQ(fs::is_regular_file(dir / "GAMEDAYS.PRN") ? fs::file_size(dir / "GAMEDAYS.PRN") : 0u,
+              0u);
   }
 }
 
@@ -885,7 +922,9 @@ TEST_F(SoakE2E, HostileTerminfoAndSizesNeitherCrashNorHold) {
     SCOPED_TRACE(name);
     const fs::path source = files_.dir / "entry.src";
     std::ofstream(source) << name << "|crafted,\n\t" << base << crafted << ",\n";
-    ASSERT_EQ(std::system(("tic -x -o '" + terminfo.string() + "' '" + source.string() + "'").c_str()), 0);
+    ASSERT_EQ(
+        std::system(("tic -x -o '" + terminfo.string() + "' '" + source.string() + "'").c_str()),
+        0);
     for (const bool by_signal : {false, true}) {
       Options options;
       options.env = environment({std::string("TERM=") + name, "TERMINFO=" + terminfo.string()});
@@ -938,7 +977,8 @@ TEST_F(SoakE2E, ModesAChildLeavesOnAreReset) {
   };
   for (const auto& [name, sequence] : leftovers) {
     SCOPED_TRACE(name);
-    const fs::path child = write_script(files_.dir / "leftover", std::string("printf '") + sequence + "'");
+    const fs::path child =
+        write_script(files_.dir / "leftover", std::string("printf '") + sequence + "'");
     Options options;
     options.env = environment({"COMSPEC=" + child.string()});
     TerminalHarness term(menu_, options);
@@ -951,16 +991,19 @@ TEST_F(SoakE2E, ModesAChildLeavesOnAreReset) {
     EXPECT_EQ(term.cursor().row, 24);
     // A mouse click would have typed into the entry: none does, and the keys go on working.
     term.send("0\r");
-    ASSERT_TRUE(term.wait_for([&] { return shows(term, "PRESS ANY KEY"); }, kTimeout)) << term.dump();
+    ASSERT_TRUE(term.wait_for([&] { return shows(term, "PRESS ANY KEY"); }, kTimeout))
+        << term.dump();
     term.send(" ");
     ASSERT_TRUE(term.wait_for_text(24, "Select the team number", kTimeout)) << term.dump();
     term.send("\x1c");
-    ASSERT_TRUE(term.wait_for([&] { return shows(term, "Hit any key to return to system"); }, kTimeout))
+    ASSERT_TRUE(
+        term.wait_for([&] { return shows(term, "Hit any key to return to system"); }, kTimeout))
         << term.dump();
     EXPECT_TRUE(term.wait_for_text(25, "Hit any key to return to system", kTimeout)) << term.dump();
     expect_clean_end(term, term.press_until_exit(" "), {0});
     const std::string& log = term.output();
-    for (const char* reset : {"\x1b[?6l", "\x1b[?9l", "\x1b[?1000l", "\x1b[?1006l", "\x1b[?1047l", "\x1b[4l"}) {
+    for (const char* reset :
+         {"\x1b[?6l", "\x1b[?9l", "\x1b[?1000l", "\x1b[?1006l", "\x1b[?1047l", "\x1b[4l"}) {
       EXPECT_NE(log.find(reset), std::string::npos) << "not reset: " << reset + 1;
     }
   }
@@ -973,7 +1016,8 @@ TEST_F(SoakE2E, ModesAChildLeavesOnAreReset) {
 TEST_F(SoakE2E, TerminalsWithoutBceOrThePrivateCursorQueryOrCursorShapes) {
   const std::string socket = "hostile20-" + std::to_string(::getpid());
   const fs::path tmux_conf = files_.dir / "tmux.conf";
-  std::ofstream(tmux_conf) << "set -g default-terminal tmux-256color\nset -sg escape-time 0\nset -g status off\n";
+  std::ofstream(tmux_conf)
+      << "set -g default-terminal tmux-256color\nset -sg escape-time 0\nset -g status off\n";
   struct Case {
     std::string name;
     std::string program;  // empty: the menu itself, under `term`
@@ -994,7 +1038,8 @@ TEST_F(SoakE2E, TerminalsWithoutBceOrThePrivateCursorQueryOrCursorShapes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.program.empty() && !have(c.program.c_str())) continue;
-    if (c.program.empty() && std::system(("infocmp " + c.term + " >/dev/null 2>&1").c_str()) != 0) continue;
+    if (c.program.empty() && std::system(("infocmp " + c.term + " >/dev/null 2>&1").c_str()) != 0)
+      continue;
     Options options;
     options.env = environment({"TERM=" + c.term});
     options.args = c.args;
@@ -1005,20 +1050,23 @@ TEST_F(SoakE2E, TerminalsWithoutBceOrThePrivateCursorQueryOrCursorShapes) {
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
         ASSERT_EQ(std::make_pair(term.fg(row, column), term.bg(row, column)), std::make_pair(7, 0))
-            << "row " << row << " column " << column << "\n" << term.dump();
+            << "row " << row << " column " << column << "\n"
+            << term.dump();
       }
     }
     const int overwrite = term.cursor().shape;
     term.send("\x1b[2~");  // Ins
     if (c.two_shapes) {
-      EXPECT_TRUE(term.wait_for([&] { return term.cursor().shape != overwrite; }, kTimeout)) << "one shape only";
+      EXPECT_TRUE(term.wait_for([&] { return term.cursor().shape != overwrite; }, kTimeout))
+          << "one shape only";
     }
     term.send("1\r");
     ASSERT_NO_FATAL_FAILURE(wait_for_team_page(term));
     const auto left = std::chrono::steady_clock::now();
     term.send("q");
     ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
-    const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - left);
+    const auto back = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - left);
     if (!env_or_empty("GAMEDAYS_SOAK_VERBOSE").empty()) {
       std::fprintf(stderr, "%s: back from the team program in %lld ms\n", c.name.c_str(),
                    static_cast<long long>(back.count()));
@@ -1038,8 +1086,10 @@ TEST_F(SoakE2E, TerminalsWithoutBceOrThePrivateCursorQueryOrCursorShapes) {
 TEST_F(SoakE2E, DISABLED_LongSoak) {
   const std::string runs_text = env_or_empty("GAMEDAYS_SOAK_RUNS");
   const std::string seed_text = env_or_empty("GAMEDAYS_SOAK_SEED");
-  const std::uint32_t runs = runs_text.empty() ? 200 : static_cast<std::uint32_t>(std::stoul(runs_text));
-  const std::uint32_t first = seed_text.empty() ? 1000 : static_cast<std::uint32_t>(std::stoul(seed_text));
+  const std::uint32_t runs =
+      runs_text.empty() ? 200 : static_cast<std::uint32_t>(std::stoul(runs_text));
+  const std::uint32_t first =
+      seed_text.empty() ? 1000 : static_cast<std::uint32_t>(std::stoul(seed_text));
   for (std::uint32_t seed = first; seed < first + runs; ++seed) {
     if (env_or_empty("GAMEDAYS_SOAK_TEAMS").empty()) {
       soak_menu_run(seed, 2000);

@@ -65,9 +65,9 @@ TEST_F(StartupE2E, TheNo87TextReachesTheTerminalBeforeTheIntroClearsIt) {
 // line, and nothing is cleared or drawn, before it or after.
 TEST_F(StartupE2E, TheOutOfStackSpaceReportStandsUnderTheUsersText) {
   start({"NO87=SEEN FIRST"}, "ulimit -s 128");
-  ASSERT_TRUE(term().wait_for([&] {
-    return term().row_trimmed(7) == "Hit any key to return to system";
-  }, kTimeout)) << term().dump();
+  ASSERT_TRUE(term().wait_for(
+      [&] { return term().row_trimmed(7) == "Hit any key to return to system"; }, kTimeout))
+      << term().dump();
   EXPECT_EQ(term().row_trimmed(1), kAbove);
   EXPECT_EQ(term().row_trimmed(2), "SEEN FIRST");
   EXPECT_EQ(term().row_trimmed(3), "");
@@ -86,7 +86,8 @@ TEST_F(StartupE2E, TheOutOfStackSpaceReportStandsUnderTheUsersText) {
   EXPECT_EQ(cursor.col, 1 + static_cast<int>(echoed.size()));
   EXPECT_TRUE(cursor.visible);
   const std::string& output = term().output();
-  for (std::string_view drawing : {kClear, std::string_view("\x1b[H"), std::string_view("\x1b[1;")}) {
+  for (std::string_view drawing :
+       {kClear, std::string_view("\x1b[H"), std::string_view("\x1b[1;")}) {
     EXPECT_EQ(output.find(drawing), std::string::npos) << "drawn: " << output;
   }
   EXPECT_EQ(term().termios_now(), term().initial_termios());

@@ -50,8 +50,12 @@ int main(int argc, char** argv) {
       for (int run = 0; run < runs; ++run) {
         const Clock::time_point start = Clock::now();
         TerminalHarness term(argv[p]);
-        if (!term.wait_for([&] { return page_shown(term) == 1 && term.row_text(25).find("Esc") != std::string::npos; },
-                           std::chrono::seconds(5))) {
+        if (!term.wait_for(
+                [&] {
+                  return page_shown(term) == 1 &&
+                         term.row_text(25).find("Esc") != std::string::npos;
+                },
+                std::chrono::seconds(5))) {
           std::fprintf(stderr, "%s: no first page\n", argv[p]);
           return 1;
         }
@@ -67,8 +71,8 @@ int main(int argc, char** argv) {
         }
         term.send("q");
       }
-      std::printf("%-40s start-up %6.2f ms   page turn %6.2f ms   (medians of %d and %zu)\n", argv[p],
-                  median_ms(start_up), median_ms(page_turn), runs, page_turn.size());
+      std::printf("%-40s start-up %6.2f ms   page turn %6.2f ms   (medians of %d and %zu)\n",
+                  argv[p], median_ms(start_up), median_ms(page_turn), runs, page_turn.size());
     }
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "gamedays_team_bench: %s\n", failure.what());

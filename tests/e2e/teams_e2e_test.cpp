@@ -67,8 +67,8 @@ class TeamsE2E : public testing::Test {
     if (access(team_program("ALE-BAL").c_str(), X_OK) != 0) {
       GTEST_SKIP() << "no team programs in " << teams_dir_;
     }
-    out_dir_ = std::filesystem::temp_directory_path() /
-               ("gamedays-teams-e2e-" + std::to_string(getpid()));
+    out_dir_ =
+        std::filesystem::temp_directory_path() / ("gamedays-teams-e2e-" + std::to_string(getpid()));
     std::filesystem::create_directories(out_dir_);
   }
   void TearDown() override {
@@ -147,7 +147,8 @@ TEST_F(TeamsE2E, MenuChoiceOneShowsTheOriolesAndEscBringsTheMenuBack) {
       },
       kTimeout))
       << term->dump();
-  EXPECT_EQ(term->row_trimmed(7), "        1   Baltimore Orioles                 15   Chicago Cubs");
+  EXPECT_EQ(term->row_trimmed(7),
+            "        1   Baltimore Orioles                 15   Chicago Cubs");
   EXPECT_EQ(term->row_trimmed(9).find("Mon"), std::string::npos) << "a page row is left over";
   term->send("27\r");
   ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
@@ -323,7 +324,8 @@ TEST_F(TeamsE2E, TheSeasonAndStandingsKeysShowTheirScreensAndComeBack) {
   ASSERT_TRUE(term->wait_for_text(4, "Standings after Apr 26", kTimeout)) << term->dump();
   EXPECT_NE(term->row_text(1).find("1991 Standings"), std::string::npos);
   EXPECT_NE(term->row_text(25).find("T Schedule"), std::string::npos);
-  EXPECT_EQ(term->row_trimmed(6), " American League East   W   L   Pct   GB National League East   W   L   Pct   GB");
+  EXPECT_EQ(term->row_trimmed(6),
+            " American League East   W   L   Pct   GB National League East   W   L   Pct   GB");
   term->send("\x1b[F");  // End: the last page's, the season's end
   ASSERT_TRUE(term->wait_for_text(4, "Final standings", kTimeout)) << term->dump();
   term->send("T");
@@ -352,7 +354,8 @@ TEST_F(TeamsE2E, RedirectedOutputGetsPlainTextAndTheTerminalIsNotTouched) {
   EXPECT_TRUE(text.starts_with("Baltimore Orioles\nAmerican League East\n1991 Schedule\n"));
   EXPECT_NE(text.find("\n" + kFirstGame + "\n"), std::string::npos);
   EXPECT_NE(text.find("\n1991 Season\nRecord      67-95, .414\n"), std::string::npos);
-  EXPECT_NE(text.find("parties may contact Retrosheet at \"www.retrosheet.org\".\n"), std::string::npos);
+  EXPECT_NE(text.find("parties may contact Retrosheet at \"www.retrosheet.org\".\n"),
+            std::string::npos);
   EXPECT_TRUE(text.ends_with("shared under the same licence.\n"));
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -479,7 +482,8 @@ TEST_F(TeamsE2E, HelpAndVersionOfBothProgramsLeaveTheTerminalAlone) {
       {team_program("gamedays-team"), "--version", {"gamedays-team", "1."}},
   };
   if (!menu.empty()) {
-    cases.push_back({menu, "--help",
+    cases.push_back({menu,
+                     "--help",
                      {"Ctrl+\\", "Ctrl+Break", "Ctrl+]", "Ctrl+NumLock", "Ctrl+^", "Ctrl+PrtSc",
                       "COMSPEC", "NO87", "GAMEDAYS_PRINTER", "GAMEDAYS_AUDIO_FILE", "Backspace"}});
     cases.push_back({menu, "--version", {"gamedays", "1."}});

@@ -132,8 +132,8 @@ TEST_F(TerminalInputE2E, AnswersThatNeverComeDoNotHoldTheEndingUp) {
 TEST_F(TerminalInputE2E, EnterTypedBeforeTheProgramTookTheTerminalIsEnter) {
   auto term = run_shell("read -r go < \"$GO\"; exec \"$GAMEDAYS\"");
   term->send("a27\r");
-  ASSERT_TRUE(term->wait_for([&] { return shows(*term, "a27") && term->cursor().row == 2; },
-                             kTimeout))
+  ASSERT_TRUE(
+      term->wait_for([&] { return shows(*term, "a27") && term->cursor().row == 2; }, kTimeout))
       << term->dump();
   let_go();
   EXPECT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();

@@ -134,9 +134,10 @@ class TonesE2E : public testing::Test {
     EXPECT_TRUE(term().wait_for_text(10, "W R O N G", kTimeout)) << term().dump();
     const auto shown = Clock::now();
     term().send(std::string("x") + kUpArrow);
-    EXPECT_TRUE(term().wait_for([&] {
-      return term().row_text(24).find("Select the team number") != std::string::npos;
-    }, kTimeout)) << term().dump();
+    EXPECT_TRUE(term().wait_for(
+        [&] { return term().row_text(24).find("Select the team number") != std::string::npos; },
+        kTimeout))
+        << term().dump();
     const auto back = Clock::now();
     EXPECT_TRUE(term().wait_for([&] { return bell_rang(); }, kTimeout)) << term().dump();
     const auto rang = Clock::now();
@@ -150,7 +151,8 @@ class TonesE2E : public testing::Test {
     const auto deadline = Clock::now() + kTimeout;
     do {
       capture = read_wav(wav, true);
-      if (capture.problem.empty() && static_cast<std::int64_t>(capture.samples.size()) >= samples) break;
+      if (capture.problem.empty() && static_cast<std::int64_t>(capture.samples.size()) >= samples)
+        break;
       term().wait_for([] { return false; }, 10ms);
     } while (Clock::now() < deadline);
     return capture;
@@ -216,10 +218,13 @@ TEST_F(TonesE2E, ANumberBetween26And27SoundsOneToneOf66Steps) {
   reach_prompt();
   const auto entered = Clock::now();
   term().send("26.5\r");
-  ASSERT_TRUE(term().wait_for([&] {
-    return term().row_text(23).find("26.5") != std::string::npos &&
-           term().row_text(24).find("Select the team number") != std::string::npos;
-  }, kTimeout)) << term().dump();
+  ASSERT_TRUE(term().wait_for(
+      [&] {
+        return term().row_text(23).find("26.5") != std::string::npos &&
+               term().row_text(24).find("Select the team number") != std::string::npos;
+      },
+      kTimeout))
+      << term().dump();
   term().send(kUpArrow);
   ASSERT_TRUE(term().wait_for([&] { return bell_rang(); }, kTimeout)) << term().dump();
   EXPECT_GE(Clock::now() - entered, time_of(samples_of(kBetweenTone)));
@@ -347,8 +352,8 @@ TEST_F(TonesE2E, TheFirstWrongEntryIsNoLaterThanTheNext) {
     const WrongEntryTimes first = enter_wrong_number_and_ring();
     term().clear_output_log();
     const WrongEntryTimes next = enter_wrong_number_and_ring();
-    extra_ms.push_back(std::chrono::duration<double, std::milli>(first.screen_shown -
-                                                                 next.screen_shown).count());
+    extra_ms.push_back(
+        std::chrono::duration<double, std::milli>(first.screen_shown - next.screen_shown).count());
     end_with_27();
   }
   std::sort(extra_ms.begin(), extra_ms.end());

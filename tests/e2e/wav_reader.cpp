@@ -214,12 +214,14 @@ std::vector<ToneSegment> find_tones(const std::vector<std::int16_t>& x) {
     const auto gap = silence_in(x, earliest, first_crossing + 1);
     std::optional<Placed> before = gap ? std::nullopt : previous;
     if (gap) {
-      if (!tones.empty()) tones.back().length = end_of_sound(x, earliest, *gap + 1) - tones.back().start;
+      if (!tones.empty())
+        tones.back().length = end_of_sound(x, earliest, *gap + 1) - tones.back().start;
       earliest = *gap;
     }
     // The window compared: from the earliest start to two periods into the tone.
-    const std::int64_t window_end = std::min<std::int64_t>(
-        static_cast<std::int64_t>(c[run.last]), first_crossing + static_cast<std::int64_t>(2 * run.period));
+    const std::int64_t window_end =
+        std::min<std::int64_t>(static_cast<std::int64_t>(c[run.last]),
+                               first_crossing + static_cast<std::int64_t>(2 * run.period));
     std::optional<std::int64_t> best;
     int best_score = 0;
     for (int m = 0;; ++m) {
@@ -270,8 +272,6 @@ double spectral_pitch(const std::vector<std::int16_t>& samples, const ToneSegmen
   return best_hz;
 }
 
-std::int64_t step_sample(std::int64_t n) {
-  return n * kCaptureRate * 2048 / 1193182;
-}
+std::int64_t step_sample(std::int64_t n) { return n * kCaptureRate * 2048 / 1193182; }
 
 }  // namespace gd::e2e

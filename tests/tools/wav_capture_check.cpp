@@ -64,7 +64,8 @@ int compare_with_wrong_entry(const std::vector<std::int16_t>& samples,
     const double spectral = gd::e2e::spectral_pitch(samples, tones[k], expected_hz);
     const double crossing_error = 100.0 * (tones[k].pitch_hz - expected_hz) / expected_hz;
     const double spectral_error = 100.0 * (spectral - expected_hz) / expected_hz;
-    std::printf("%zu %lld %lld %+.4f %+.4f\n", k + 1, static_cast<long long>(tones[k].start - start),
+    std::printf("%zu %lld %lld %+.4f %+.4f\n", k + 1,
+                static_cast<long long>(tones[k].start - start),
                 static_cast<long long>(tones[k].length - length), crossing_error, spectral_error);
     faults += tones[k].start != start || tones[k].length != length ||
               std::abs(crossing_error) > 0.5 || std::abs(spectral_error) > 0.5;

@@ -51,11 +51,11 @@ TEST(ScreenTexts, EveryLineHasItsLengthAndBlanks) {
   const std::vector<Line> intro = {{3, 71, 9, 0},  {4, 60, 9, 3},  {7, 71, 9, 0},  {10, 66, 9, 0},
                                    {12, 70, 9, 0}, {14, 57, 9, 0}, {17, 66, 9, 0}, {18, 67, 9, 0},
                                    {19, 26, 9, 0}, {23, 50, 27, 0}};
-  const std::vector<Line> menu = {
-      {1, 71, 9, 1},   {2, 70, 9, 0},   {3, 70, 9, 0},   {4, 70, 9, 0},   {6, 65, 12, 0},
-      {7, 63, 8, 0},   {8, 65, 8, 0},   {9, 64, 8, 0},   {10, 72, 8, 0},  {11, 69, 8, 0},
-      {12, 70, 8, 0},  {13, 30, 8, 1},  {15, 65, 12, 0}, {16, 65, 8, 0},  {17, 66, 8, 0},
-      {18, 65, 7, 0},  {19, 70, 7, 0},  {20, 67, 7, 0},  {21, 71, 7, 0},  {22, 25, 7, 0}};
+  const std::vector<Line> menu = {{1, 71, 9, 1},   {2, 70, 9, 0},  {3, 70, 9, 0},  {4, 70, 9, 0},
+                                  {6, 65, 12, 0},  {7, 63, 8, 0},  {8, 65, 8, 0},  {9, 64, 8, 0},
+                                  {10, 72, 8, 0},  {11, 69, 8, 0}, {12, 70, 8, 0}, {13, 30, 8, 1},
+                                  {15, 65, 12, 0}, {16, 65, 8, 0}, {17, 66, 8, 0}, {18, 65, 7, 0},
+                                  {19, 70, 7, 0},  {20, 67, 7, 0}, {21, 71, 7, 0}, {22, 25, 7, 0}};
   const std::vector<Line> wrong = {{10, 40, 31, 0}, {13, 51, 20, 0}, {16, 48, 23, 0}};
   auto check = [](std::span<const std::string_view> lines, int first_row,
                   const std::vector<Line>& expected) {
@@ -163,8 +163,8 @@ TEST(Flow, AKeyThatCameBetweenThePollAndTheWaitLeavesTheIntroAtOnce) {
   FakePlatform fake;
   KeyJustAfterAnEmptyPoll keyboard(fake);
   const platform::Platform own = fake.services();
-  platform::Platform services{own.display,     keyboard,       own.waker,   own.streams,
-                              own.environment, own.terminal,   own.processes, own.speaker};
+  platform::Platform services{own.display,     keyboard,     own.waker,     own.streams,
+                              own.environment, own.terminal, own.processes, own.speaker};
   const int exit_code = lifecycle::run_program(services, app::run_flow);
   // The script holds no key at all: only the one that came early can have left the intro.
   ASSERT_TRUE(ended_by_script(fake, exit_code));
@@ -293,7 +293,8 @@ std::string place_reported(int team, int result, std::string_view message) {
   ProgramRun run(fake);
   EXPECT_EQ(run.start(), 0);
   EXPECT_FALSE(fake.script_used_up);
-  const std::string lead = std::string(message) + " in line No line number in module GAMEDAYS at address ";
+  const std::string lead =
+      std::string(message) + " in line No line number in module GAMEDAYS at address ";
   const std::size_t at = fake.stdout_bytes.rfind(lead);
   if (at == std::string::npos) {
     ADD_FAILURE() << "no report: " << fake.stdout_bytes;

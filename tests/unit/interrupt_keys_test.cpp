@@ -336,8 +336,10 @@ TEST(LegacyBytes, CtrlBackslashIsTheBreakKeyAndCtrlBracketThePauseKey) {
 // before ], as a PC's Pause holds when Ctrl is let go before Num Lock.
 TEST(KittyKeys, LettingGoOfThePauseChordInAnyOrderDoesNotEndTheHold) {
   test::FakePlatform fake;
-  fake.then_keys(decoded_keys("\x1b[93;5u" "\x1b[57442;1:3u" "\x1b[93;1:3u"));
-  fake.then_keys(decoded_keys("\x1b[107u"));  // k ends the hold
+  fake.then_keys(decoded_keys("\x1b[93;5u"
+                              "\x1b[57442;1:3u"
+                              "\x1b[93;1:3u"));
+  fake.then_keys(decoded_keys("\x1b[107u"));   // k ends the hold
   fake.then_keys(decoded_keys("\x1b[92;5u"));  // Ctrl+\ is Break
   fake.then_keys(decoded_keys("e"));
   platform::Platform services = fake.services();

@@ -78,7 +78,8 @@ TEST(KeyBurst, EachKeyOfAReadIsSeenByTheKeyboardHandlingBeforeTheNext) {
 // The key wait sees the same: the key after the Pause only ends the hold.
 TEST(KeyBurst, TheKeyWaitTakesTheKeyAfterTheOneThatEndedAPause) {
   test::FakePlatform fake;
-  fake.then_keys(test::decoded_keys("\x1d" "987"));
+  fake.then_keys(test::decoded_keys("\x1d"
+                                    "987"));
   platform::Platform services = fake.services();
   std::string key;
   lifecycle::run_program(services, [&](console::Console& console) {
@@ -98,7 +99,8 @@ TEST(KeyBurst, TheKeyWaitTakesTheKeyAfterTheOneThatEndedAPause) {
 TEST(KeyBurst, NoKeyIsHeldBackOnceTheProgramEnds) {
   test::FakePlatform fake;
   fake.then_keys(test::decoded_keys("\x1c"));
-  fake.then_keys(test::decoded_keys("\x1d" "e"));
+  fake.then_keys(test::decoded_keys("\x1d"
+                                    "e"));
   platform::Platform services = fake.services();
   const int exit_code = lifecycle::run_program(services, [](console::Console& console) {
     for (;;) {

@@ -64,8 +64,8 @@ class Recorder final : public platform::Keyboard,
 
   platform::Platform services() {
     const platform::Platform inner = fake_.services();
-    return platform::Platform{inner.display,     *this,          inner.waker,     inner.streams,
-                              inner.environment, *this,          inner.processes, *this};
+    return platform::Platform{inner.display,     *this, inner.waker,     inner.streams,
+                              inner.environment, *this, inner.processes, *this};
   }
 
   void set_hook(platform::KeyHook* hook) override {
@@ -423,7 +423,9 @@ TEST(Reports, AnyExceptionEndsInTheReportThatFitsAndGivesTheTerminalBack) {
     std::function<void()> fail;
     std::string_view text;
   };
-  auto system_error = [](std::errc code) { return [code] { throw std::system_error(std::make_error_code(code)); }; };
+  auto system_error = [](std::errc code) {
+    return [code] { throw std::system_error(std::make_error_code(code)); };
+  };
   const Case cases[] = {
       {"no thread", system_error(std::errc::resource_unavailable_try_again), "Out of memory"},
       {"no memory for a thread", system_error(std::errc::not_enough_memory), "Out of memory"},
@@ -438,7 +440,8 @@ TEST(Reports, AnyExceptionEndsInTheReportThatFitsAndGivesTheTerminalBack) {
     fake.stdout_console = false;
     platform::Platform services = fake.services();
     EXPECT_EQ(lifecycle::run_program(services, [&](Console&) { c.fail(); }), 0);
-    EXPECT_TRUE(fake.stdout_bytes.starts_with("\r\n" + std::string(c.text) + " in line No line number in "))
+    EXPECT_TRUE(
+        fake.stdout_bytes.starts_with("\r\n" + std::string(c.text) + " in line No line number in "))
         << fake.stdout_bytes;
     ASSERT_FALSE(fake.calls.empty());
     EXPECT_TRUE(fake.calls.back().starts_with("give_back(end)")) << fake.calls.back();
@@ -469,7 +472,9 @@ TEST(No87, ItsTextIsWrittenWithALineEndAndNothingForAnEmptyOrBlankValue) {
     fake.environment = c.environment;
     FakeStartUp machine;
     platform::Platform services = fake.services();
-    EXPECT_EQ(lifecycle::run_program(services, [](Console&) {}, machine), 0);
+    EXPECT_EQ(lifecycle::run_program(
+                  services, [](Console&) {}, machine),
+              0);
     EXPECT_EQ(fake.stdout_bytes, c.written);
     EXPECT_EQ(machine.emulated, c.written.empty() ? machine.emulated : std::optional(true));
   }
@@ -530,7 +535,9 @@ TEST(StartUp, EachFailureHasItsReportWaitAndExitCode) {
       FakeStartUp machine;
       c.fail(machine);
       platform::Platform services = fake.services();
-      EXPECT_EQ(lifecycle::run_program(services, [](Console&) {}, machine), c.exit_code);
+      EXPECT_EQ(lifecycle::run_program(
+                    services, [](Console&) {}, machine),
+                c.exit_code);
       if (c.located) {
         EXPECT_TRUE(fake.stdout_bytes.starts_with(no87 + c.report)) << fake.stdout_bytes;
         EXPECT_EQ(fake.stdout_bytes.size(), no87.size() + c.report.size() + 9 + 2);
@@ -544,7 +551,9 @@ TEST(StartUp, EachFailureHasItsReportWaitAndExitCode) {
       FakeStartUp machine;
       c.fail(machine);
       platform::Platform services = fake.services();
-      EXPECT_EQ(lifecycle::run_program(services, [](Console&) {}, machine), c.exit_code);
+      EXPECT_EQ(lifecycle::run_program(
+                    services, [](Console&) {}, machine),
+                c.exit_code);
       bool wait_shown = false;
       for (int row = 1; row <= 25; ++row) wait_shown |= fake.trimmed_row(row) == kHitAnyKey;
       EXPECT_EQ(wait_shown, c.waits);

@@ -76,12 +76,14 @@ std::string marker(int row) { return "marker " + std::to_string(row); }
 // A console with the prompt on row 24, over a configured fake.
 class Session {
  public:
-  explicit Session(FakePlatform& fake) : fake_(fake), services_(fake.services()), console_(services_) {
+  explicit Session(FakePlatform& fake)
+      : fake_(fake), services_(fake.services()), console_(services_) {
     console_.screen.start();
     console_.keys.start();
     for (int row = 1; row <= kMarkedRows; ++row) {
       int column = 1;
-      for (char c : marker(row)) fake_.video().put(row, column++, {static_cast<std::uint8_t>(c), 7});
+      for (char c : marker(row))
+        fake_.video().put(row, column++, {static_cast<std::uint8_t>(c), 7});
     }
     console_.screen.place_cursor(24, 1);
     for (char c : kPrompt) console_.screen.write_char(static_cast<std::uint8_t>(c));
@@ -211,7 +213,8 @@ TEST(LineEditor, KeyScripts) {
     EXPECT_EQ(session.column(), c.column);
     EXPECT_EQ(fake.bells, c.bells);
     EXPECT_EQ(scrolled_rows(fake), c.scrolled);
-    for (const Row& row : c.rows) EXPECT_EQ(fake.row(row.row), padded(row.text)) << "row " << row.row;
+    for (const Row& row : c.rows)
+      EXPECT_EQ(fake.row(row.row), padded(row.text)) << "row " << row.row;
     EXPECT_FALSE(fake.video().cursor.visible);
   }
 }

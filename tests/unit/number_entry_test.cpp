@@ -115,7 +115,8 @@ TEST(NumberEntry, CtrlCEndsWithTheBreakReport) {
   platform::Platform services = fake.services();
   EXPECT_EQ(lifecycle::run_program(services, app::run_flow), 0);
   bool shown = false;
-  for (int row = 1; row <= 25; ++row) shown = shown || fake.row(row).find("*Break*") != std::string::npos;
+  for (int row = 1; row <= 25; ++row)
+    shown = shown || fake.row(row).find("*Break*") != std::string::npos;
   EXPECT_TRUE(shown);
   EXPECT_TRUE(fake.runs.empty());
 }

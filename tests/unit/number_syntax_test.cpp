@@ -206,11 +206,14 @@ TEST(NumberSyntax, IsTotalOverAllShortTexts) {
 // must be the correctly rounded double of the whole text, then rounded to single.
 TEST(NumberSyntax, AgreesWithCorrectRoundingOnShortMantissas) {
   std::mt19937 random(20240601);
-  auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   for (int round = 0; round < 20000; ++round) {
     std::string text = repeated('0', static_cast<std::size_t>(pick(0, 3)));
     const int digits = pick(1, 18);
-    for (int i = 0; i < digits; ++i) text.push_back(static_cast<char>('0' + pick(i == 0 ? 1 : 0, 9)));
+    for (int i = 0; i < digits; ++i)
+      text.push_back(static_cast<char>('0' + pick(i == 0 ? 1 : 0, 9)));
     text.insert(static_cast<std::size_t>(pick(0, static_cast<int>(text.size()))), 1, '.');
     text += "E" + std::to_string(pick(-70, 60));
     if (pick(0, 1) == 1) text.insert(0, 1, '-');
@@ -221,8 +224,9 @@ TEST(NumberSyntax, AgreesWithCorrectRoundingOnShortMantissas) {
     const NumberOutcome outcome = parse_number(text);
     ASSERT_EQ(outcome.kind, too_large ? Kind::overflow : Kind::value);
     if (too_large) continue;
-    const float expected = std::fabs(exact) > kLargest ? std::copysign(kLargest, static_cast<float>(exact))
-                                                       : static_cast<float>(exact);
+    const float expected = std::fabs(exact) > kLargest
+                               ? std::copysign(kLargest, static_cast<float>(exact))
+                               : static_cast<float>(exact);
     ASSERT_EQ(std::bit_cast<std::uint32_t>(outcome.value), std::bit_cast<std::uint32_t>(expected));
     ASSERT_EQ(outcome.next, text.size());
   }

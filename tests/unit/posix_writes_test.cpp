@@ -63,7 +63,8 @@ std::optional<Outcome> write_in_child(const std::function<int()>& prepare, std::
   std::optional<Outcome> outcome;
   pollfd in{answer[0], POLLIN, 0};
   Outcome got;
-  if (started && ::poll(&in, 1, kAnswerTimeoutMs) == 1 && ::read(answer[0], &got, sizeof got) == sizeof got) {
+  if (started && ::poll(&in, 1, kAnswerTimeoutMs) == 1 &&
+      ::read(answer[0], &got, sizeof got) == sizeof got) {
     outcome = got;
   }
   if (!outcome) ::kill(child, SIGKILL);

@@ -20,8 +20,7 @@ using ChildRun = FakePlatform::Run;
 using Arguments = std::vector<std::string>;
 
 constexpr std::string_view kInterpreter = "/usr/local/bin/command";
-constexpr std::string_view kReportTail =
-    " in line No line number in module GAMEDAYS at address ";
+constexpr std::string_view kReportTail = " in line No line number in module GAMEDAYS at address ";
 
 bool screen_shows(const FakePlatform& fake, std::string_view text) {
   for (int row = 1; row <= 25; ++row) {
@@ -165,9 +164,9 @@ TEST_F(HandOver, GivesBackRunsAndTakesOverInOrder) {
 
   EXPECT_EQ(raised_by_run("ALE-BAL"), std::nullopt);
 
-  EXPECT_EQ(fake.calls, (std::vector<std::string>{"give_back(child) at 5,10 shown underline",
-                                                  "run " + std::string(kInterpreter),
-                                                  "take_back"}));
+  EXPECT_EQ(fake.calls,
+            (std::vector<std::string>{"give_back(child) at 5,10 shown underline",
+                                      "run " + std::string(kInterpreter), "take_back"}));
   EXPECT_TRUE(speaker_closed_for_child);
   EXPECT_FALSE(no87_before_child);
   // The floating-point text comes again where the child left the cursor; the console then

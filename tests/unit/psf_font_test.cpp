@@ -22,7 +22,8 @@ void append_glyphs(Bytes& font, std::size_t count, std::size_t rows = 16) {
 }
 
 void append_word(Bytes& font, std::uint32_t word) {
-  for (int shift = 0; shift < 32; shift += 8) font.push_back(static_cast<std::uint8_t>(word >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    font.push_back(static_cast<std::uint8_t>(word >> shift));
 }
 
 void append_utf8(Bytes& font, char32_t c) {
@@ -45,7 +46,8 @@ struct GlyphEntry {
 };
 
 // A PSF1 font of 512 glyphs; `table` gives the entries of its first glyphs, the rest empty.
-Bytes psf1(const std::vector<GlyphEntry>& table, std::uint8_t mode = 0x03, std::uint8_t height = 16) {
+Bytes psf1(const std::vector<GlyphEntry>& table, std::uint8_t mode = 0x03,
+           std::uint8_t height = 16) {
   Bytes font = {0x36, 0x04, mode, height};
   const std::size_t count = (mode & 1) != 0 ? 512 : 256;
   append_glyphs(font, count, height);
@@ -88,7 +90,8 @@ Bytes psf2(const std::vector<GlyphEntry>& table, std::uint32_t width = 8, std::u
 int glyph_shown(const ConvertedFont& font, int code) {
   const std::uint8_t row = font.glyphs[static_cast<std::size_t>(code) * kGlyphHeight];
   for (int line = 1; line < kGlyphHeight; ++line) {
-    EXPECT_EQ(font.glyphs[static_cast<std::size_t>(code * kGlyphHeight + line)], row) << "code " << code;
+    EXPECT_EQ(font.glyphs[static_cast<std::size_t>(code * kGlyphHeight + line)], row)
+        << "code " << code;
   }
   return row == 0 ? -1 : row - 1;
 }
@@ -123,16 +126,21 @@ void expect_picked(const ConvertedFont& font) {
   for (const Expectation& e : kExpected) {
     SCOPED_TRACE("code " + std::to_string(e.code));
     EXPECT_EQ(glyph_shown(font, e.code), e.glyph);
-    const bool listed = std::find(font.missing.begin(), font.missing.end(), e.code) != font.missing.end();
+    const bool listed =
+        std::find(font.missing.begin(), font.missing.end(), e.code) != font.missing.end();
     EXPECT_EQ(listed, e.glyph < 0);
   }
   // Codes 0 and 32 both show the blank; the seven characters named give eight codes.
   EXPECT_EQ(font.missing.size(), 256u - 8u);
 }
 
-TEST(PsfFont, Psf1GlyphsArePickedByTheCharacterEachCodeShows) { expect_picked(converted(psf1(kTable))); }
+TEST(PsfFont, Psf1GlyphsArePickedByTheCharacterEachCodeShows) {
+  expect_picked(converted(psf1(kTable)));
+}
 
-TEST(PsfFont, Psf2GlyphsArePickedByTheCharacterEachCodeShows) { expect_picked(converted(psf2(kTable))); }
+TEST(PsfFont, Psf2GlyphsArePickedByTheCharacterEachCodeShows) {
+  expect_picked(converted(psf2(kTable)));
+}
 
 TEST(PsfFont, A256GlyphPsf1FontToo) {
   const ConvertedFont font = converted(psf1(kTable, 0x02));

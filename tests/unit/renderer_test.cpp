@@ -21,7 +21,8 @@ using platform::VideoMemory;
 
 class Emulator {
  public:
-  explicit Emulator(Geometry size) : vt_(vterm_new(size.rows, size.columns), vterm_free), size_(size) {
+  explicit Emulator(Geometry size)
+      : vt_(vterm_new(size.rows, size.columns), vterm_free), size_(size) {
     vterm_set_utf8(vt_.get(), 1);
     screen_ = vterm_obtain_screen(vt_.get());
     vterm_screen_reset(screen_, 1);
@@ -34,7 +35,8 @@ class Emulator {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
     auto index = [](const VTermColor& colour, bool background) {
-      if ((background && VTERM_COLOR_IS_DEFAULT_BG(&colour)) || (!background && VTERM_COLOR_IS_DEFAULT_FG(&colour))) {
+      if ((background && VTERM_COLOR_IS_DEFAULT_BG(&colour)) ||
+          (!background && VTERM_COLOR_IS_DEFAULT_FG(&colour))) {
         return -1;
       }
       return VTERM_COLOR_IS_INDEXED(&colour) ? static_cast<int>(colour.indexed.idx) : -2;
@@ -78,7 +80,8 @@ std::vector<int> rows_on(const VideoMemory& video, Geometry terminal) {
     return rows;
   }
   const int cursor = video.cursor.row;
-  const bool last_row = cursor == screen_rows || (terminal.rows > 1 && !row_is_blank(video, screen_rows));
+  const bool last_row =
+      cursor == screen_rows || (terminal.rows > 1 && !row_is_blank(video, screen_rows));
   const int window = last_row ? terminal.rows - 1 : terminal.rows;
   int first = std::max(1, cursor - window + 1);
   while (first > 1 && first + window - 1 > screen_rows - 1) --first;
@@ -114,7 +117,8 @@ void write_text(VideoMemory& video, int row, int column, std::string_view text) 
 void shift_down(VideoMemory& video, int top, int bottom) {
   const int columns = video.geometry().columns;
   for (int row = bottom; row > top; --row) {
-    for (int column = 1; column <= columns; ++column) video.put(row, column, video.at(row - 1, column));
+    for (int column = 1; column <= columns; ++column)
+      video.put(row, column, video.at(row - 1, column));
   }
   video.blank(top, 1, top, columns, 7);
 }
@@ -181,7 +185,8 @@ TEST(Renderer, RandomScreensAreShownExactlyByDiffAndByFullRedraw) {
 
 TEST(Renderer, AOneRowScrollOfTheWindowCostsAFewBytesAndKeepsTheLastRow) {
   VideoMemory video;
-  for (int row = 1; row <= 25; ++row) write_text(video, row, 1, "row " + std::to_string(row) + " text");
+  for (int row = 1; row <= 25; ++row)
+    write_text(video, row, 1, "row " + std::to_string(row) + " text");
   Renderer renderer;
   Emulator emulator({80, 25});
   emulator.feed(renderer.frame(video, {80, 25}));
@@ -226,7 +231,8 @@ TEST(Renderer, APagersBodyMovesALineForAboutTheLinesBytes) {
       const char* name;
       std::size_t first;
     };
-    const Move moves[] = {{"down", 1}, {"down", 2}, {"up", 1}, {"up", 0}, {"three down", 3}, {"two up", 1}};
+    const Move moves[] = {{"down", 1}, {"down", 2},       {"up", 1},
+                          {"up", 0},   {"three down", 3}, {"two up", 1}};
     for (const Move& move : moves) {
       SCOPED_TRACE(move.name);
       show_from(move.first);
@@ -278,7 +284,8 @@ TEST(Renderer, AWholeScreenScrollMovesTheLastRowToo) {
 
 TEST(Renderer, ASmallerTerminalShowsThePartThatFitsAndAResizeRedrawsAll) {
   VideoMemory video;
-  for (int row = 1; row <= 25; ++row) write_text(video, row, 1, std::string(80, static_cast<char>('a' + row % 26)));
+  for (int row = 1; row <= 25; ++row)
+    write_text(video, row, 1, std::string(80, static_cast<char>('a' + row % 26)));
   video.cursor = {25, 80, true, platform::kUnderlineCursor};
   Renderer renderer;
   Emulator small({60, 20});
@@ -317,7 +324,8 @@ std::string without_bce(const std::string& bytes, std::string& rendition) {
     while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
     const std::string sequence = bytes.substr(at, end - at + 1);
     if (sequence.back() == 'm') rendition += sequence;
-    if (sequence.back() == 'K' || sequence.back() == 'J' || sequence.back() == 'S' || sequence.back() == 'T') {
+    if (sequence.back() == 'K' || sequence.back() == 'J' || sequence.back() == 'S' ||
+        sequence.back() == 'T') {
       out.append("\x1b[39;49m").append(sequence).append(rendition);
     } else {
       out += sequence;
@@ -337,7 +345,8 @@ TEST(Renderer, WithoutBceEveryBlankCellIsLightGreyOnBlack) {
     Emulator emulator(terminal);
     std::mt19937 random(20);
     VideoMemory video;
-    for (int row = 1; row <= 24; ++row) write_text(video, row, 1, std::string(70, static_cast<char>('a' + row)));
+    for (int row = 1; row <= 24; ++row)
+      write_text(video, row, 1, std::string(70, static_cast<char>('a' + row)));
     std::string rendition;
     for (int frame = 0; frame < 40; ++frame) {
       SCOPED_TRACE("frame " + std::to_string(frame));
@@ -358,7 +367,8 @@ TEST(Renderer, WithoutBceEveryBlankCellIsLightGreyOnBlack) {
       ASSERT_NO_FATAL_FAILURE(expect_shows(emulator, video, terminal));
       for (int row = 1; row <= std::min(25, terminal.rows); ++row) {
         for (int column = 1; column <= 80; ++column) {
-          ASSERT_EQ(emulator.colours(row, column), std::make_pair(7, 0)) << "row " << row << " column " << column;
+          ASSERT_EQ(emulator.colours(row, column), std::make_pair(7, 0))
+              << "row " << row << " column " << column;
         }
       }
     }
@@ -406,7 +416,7 @@ TEST(Renderer, CodePage437IsShownAsItsGlyphs) {
   const std::string bytes = renderer.frame(video, {80, 25});
   emulator.feed(bytes);
   expect_shows(emulator, video, {80, 25});
-  EXPECT_NE(bytes.find("\xe2\x94\x80"), std::string::npos);  // code 196 as U+2500
+  EXPECT_NE(bytes.find("\xe2\x94\x80"), std::string::npos);   // code 196 as U+2500
   EXPECT_NE(bytes.find("\x1b[0;37;40m"), std::string::npos);  // attribute 7
 }
 
@@ -505,7 +515,8 @@ TEST(Renderer, ScreensAreExactWhateverCapabilitiesTheTerminalLacks) {
         if (random() % 4 == 0) shift_down(video, 4, 2 + static_cast<int>(random() % 3) * 10);
         if (random() % 9 == 0) video.blank(1, 1, 24, 80, 7);
         const int row = 1 + static_cast<int>(random() % 25);
-        write_text(video, row, 1 + static_cast<int>(random() % 70), "text " + std::to_string(frame));
+        write_text(video, row, 1 + static_cast<int>(random() % 70),
+                   "text " + std::to_string(frame));
         video.cursor.row = 1 + static_cast<int>(random() % 25);
         video.cursor.column = 1 + static_cast<int>(random() % 80);
         const std::string bytes = renderer.frame(video, terminal);
@@ -524,7 +535,7 @@ TEST(Renderer, TheViewportOfAShortTerminalHoldsTheCursorAndTheLastRowInUse) {
     int terminal_rows;
     int cursor_row;
     bool last_row_used;
-    int first_row_shown;  // on terminal row 1
+    int first_row_shown;   // on terminal row 1
     int bottom_row_shown;  // on the terminal's bottom row
   };
   const Case cases[] = {
@@ -533,8 +544,8 @@ TEST(Renderer, TheViewportOfAShortTerminalHoldsTheCursorAndTheLastRowInUse) {
       {10, 25, true, 16, 25}, {1, 24, true, 24, 24}, {1, 25, true, 25, 25},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("80x" + std::to_string(c.terminal_rows) + " cursor on row " + std::to_string(c.cursor_row) +
-                 (c.last_row_used ? ", last row in use" : ""));
+    SCOPED_TRACE("80x" + std::to_string(c.terminal_rows) + " cursor on row " +
+                 std::to_string(c.cursor_row) + (c.last_row_used ? ", last row in use" : ""));
     VideoMemory video;
     for (int row = 1; row <= 24; ++row) write_text(video, row, 1, "row " + std::to_string(row));
     if (c.last_row_used) write_text(video, 25, 1, "row 25");
@@ -544,11 +555,14 @@ TEST(Renderer, TheViewportOfAShortTerminalHoldsTheCursorAndTheLastRowInUse) {
     emulator.feed(renderer.frame(video, {80, c.terminal_rows}));
     auto text_of = [&](int row) {
       std::string text;
-      for (int column = 1; column <= 6; ++column) text += static_cast<char>(emulator.glyph(row, column));
+      for (int column = 1; column <= 6; ++column)
+        text += static_cast<char>(emulator.glyph(row, column));
       while (!text.empty() && text.back() == ' ') text.pop_back();
       return text;
     };
-    auto text_on = [&](int row) { return row == 25 && !c.last_row_used ? "" : "row " + std::to_string(row); };
+    auto text_on = [&](int row) {
+      return row == 25 && !c.last_row_used ? "" : "row " + std::to_string(row);
+    };
     EXPECT_EQ(text_of(1), text_on(c.first_row_shown));
     EXPECT_EQ(text_of(c.terminal_rows), text_on(c.bottom_row_shown));
   }

@@ -199,8 +199,8 @@ TEST(ExitCodes, OnlyTheLowLevelFailuresEndWith255) {
     ErrorCode code;
     int exit_code;
   };
-  const Case cases[] = {{0, 0},       {5, 0},       {255, 0},       {0x800D, 0},
-                        {0x9007, 0},  {0x9400, 0},  {0x9800, 0},    {0x9804, 0},
+  const Case cases[] = {{0, 0},        {5, 0},        {255, 0},     {0x800D, 0},
+                        {0x9007, 0},   {0x9400, 0},   {0x9800, 0},  {0x9804, 0},
                         {0x9A00, 255}, {0x9A02, 255}, {0x9A0F, 255}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);

@@ -73,9 +73,9 @@ TEST_F(ScreenTest, WriteLineWrapsRestsAndFitsAsTheRulesSay) {
     std::string name;
     int start_column;
     std::size_t length;
-    int text_row;     // where the first character lands
+    int text_row;  // where the first character lands
     int text_column;
-    int end_row;      // the cursor afterwards, always in column 1
+    int end_row;  // the cursor afterwards, always in column 1
   };
   const Case cases[] = {
       {"empty text is a line end alone", 1, 0, 5, 1, 6},
@@ -115,7 +115,7 @@ TEST_F(ScreenTest, ALineEndOnTheBottomRowsScrollsTheWindowButNotTheLastRow) {
   EXPECT_EQ(fake.trimmed_row(23), "bottom");
   EXPECT_EQ(fake.trimmed_row(24), "");
   EXPECT_EQ(fake.trimmed_row(1), "");  // "top" scrolled away
-  screen.end_line();                     // from row 25: scrolls like row 24
+  screen.end_line();                   // from row 25: scrolls like row 24
   EXPECT_EQ(fake.trimmed_row(22), "bottom");
   EXPECT_EQ(fake.trimmed_row(25), "L");
   EXPECT_EQ(screen.row(), 24);
@@ -236,8 +236,8 @@ TEST_F(ScreenTest, RedirectedOutputGetsCrLfAndKeepsItsOwnColumn) {
   screen.write_char('\r');
   for (int i = 0; i < 75; ++i) screen.write_char('-');
   screen.write_line("1234567");
-  EXPECT_EQ(fake.stdout_bytes, "abc\r\n\r\nx\ty\x07\r\n\r\n" + std::string(75, '-') +
-                                   "\r\n1234567\r\n");
+  EXPECT_EQ(fake.stdout_bytes,
+            "abc\r\n\r\nx\ty\x07\r\n\r\n" + std::string(75, '-') + "\r\n1234567\r\n");
   EXPECT_EQ(fake.trimmed_row(1), "");  // nothing drawn
   EXPECT_EQ(fake.bells, 0);
 }

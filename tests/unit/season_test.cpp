@@ -37,7 +37,8 @@ std::string read_file(const std::filesystem::path& path) {
 
 // Teams.csv's 1991 rows by Retrosheet code: the columns named in the header.
 std::map<std::string, std::map<std::string, std::string>> databank_teams() {
-  std::istringstream lines(read_file(kSourceDir / "source" / "season1991" / "databank" / "Teams.csv"));
+  std::istringstream lines(
+      read_file(kSourceDir / "source" / "season1991" / "databank" / "Teams.csv"));
   std::string line;
   std::getline(lines, line);
   std::string error;
@@ -132,7 +133,9 @@ TEST(SeasonLines, EveryTeamsLastRecordAndGamesPlayedAreTheDatabanks) {
       ASSERT_LE(text.size(), 78u) << text;
       if (line.kind == SeasonLine::Kind::not_as_scheduled) {
         not_played += line.result == nullptr ? 1 : 0;
-        EXPECT_EQ(text.find(" 1-") == std::string::npos || text.find("Postponed") != std::string::npos, true);
+        EXPECT_EQ(
+            text.find(" 1-") == std::string::npos || text.find("Postponed") != std::string::npos,
+            true);
         continue;
       }
       ++with_result;
@@ -159,12 +162,14 @@ TEST(Standings, TheFinalStandingsAreTheDatabanksWithGamesBehindCounted) {
       SCOPED_TRACE(std::string(league) + " " + std::string(division));
       const auto standings = gd::teams::standings_after(league, division, last.month, last.day);
       ASSERT_EQ(standings.size(), league == "American" ? 7u : 6u);
-      const auto& leader = databank.at(std::string(gd::teams::teams()[standings.front().team].code));
+      const auto& leader =
+          databank.at(std::string(gd::teams::teams()[standings.front().team].code));
       std::size_t place = 0;  // a tie shares its place, as the Databank's ranks do
       for (std::size_t i = 0; i < standings.size(); ++i) {
         const auto& row = databank.at(std::string(gd::teams::teams()[standings[i].team].code));
         SCOPED_TRACE(row.at("name"));
-        if (i == 0 || standings[i].wins != standings[i - 1].wins || standings[i].losses != standings[i - 1].losses)
+        if (i == 0 || standings[i].wins != standings[i - 1].wins ||
+            standings[i].losses != standings[i - 1].losses)
           place = i + 1;
         EXPECT_EQ(std::to_string(place), row.at("Rank"));
         EXPECT_EQ(std::to_string(standings[i].wins), row.at("W"));
@@ -193,11 +198,12 @@ TEST(Standings, StandAfterTheGamesThroughTheDate) {
   // clang-format on
   for (const Case& c : cases) {
     const Team& t = team(c.program);
-    SCOPED_TRACE(std::string(c.program) + " " + std::to_string(c.month) + "/" + std::to_string(c.day));
+    SCOPED_TRACE(std::string(c.program) + " " + std::to_string(c.month) + "/" +
+                 std::to_string(c.day));
     const auto standings = gd::teams::standings_after(t.league, t.division, c.month, c.day);
-    const auto self = std::find_if(standings.begin(), standings.end(), [&](const gd::teams::Standing& s) {
-      return &gd::teams::teams()[s.team] == &t;
-    });
+    const auto self = std::find_if(
+        standings.begin(), standings.end(),
+        [&](const gd::teams::Standing& s) { return &gd::teams::teams()[s.team] == &t; });
     ASSERT_NE(self, standings.end());
     EXPECT_EQ(self->wins, c.wins);
     EXPECT_EQ(self->losses, c.losses);
@@ -325,7 +331,8 @@ TEST(SeasonData, TheChecksRefuseWhatWouldMisleadAPage) {
     std::vector<std::string> problems = gd::tools::check_season(data, schedule);
     // Only the two teams are in this season; the others' missing totals are not the point.
     std::erase_if(problems, [](const std::string& p) {
-      return p.find("no season totals") != std::string::npos || p.find("not one per team") != std::string::npos;
+      return p.find("no season totals") != std::string::npos ||
+             p.find("not one per team") != std::string::npos;
     });
     return problems;
   };
@@ -355,8 +362,9 @@ TEST(SeasonData, TheChecksRefuseWhatWouldMisleadAPage) {
     gd::tools::SeasonData spoiled = good;
     c.spoil(spoiled);
     const std::vector<std::string> problems = problems_of(spoiled);
-    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
-                            [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }))
+    EXPECT_TRUE(
+        std::any_of(problems.begin(), problems.end(),
+                    [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }))
         << "wanted \"" << c.problem << "\", got " << ::testing::PrintToString(problems);
   }
 }

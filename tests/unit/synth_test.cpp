@@ -63,7 +63,8 @@ std::vector<float> synthesize(std::uint16_t divisor, int count) {
 
 int rising_crossings(const std::vector<float>& samples) {
   int crossings = 0;
-  for (std::size_t i = 1; i < samples.size(); ++i) crossings += samples[i - 1] < 0 && samples[i] >= 0;
+  for (std::size_t i = 1; i < samples.size(); ++i)
+    crossings += samples[i - 1] < 0 && samples[i] >= 0;
   return crossings;
 }
 
@@ -84,7 +85,8 @@ TEST(SquareSynthTest, PitchIsTheTimerInputOverTheDivisor) {
     std::uint16_t divisor;
     int periods_in_a_second;  // 1,193,182 / divisor, whole
   };
-  const Case cases[] = {{15909, 75}, {5965, 200}, {6818, 175}, {32248, 37}, {2712, 439}, {298, 4003}};
+  const Case cases[] = {{15909, 75}, {5965, 200}, {6818, 175},
+                        {32248, 37}, {2712, 439}, {298, 4003}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.divisor);
     const int crossings = rising_crossings(synthesize(c.divisor, kSampleRate));
@@ -95,8 +97,10 @@ TEST(SquareSynthTest, PitchIsTheTimerInputOverTheDivisor) {
 TEST(SquareSynthTest, IsASquareWaveStartingItsPeriodAtTheFirstSample) {
   const auto samples = synthesize(15909, 640);  // 75 Hz: 640 samples a period
   EXPECT_EQ(samples[0], 0.0f);
-  for (int i = 20; i < 300; ++i) EXPECT_NEAR(samples[static_cast<std::size_t>(i)], SquareSynth::kLevel, 0.03) << i;
-  for (int i = 340; i < 620; ++i) EXPECT_NEAR(samples[static_cast<std::size_t>(i)], -SquareSynth::kLevel, 0.03) << i;
+  for (int i = 20; i < 300; ++i)
+    EXPECT_NEAR(samples[static_cast<std::size_t>(i)], SquareSynth::kLevel, 0.03) << i;
+  for (int i = 340; i < 620; ++i)
+    EXPECT_NEAR(samples[static_cast<std::size_t>(i)], -SquareSynth::kLevel, 0.03) << i;
 }
 
 TEST(SquareSynthTest, NothingAliases) {
@@ -123,7 +127,8 @@ TEST(SquareSynthTest, PitchesAboveHearingAreSilent) {
 
 class WavWriterTest : public ::testing::Test {
  protected:
-  std::string path = ::testing::TempDir() + "wav_writer_test_" + std::to_string(::getpid()) + ".wav";
+  std::string path =
+      ::testing::TempDir() + "wav_writer_test_" + std::to_string(::getpid()) + ".wav";
   void TearDown() override { std::remove(path.c_str()); }
 
   std::vector<std::uint8_t> file_bytes() const {
@@ -131,7 +136,8 @@ class WavWriterTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   static std::uint32_t u32_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24;
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           std::uint32_t{bytes[at + 3]} << 24;
   }
   static std::uint16_t u16_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
@@ -315,7 +321,8 @@ TEST_F(WavPathTest, ALinkOrSomethingElseAtThePathIsNeverWrittenThrough) {
     }
     std::set<std::string> names = {"tones.wav"};
     if (other_there) names.insert("other");
-    if (std::filesystem::exists(std::filesystem::symlink_status(wav)) || c.opens) expect_only(names);
+    if (std::filesystem::exists(std::filesystem::symlink_status(wav)) || c.opens)
+      expect_only(names);
     writer.close();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directory(dir);
@@ -360,7 +367,8 @@ class StepCounter final : public StepHandler {
 int steps_within(std::int64_t samples) {
   StepSampleClock clock;
   int steps = 0;
-  for (std::int64_t at = clock.next_step_samples(); at <= samples; at += clock.next_step_samples()) ++steps;
+  for (std::int64_t at = clock.next_step_samples(); at <= samples; at += clock.next_step_samples())
+    ++steps;
   return steps;
 }
 
@@ -439,14 +447,16 @@ TEST_F(WavPathTest, WithoutAThreadToWriteItTheCaptureStopsAndTheFlowRunsTheSteps
   speaker->start(counter);
   const auto due = speaker->next_due_step();
   ASSERT_TRUE(due.has_value());
-  EXPECT_EQ(*due - now, std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStepPeriod));
+  EXPECT_EQ(*due - now,
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(kStepPeriod));
   now += std::chrono::milliseconds(100);
   speaker->run_due_steps();
   EXPECT_EQ(counter.count(), 58);  // 100 ms of steps of 1.7164 ms
   speaker->stop();
   EXPECT_FALSE(speaker->next_due_step().has_value());
   const std::string note = speaker->note_for_the_end();
-  EXPECT_TRUE(note.starts_with("gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() + ": no thread to write it ("))
+  EXPECT_TRUE(note.starts_with("gamedays: GAMEDAYS_AUDIO_FILE=" + wav.string() +
+                               ": no thread to write it ("))
       << note;
   EXPECT_EQ(contents(wav).size(), 44u);
 }

@@ -29,7 +29,7 @@ using gd::test::extended;
 using gd::test::FakePlatform;
 using gd::test::press;
 
-constexpr std::size_t kBodyTop = 4;     // the first body row
+constexpr std::size_t kBodyTop = 4;      // the first body row
 constexpr std::size_t kBodyBottom = 23;  // the last body row
 const std::string kKeyLine =
     "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit";
@@ -153,8 +153,8 @@ TEST(TeamPages, EveryTeamsPagesHoldEveryLineOnceUnderTheRightHeadings) {
       const Page& page = pages[p];
       EXPECT_EQ(row_of(page, 1).substr(9, team.name.size()), team.name);
       EXPECT_TRUE(row_of(page, 1).ends_with("1991 Schedule"));
-      EXPECT_TRUE(row_of(page, 2).starts_with("         " + std::string(team.league) +
-                                             " League " + std::string(team.division)));
+      EXPECT_TRUE(row_of(page, 2).starts_with("         " + std::string(team.league) + " League " +
+                                              std::string(team.division)));
       EXPECT_TRUE(row_of(page, 2).ends_with("Page " + std::to_string(p + 1) + " of " +
                                             std::to_string(pages.size())));
       EXPECT_EQ(row_of(page, 25), kKeyLine);
@@ -348,9 +348,9 @@ class PageRecorder final : public gd::platform::Keyboard {
 struct Viewer {
   int run() {
     gd::platform::Platform services = fake.services();
-    gd::platform::Platform platform{services.display,     recorder,          services.waker,
-                                    services.streams,     services.environment,
-                                    services.terminal,    services.processes, services.speaker};
+    gd::platform::Platform platform{
+        services.display,     recorder,          services.waker,     services.streams,
+        services.environment, services.terminal, services.processes, services.speaker};
     return gd::teams::show_schedule(platform, orioles());
   }
 
@@ -370,22 +370,24 @@ struct Viewer {
 
 TEST(TeamViewer, KeysTurnThePagesAndStopAtTheEnds) {
   Viewer v;
-  const KeyEvent page_down = extended(kScanPageDown), page_up = extended(kScanPageUp), home = extended(kScanHome),
-                 end = extended(kScanEnd);
-  for (const KeyEvent& key : {page_down, page_down, page_up, end, page_down, home, page_up,
-                              press(' ', kScanSpace), press(kCarriageReturn, kScanEnter), press('x', kScanX)}) {
+  const KeyEvent page_down = extended(kScanPageDown), page_up = extended(kScanPageUp),
+                 home = extended(kScanHome), end = extended(kScanEnd);
+  for (const KeyEvent& key :
+       {page_down, page_down, page_up, end, page_down, home, page_up, press(' ', kScanSpace),
+        press(kCarriageReturn, kScanEnter), press('x', kScanX)}) {
     v.fake.then_keys({key});
   }
   EXPECT_EQ(v.run(), 128 + SIGHUP);  // the script ran out: the fake hangs up
-  const std::vector<std::string> expected = {"1 of 11", "2 of 11",  "3 of 11", "2 of 11",
+  const std::vector<std::string> expected = {"1 of 11",  "2 of 11",  "3 of 11", "2 of 11",
                                              "11 of 11", "11 of 11", "1 of 11", "1 of 11",
-                                             "2 of 11", "3 of 11",  "3 of 11"};
+                                             "2 of 11",  "3 of 11",  "3 of 11"};
   EXPECT_EQ(v.recorder.shown, expected);
   v.expect_left_clear();
 }
 
 TEST(TeamViewer, EachEndingLeavesTheScreenClearAndGivesTheTerminalBack) {
-  const KeyEvent break_key = gd::test::break_key();  // Ctrl+Break or Ctrl+\: caught before the buffer
+  const KeyEvent break_key =
+      gd::test::break_key();  // Ctrl+Break or Ctrl+\: caught before the buffer
   struct Case {
     const char* what;
     std::vector<KeyEvent> keys;
@@ -423,16 +425,16 @@ TEST(TeamViewer, AResizeLaysThePagesOutForTheNewSize) {
   v.fake.then_keys({press('q', kScanQ)});
   EXPECT_EQ(v.run(), 0);
   using gd::platform::Geometry;
-  EXPECT_EQ(v.recorder.sizes, (std::vector<Geometry>{{80, 24}, {80, 24}, {80, 24}, {40, 25},
-                                                      {80, 30}}));
+  EXPECT_EQ(v.recorder.sizes,
+            (std::vector<Geometry>{{80, 24}, {80, 24}, {80, 24}, {40, 25}, {80, 30}}));
   const gd::teams::Schedule at_80x24(orioles(), gd::teams::Layout{80, 24});
   const gd::teams::Schedule at_40x25(orioles(), gd::teams::Layout{40, 25});
   const std::size_t third = at_80x24.page_top(2);
   const std::size_t narrow_page = at_40x25.page_holding(at_80x24.same_place_in(at_40x25, third));
   ASSERT_EQ(v.recorder.shown.size(), 5u);
   EXPECT_EQ(v.recorder.shown[2], "3 of " + std::to_string(at_80x24.page_count()));
-  EXPECT_EQ(v.recorder.shown[3], std::to_string(narrow_page + 1) + " of " +
-                                     std::to_string(at_40x25.page_count()));
+  EXPECT_EQ(v.recorder.shown[3],
+            std::to_string(narrow_page + 1) + " of " + std::to_string(at_40x25.page_count()));
   for (std::size_t i = 0; i < v.recorder.key_lines.size(); ++i) {
     SCOPED_TRACE("frame " + std::to_string(i + 1));
     EXPECT_NE(v.recorder.key_lines[i].find("PgDn"), std::string::npos);
@@ -458,20 +460,22 @@ TEST(TeamViewer, AStormOfKeysCostsOneFrameNotOnePerKey) {
 TEST(TeamViewer, TheStandingsFollowThePagesAndTheSeasonKeyGoesThereAndBack) {
   Viewer v;
   const KeyEvent t = press('t', 0x14), s = press('s', 0x1F), page_down = extended(0x51);
-  for (const KeyEvent& key : {page_down, t, page_down, extended(0x4F), t, extended(0x47), page_down, s, s,
-                              s, t}) {
+  for (const KeyEvent& key :
+       {page_down, t, page_down, extended(0x4F), t, extended(0x47), page_down, s, s, s, t}) {
     v.fake.then_keys({key});
   }
   EXPECT_EQ(v.run(), 128 + SIGHUP);
-  const std::vector<std::string> expected = {"1 of 11", "2 of 11", "2 of 11", "3 of 11", "11 of 11",
-                                             "11 of 11", "1 of 11", "2 of 11", "11 of 11", "2 of 11",
-                                             "11 of 11", "11 of 11"};
+  const std::vector<std::string> expected = {"1 of 11",  "2 of 11",  "2 of 11",  "3 of 11",
+                                             "11 of 11", "11 of 11", "1 of 11",  "2 of 11",
+                                             "11 of 11", "2 of 11",  "11 of 11", "11 of 11"};
   EXPECT_EQ(v.recorder.shown, expected);
-  const std::string schedule_keys = "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit";
-  const std::string standings_keys = "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Schedule  Esc Exit";
-  const std::vector<std::string> key_lines = {schedule_keys,  schedule_keys,  standings_keys, standings_keys,
-                                              standings_keys, schedule_keys,  schedule_keys,  schedule_keys,
-                                              schedule_keys,  schedule_keys,  schedule_keys,  standings_keys};
+  const std::string schedule_keys =
+      "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit";
+  const std::string standings_keys =
+      "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Schedule  Esc Exit";
+  const std::vector<std::string> key_lines = {
+      schedule_keys, schedule_keys, standings_keys, standings_keys, standings_keys, schedule_keys,
+      schedule_keys, schedule_keys, schedule_keys,  schedule_keys,  schedule_keys,  standings_keys};
   EXPECT_EQ(v.recorder.key_lines, key_lines);
   v.expect_left_clear();
 }
@@ -492,9 +496,11 @@ TEST(TeamStandings, TheScreenSaysWhenTheStandingsAreFromAndMarksTheTeam) {
   for (const Case& c : cases) {
     SCOPED_TRACE("page " + std::to_string(c.page + 1));
     const Page page = gd::teams::standings_screen(schedule, schedule.page_top(c.page), 0);
-    EXPECT_EQ(row_of(page, 1), "         Baltimore Orioles                               1991 Standings");
+    EXPECT_EQ(row_of(page, 1),
+              "         Baltimore Orioles                               1991 Standings");
     EXPECT_EQ(row_of(page, 4), c.title);
-    EXPECT_EQ(row_of(page, 6), " American League East   W   L   Pct   GB National League East   W   L   Pct   GB");
+    EXPECT_EQ(row_of(page, 6),
+              " American League East   W   L   Pct   GB National League East   W   L   Pct   GB");
     int marked = 0;
     for (const std::string& row : page.rows) {
       if (row.find('>') == std::string::npos) continue;

@@ -70,8 +70,11 @@ TEST(TeamLayout, TheTallestPageHoldsEveryTeamsWholeSchedule) {
   for (const int columns : {80, 40}) {
     for (const gd::teams::Team& team : gd::teams::teams()) {
       SCOPED_TRACE(std::string(team.program) + " at " + std::to_string(columns));
-      const std::size_t pages = gd::teams::Schedule(team, Layout{columns, gd::teams::kMostRows}).page_count();
-      EXPECT_EQ(pages, gd::teams::Schedule(team, Layout{columns, 100 * gd::teams::kMostRows}).page_count());
+      const std::size_t pages =
+          gd::teams::Schedule(team, Layout{columns, gd::teams::kMostRows}).page_count();
+      EXPECT_EQ(
+          pages,
+          gd::teams::Schedule(team, Layout{columns, 100 * gd::teams::kMostRows}).page_count());
       EXPECT_LE(pages, 2u);  // the schedule, then the season page
     }
   }
@@ -255,7 +258,8 @@ TEST(TeamLines, AScreenBetweenPagesCountsAsTheUpperAndPageKeysGoToPageTops) {
     EXPECT_EQ(schedule.top_after(c.key, between), c.expected);
   }
   EXPECT_EQ(schedule.top_after(PageKey::previous, second), 0u);
-  EXPECT_EQ(schedule.top_after(PageKey::line_forward, schedule.page_top(10)), schedule.page_top(10));
+  EXPECT_EQ(schedule.top_after(PageKey::line_forward, schedule.page_top(10)),
+            schedule.page_top(10));
   EXPECT_EQ(schedule.season_top(), schedule.page_top(10));
 }
 
@@ -279,7 +283,8 @@ TEST(TeamLines, ANewLayoutShowsTheGameThatWasFirstOnTheScreen) {
       if (gd::teams::season_line_text(line, false) == before.front()) first = &line;
     }
     ASSERT_NE(first, nullptr);
-    EXPECT_NE(std::find(after.begin(), after.end(), gd::teams::season_line_text(*first, true)), after.end())
+    EXPECT_NE(std::find(after.begin(), after.end(), gd::teams::season_line_text(*first, true)),
+              after.end())
         << before.front() << " is not on the new screen";
   }
 }

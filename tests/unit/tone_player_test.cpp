@@ -127,8 +127,8 @@ TEST(TonePlayerLateFlowTest, AFlowThatLooksOnlyEveryFewStepsLeavesNoGap) {
     FakeSpeaker speaker;
     FakeWaker waker;
     TonePlayer player{speaker, waker, [&] {
-      for (int i = 0; i < c.steps_per_look; ++i) speaker.step();
-    }};
+                        for (int i = 0; i < c.steps_per_look; ++i) speaker.step();
+                      }};
     std::vector<int> returned;
     for (std::int16_t frequency : kWrongEntryFrequencies) {
       player.sound_tone(frequency, 3.0f, [] {});
@@ -390,11 +390,12 @@ struct NoThreads {
   std::chrono::steady_clock::time_point now{};
   int refused = 0;
   platform::ClockServices services() {
-    return {[this](const std::function<void()>&) -> std::thread {
-              ++refused;
-              throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-            },
-            [this] { return now; }};
+    return {
+        [this](const std::function<void()>&) -> std::thread {
+          ++refused;
+          throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        },
+        [this] { return now; }};
   }
 };
 
@@ -422,7 +423,8 @@ TEST(TonePlayerWithoutThreadsTest, TheFlowsWaitsRunTheStepsOnTheirTimes) {
   player.wait_while_running();
   EXPECT_GE(system.refused, 1);
   EXPECT_FALSE(clock->next_due_step().has_value());
-  EXPECT_EQ(system.now - start, std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * 397));
+  EXPECT_EQ(system.now - start,
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(period * 397));
   const std::vector<FakeSpeaker::Divisor> expected = {
       {1, 15909}, {100, 5965}, {199, 15909}, {298, 5965}, {397, CountingSpeaker::kStopped}};
   EXPECT_EQ(speaker.events, expected);

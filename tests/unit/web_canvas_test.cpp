@@ -73,7 +73,7 @@ TEST(ScreenText, RowsInFullWithThePcsCharacters) {
   video.put(1, 1, Cell{0x01, kNormalAttribute});  // the smiling face
   video.put(1, 2, Cell{0xB0, kNormalAttribute});  // light shade
   video.put(25, 80, Cell{'Z', kNormalAttribute});
-  video.put(3, 5, Cell{0, kNormalAttribute});      // a blank on the PC
+  video.put(3, 5, Cell{0, kNormalAttribute});  // a blank on the PC
   const std::string text = screen_text(video);
 
   std::vector<std::string> rows;

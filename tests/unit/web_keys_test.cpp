@@ -52,7 +52,8 @@ std::vector<Decoded> decoded(const BrowserKey& pressed) {
   const std::string sequence = kitty_sequence_of(pressed);
   std::vector<Decoded> out;
   KeyDecoder decoder;
-  decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()), out);
+  decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()),
+               out);
   EXPECT_FALSE(decoder.pending()) << "the sequence was not whole: " << sequence.substr(1);
   return out;
 }

@@ -112,15 +112,19 @@ TEST_F(PageTones, TheWrongEntryTonesAreOneRunOnExactStepsWhateverTheLookAhead) {
     wait_for_silence();
     const double started = page.pitches.empty() ? 0.0 : page.pitches[0].at - kStep;
     const auto at = [&](std::int64_t step) { return started + static_cast<double>(step) * kStep; };
-    expect_pitches(page.pitches, {{at(1), k75, 1}, {at(100), k200, 100}, {at(199), k75, 199},
-                                  {at(298), k200, 298}, {at(397), 0.0, 397}});
+    expect_pitches(page.pitches, {{at(1), k75, 1},
+                                  {at(100), k200, 100},
+                                  {at(199), k75, 199},
+                                  {at(298), k200, 298},
+                                  {at(397), 0.0, 397}});
   }
 }
 
 TEST_F(PageTones, TheRunIsTimedFromItsStartOnTheAudioClock) {
   sound(175, 2.0f);
   wait_for_silence();
-  expect_pitches(page.pitches, {{at_step(1), Speaker::kTimerInputHz / 6818, 1}, {at_step(67), 0.0, 67}});
+  expect_pitches(page.pitches,
+                 {{at_step(1), Speaker::kTimerInputHz / 6818, 1}, {at_step(67), 0.0, 67}});
 }
 
 TEST_F(PageTones, BeforeTheFirstKeyTheStepsRunSilently) {
@@ -151,8 +155,10 @@ TEST_F(PageTones, ATonePastTheStepClockButStillHeardIsFollowedNotOverlapped) {
   ASSERT_LT(page.now, kPageStart + 67 * kStep);
   sound(175, 2.0f);
   wait_for_silence();
-  expect_pitches(page.pitches, {{at_step(1), k175, 1}, {at_step(67), 0.0, 67},
-                                {at_step(67), k175, 1}, {at_step(133), 0.0, 67}});
+  expect_pitches(page.pitches, {{at_step(1), k175, 1},
+                                {at_step(67), 0.0, 67},
+                                {at_step(67), k175, 1},
+                                {at_step(133), 0.0, 67}});
   // Once it has been heard to its end, the next run starts from the present.
   page.now += 1.0;
   const double asked = page.now;
@@ -164,7 +170,7 @@ TEST_F(PageTones, ATonePastTheStepClockButStillHeardIsFollowedNotOverlapped) {
 }
 
 TEST_F(PageTones, AnAudioClockThatJumpsAheadDelaysTheTonesButKeepsTheirLengths) {
-  sound(75, 3.0f);  // starts the run; its first step has not come
+  sound(75, 3.0f);         // starts the run; its first step has not come
   page.audio_jump = 0.01;  // as a context's clock does when it has just started
   for (const std::int16_t frequency : std::initializer_list<std::int16_t>{200, 75, 200}) {
     sound(frequency, 3.0f);

@@ -19,7 +19,8 @@ std::string quoted(const std::string& text) {
 
 std::string array_of(const std::vector<std::string>& rows) {
   std::string out = "[";
-  for (std::size_t i = 0; i < rows.size(); ++i) out += (i > 0 ? ",\n    " : "\n    ") + quoted(rows[i]);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    out += (i > 0 ? ",\n    " : "\n    ") + quoted(rows[i]);
   return out + "]";
 }
 

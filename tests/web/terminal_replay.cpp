@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "web/web_canvas.h"
 #include "tests/e2e/expected_screens.h"
 #include "tests/e2e/terminal_harness.h"
+#include "web/web_canvas.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ std::vector<std::string> keys_of(const std::string& step) {
 }
 
 std::string replay(const std::string& program, const std::string& sequence) {
-  const std::filesystem::path printer =
-      std::filesystem::temp_directory_path() / ("gamedays-replay-" + std::to_string(getpid()) + ".prn");
+  const std::filesystem::path printer = std::filesystem::temp_directory_path() /
+                                        ("gamedays-replay-" + std::to_string(getpid()) + ".prn");
   std::filesystem::remove(printer);
   gd::e2e::Options options;
   options.env = gd::e2e::plain_environment({"GAMEDAYS_PRINTER=" + printer.string()});
@@ -91,11 +91,12 @@ std::string replay(const std::string& program, const std::string& sequence) {
   exit_code = term.wait_exit(200ms);
   std::ostringstream out;
   out << "{\"sequence\": " << quoted(sequence) << ", \"rows\": [";
-  for (int row = 1; row <= term.rows(); ++row) out << (row > 1 ? ", " : "") << quoted(term.row_text(row));
+  for (int row = 1; row <= term.rows(); ++row)
+    out << (row > 1 ? ", " : "") << quoted(term.row_text(row));
   const auto cursor = term.cursor();
   out << "], \"cursor\": {\"row\": " << cursor.row << ", \"column\": " << cursor.col
-      << ", \"visible\": " << (cursor.visible ? "true" : "false") << "}, \"exit\": "
-      << (exit_code ? std::to_string(*exit_code) : "null");
+      << ", \"visible\": " << (cursor.visible ? "true" : "false")
+      << "}, \"exit\": " << (exit_code ? std::to_string(*exit_code) : "null");
   std::ifstream file(printer, std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
