@@ -82,11 +82,6 @@ constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed
 constexpr std::array<std::string_view, 12> kMonths = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
-// The usual short names of the teams, in the team table's order, for 40 columns.
-constexpr std::array<std::string_view, 26> kAbbreviations = {
-    "BAL", "BOS", "CLE", "DET", "MIL", "NYY", "TOR", "CAL", "CWS", "KC",  "MIN", "OAK", "SEA",
-    "TEX", "CHC", "MON", "NYM", "PHI", "PIT", "STL", "ATL", "CIN", "HOU", "LA",  "SD",  "SF"};
-
 bool is_narrow(const Layout& layout) { return layout.columns < kWideColumns; }
 const Margins& margins_of(const Layout& layout) {
   return is_narrow(layout) ? kNarrowMargins : kWideMargins;
@@ -191,14 +186,6 @@ std::string games_text(int halves) {
   return count + (halves == 2 ? " game" : " games");
 }
 
-std::size_t index_of(const Team& team) {
-  const std::span<const Team> all = teams();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (&all[i] == &team || all[i].program == team.program) return i;
-  }
-  return all.size();
-}
-
 std::string record_text(int wins, int losses) {
   return std::to_string(wins) + "-" + std::to_string(losses);
 }
@@ -226,7 +213,7 @@ std::string narrow_spine(int weekday, int month, int day, bool home, std::size_t
   line += ' ';
   line += right_aligned(numeric_date(month, day), kNarrowDateWidth);
   line += home ? " vs " : " at ";
-  line += padded(std::string(kAbbreviations.at(opponent)), 3);
+  line += padded(std::string(league::kTeams.at(opponent).short_name), 3);
   line += ' ';
   line += time == 'D' || time == 'N' ? time : ' ';
   return line;
@@ -304,7 +291,7 @@ std::string place_text(const Team& team) {
   const Date last = last_game_date();
   const std::vector<Standing> standings =
       standings_after(team.league, team.division, last.month, last.day);
-  const std::size_t self = index_of(team);
+  const std::size_t self = league::index_of_team(team);
   const std::string division = short_division(team);
   const auto pct_equal = [](const Standing& a, const Standing& b) {
     return a.wins * (b.wins + b.losses) == b.wins * (a.wins + a.losses);
@@ -332,7 +319,7 @@ std::string place_text(const Team& team) {
 }
 
 std::string series_text(const Team& team, const Series& series) {
-  const std::size_t self = index_of(team);
+  const std::size_t self = league::index_of_team(team);
   const bool won = series.winner == self;
   const Team& other = teams()[won ? series.loser : series.winner];
   return std::string(series.round) + ": " + (won ? "won " : "lost ") +
@@ -510,7 +497,7 @@ std::vector<std::string> season_summary(const Team& team, std::size_t width) {
   if (first_award) item("Awards", "none");
   bool first_series = true;
   for (const Series& series : postseason()) {
-    const std::size_t self = index_of(team);
+    const std::size_t self = league::index_of_team(team);
     if (series.winner != self && series.loser != self) continue;
     item(first_series ? "Postseason" : "", series_text(team, series));
     first_series = false;
@@ -530,7 +517,7 @@ std::vector<std::string> season_summary(const Team& team, std::size_t width) {
 }
 
 std::vector<std::string> standings_lines(const Team& team, int month, int day, bool narrow) {
-  const std::size_t self = index_of(team);
+  const std::size_t self = league::index_of_team(team);
   const bool american = team.league == "American";
   std::vector<std::string> lines;
   if (narrow) {

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "league/team_table.h"
 #include "tools/schedule_format.h"
 #include "tools/season_format.h"
 
@@ -375,8 +376,8 @@ void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log,
     ++games[g.game.home];
     ++games[g.game.visitor];
   }
-  for (const std::string_view code_view : tools::known_team_codes()) {
-    const std::string code(code_view);
+  for (const gd::league::Team& team : gd::league::kTeams) {
+    const std::string code(team.code);
     const auto row = bank.row_of_code.find(code);
     if (row == bank.row_of_code.end()) {
       problems.push_back(code + ": not in Teams.csv");
