@@ -1,6 +1,5 @@
 #include "teams/season.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -176,8 +175,6 @@ SeasonTable build_seasons() {
   return table;
 }
 
-int date_key(int month, int day) { return month * 100 + day; }
-
 }  // namespace
 
 std::span<const Result> results_of(const Team& team) {
@@ -208,42 +205,6 @@ Date last_game_date() {
   constexpr Date kLast{kSourceResults[std::size(kSourceResults) - 1].month,
                        kSourceResults[std::size(kSourceResults) - 1].day};
   return kLast;
-}
-
-std::vector<Standing> standings_after(std::string_view league, std::string_view division, int month,
-                                      int day) {
-  const int through = date_key(month, day);
-  const Date last = last_game_date();
-  const bool final = through >= date_key(last.month, last.day);
-  std::vector<Standing> standings;
-  const std::span<const Team> all = teams();
-  for (std::size_t t = 0; t < all.size(); ++t) {
-    if (all[t].league != league || all[t].division != division) continue;
-    Standing standing{static_cast<std::uint8_t>(t), 0, 0, 0};
-    for (const Result& result : results_of(all[t])) {
-      if (date_key(result.month, result.day) > through) break;
-      standing.wins = result.wins;
-      standing.losses = result.losses;
-    }
-    standings.push_back(standing);
-  }
-  // Winning percentages compared without division: w1 / (w1 + l1) > w2 / (w2 + l2).
-  const auto better = [&](const Standing& a, const Standing& b) {
-    const long left = static_cast<long>(a.wins) * (b.wins + b.losses);
-    const long right = static_cast<long>(b.wins) * (a.wins + a.losses);
-    const bool a_played = a.wins + a.losses > 0, b_played = b.wins + b.losses > 0;
-    if (a_played && b_played && left != right) return left > right;
-    if (a.wins != b.wins) return a.wins > b.wins;
-    if (final) return season_of(all[a.team]).rank < season_of(all[b.team]).rank;
-    return all[a.team].name < all[b.team].name;
-  };
-  std::stable_sort(standings.begin(), standings.end(), better);
-  if (!standings.empty()) {
-    const Standing& leader = standings.front();
-    for (Standing& s : standings)
-      s.games_behind_halves = (leader.wins - s.wins) + (s.losses - leader.losses);
-  }
-  return standings;
 }
 
 std::string winning_percentage(int wins, int losses) {
