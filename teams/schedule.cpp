@@ -56,10 +56,10 @@ consteval ScheduleTable build_table() {
     table.first[t + 1] = table.first[t] + count[t];
   }
   for (const SourceGame& s : kSourceGames) {
-    table.games[place[s.home]++] = {s.month, s.day,     s.weekday,    true,
-                                    s.night, s.visitor, s.home_number};
-    table.games[place[s.visitor]++] = {s.month, s.day,  s.weekday,        false,
-                                       s.night, s.home, s.visitor_number};
+    const Game at_home{s.month, s.day, s.weekday, true, s.night, s.visitor, s.home_number};
+    const Game away{s.month, s.day, s.weekday, false, s.night, s.home, s.visitor_number};
+    table.games[place[s.home]++] = at_home;
+    table.games[place[s.visitor]++] = away;
   }
   return table;
 }

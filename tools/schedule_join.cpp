@@ -79,9 +79,9 @@ std::size_t make_up_of(const ScheduledGame& sg, const std::vector<PlayedGame>& p
 
 }  // namespace
 
-std::optional<std::vector<UnplayedGame>> join_to_schedule(std::vector<PlayedGame>& played,
-                                                          const std::vector<ScheduledGame>& schedule,
-                                                          std::string& error) {
+std::optional<std::vector<UnplayedGame>> join_to_schedule(
+    std::vector<PlayedGame>& played, const std::vector<ScheduledGame>& schedule,
+    std::string& error) {
   Ties ties(played.size(), schedule.size());
   const std::vector<std::size_t> order = order_played(played);
   for (const bool swapped : {false, true}) tie_on_dates(played, schedule, order, swapped, ties);
@@ -99,7 +99,8 @@ std::optional<std::vector<UnplayedGame>> join_to_schedule(std::vector<PlayedGame
   for (std::size_t p = 0; p < played.size(); ++p) {
     PlayedGame& g = played[p];
     if (!ties.has_game(p)) {
-      error = "game " + schedule_key(g.month, g.day, g.home, g.visitor) + " was not in the schedule";
+      error =
+          "game " + schedule_key(g.month, g.day, g.home, g.visitor) + " was not in the schedule";
       return std::nullopt;
     }
     const ScheduledGame& sg = schedule[ties.game_of(p)];

@@ -22,8 +22,8 @@ namespace gd::tools {
 // before it. So in a doubleheader on a scheduled date the first game is that date's scheduled
 // game and the second the make-up, as the rules of baseball have it. A game that no scheduled
 // game takes is refused: nullopt, with `error` naming it.
-std::optional<std::vector<UnplayedGame>> join_to_schedule(std::vector<PlayedGame>& played,
-                                                          const std::vector<ScheduledGame>& schedule,
-                                                          std::string& error);
+std::optional<std::vector<UnplayedGame>> join_to_schedule(
+    std::vector<PlayedGame>& played, const std::vector<ScheduledGame>& schedule,
+    std::string& error);
 
 }  // namespace gd::tools

@@ -369,8 +369,7 @@ std::vector<std::string> check_season(const SeasonData& data,
     if (!with_totals.contains(std::string(team.code)))
       problems.push_back(std::string(team.code) + ": no season totals");
   }
-  if (data.teams.size() != league::kTeamCount)
-    problems.push_back("season totals not one per team");
+  if (data.teams.size() != league::kTeamCount) problems.push_back("season totals not one per team");
   for (const Series& s : data.series) {
     if (s.wins <= s.losses) problems.push_back(s.round + ": the winner won fewer games");
   }

@@ -56,8 +56,8 @@ TEST(TeamTable, NamesEachTeamOnceUnderItsLeagueAndDivision) {
   std::set<std::string_view> programs, codes, short_names, nicknames;
   for (const Team& team : teams()) {
     SCOPED_TRACE(team.program);
-    const std::string prefix = std::string(team.league.substr(0, 1)) + "L" +
-                               std::string(team.division.substr(0, 1)) + "-";
+    const std::string prefix =
+        std::string(team.league.substr(0, 1)) + "L" + std::string(team.division.substr(0, 1)) + "-";
     EXPECT_EQ(team.program.substr(0, 4), prefix);
     EXPECT_TRUE(team.league == "American" || team.league == "National");
     EXPECT_TRUE(team.division == "East" || team.division == "West");

@@ -17,7 +17,8 @@ struct Row {
 
 std::vector<Row> rows_of(const std::vector<Standing>& standings) {
   std::vector<Row> rows;
-  for (const Standing& s : standings) rows.push_back({s.team, s.wins, s.losses, s.games_behind_halves});
+  for (const Standing& s : standings)
+    rows.push_back({s.team, s.wins, s.losses, s.games_behind_halves});
   return rows;
 }
 
