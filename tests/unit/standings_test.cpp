@@ -17,6 +17,7 @@ struct Row {
 
 std::vector<Row> rows_of(const std::vector<Standing>& standings) {
   std::vector<Row> rows;
+  rows.reserve(standings.size());
   for (const Standing& s : standings)
     rows.push_back({s.team, s.wins, s.losses, s.games_behind_halves});
   return rows;
