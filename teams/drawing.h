@@ -8,6 +8,6 @@ namespace gd::teams {
 
 // Writes `page` over the whole of `video` (set to the page's size if it is not), light grey on
 // black, with the cursor hidden.
-void draw_page(const Page& page, platform::VideoMemory& video);
+void draw_page(const Page& page, pc::VideoMemory& video);
 
 }  // namespace gd::teams

@@ -4,9 +4,9 @@
 
 namespace gd::teams {
 
-using namespace platform::key_codes;
+using namespace pc::key_codes;
 
-PageKey page_key_of(platform::PcKey key) {
+PageKey page_key_of(pc::PcKey key) {
   // Extended keys come with 0 or, from the grey block of an enhanced keyboard, 224.
   if (key.character == 0 || key.character == kGreyKeyMark) {
     switch (key.scan) {

@@ -20,7 +20,7 @@ enum class PageKey {
   standings,
   quit
 };
-PageKey page_key_of(platform::PcKey key);
+PageKey page_key_of(pc::PcKey key);
 // The page shown after `key` on page `page` of `count` (count >= 1); the first and the last
 // page are the ends, nothing wraps.
 std::size_t page_after(PageKey key, std::size_t page, std::size_t count);

@@ -75,7 +75,7 @@ std::vector<std::string> notice_lines() {
 
 }  // namespace
 
-Layout layout_for(platform::Geometry terminal) {
+Layout layout_for(pc::Geometry terminal) {
   return Layout{terminal.columns >= kWideColumns ? kWideColumns : kNarrowColumns,
                 std::clamp(terminal.rows, kFewestRows, kMostRows)};
 }

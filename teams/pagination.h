@@ -29,7 +29,7 @@ struct Layout {
   int rows = 25;
   friend bool operator==(const Layout&, const Layout&) = default;
 };
-Layout layout_for(platform::Geometry terminal);
+Layout layout_for(pc::Geometry terminal);
 
 // The rows of one screen, row 1 first; `layout.rows` of them, each at most `layout.columns`
 // characters. The key line is the last.

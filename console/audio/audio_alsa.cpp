@@ -19,7 +19,7 @@
 
 #include "console/audio/audio_internal.h"
 
-namespace gd::platform {
+namespace gd::audio {
 namespace {
 
 // The device's buffer; the samples are written this far ahead of real time, topped up this
@@ -208,4 +208,4 @@ class AlsaSink final : public Sink {
 
 std::unique_ptr<Sink> make_device_sink() { return std::make_unique<AlsaSink>(); }
 
-}  // namespace gd::platform
+}  // namespace gd::audio

@@ -14,7 +14,7 @@
 #include "console/posix/child_environment.h"
 #include "console/posix/posix_terminal.h"
 
-namespace gd::platform {
+namespace gd::posix {
 namespace {
 
 constexpr std::string_view kSystemShell = "/bin/sh";
@@ -86,7 +86,7 @@ void PosixProcesses::wait_for(pid_t child) {
 // /bin/sh, as system(3) takes, not the user's SHELL: an interactive shell started for one
 // command may still read its start-up files (bash does under ssh), which cost time and may
 // write over the screen.
-CommandInterpreter PosixProcesses::own_interpreter() const {
+platform::CommandInterpreter PosixProcesses::own_interpreter() const {
   return {std::string(kSystemShell), std::string(kShellOption)};
 }
 
@@ -134,4 +134,4 @@ char** PosixProcesses::environ_block() {
   return environ_pointers_.data();
 }
 
-}  // namespace gd::platform
+}  // namespace gd::posix
