@@ -1,5 +1,8 @@
 // Sequences sent here, besides the renderer's:
+//   CSI > flags u    push the kitty keyboard flags at take-over
+//   CSI = flags ; 1 u  set the flags on top of the stack (the terminal's own, after a child)
 //   CSI < u          pop the kitty keyboard flags pushed at take-over
+//   CSI ? 1036 h     Alt sends ESC first (xterm's metaSendsEscape), where it was off
 //   CSI ? 1036 l     Alt as an 8-bit character again, where it was switched to ESC-prefixed
 #include "console/posix/posix_terminal.h"
 
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -271,6 +275,20 @@ void TerminalSession::take_again() {
     return;
   }
   tcsetattr(fd_, TCSANOW, &raw_);
+}
+
+void TerminalSession::push_kitty_flags(int flags) {
+  write_all("\x1b[>" + std::to_string(flags) + "u");
+  kitty_on_ = true;
+}
+
+void TerminalSession::set_kitty_flags(int flags) {
+  write_all("\x1b[=" + std::to_string(flags) + ";1u");
+}
+
+void TerminalSession::switch_meta_escape_on() {
+  write_all("\x1b[?1036h");
+  meta_escape_on_ = true;
 }
 
 void TerminalSession::give_back(std::string_view restore) {

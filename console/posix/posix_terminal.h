@@ -122,10 +122,15 @@ class TerminalSession {
   std::optional<std::pair<int, int>> size() const;
   const termios& found() const { return found_; }
 
-  void set_kitty_keyboard(bool on) { kitty_on_ = on; }
-  bool kitty_keyboard() const { return kitty_on_; }
-  // xterm's metaSendsEscape, switched on here because the terminal had it off.
-  void set_meta_sends_escape(bool on) { meta_escape_on_ = on; }
+  // The modes switched on while the program has the terminal, each switched off again by
+  // give_back. The kitty keyboard protocol's `flags`, pushed on the terminal's stack of them
+  // and popped again:
+  void push_kitty_flags(int flags);
+  bool kitty_flags_pushed() const { return kitty_on_; }
+  // Sets the flags on top of the stack: the terminal's own again, over what a child left.
+  void set_kitty_flags(int flags);
+  // xterm's metaSendsEscape, switched on because the terminal had it off, and off again.
+  void switch_meta_escape_on();
 
  private:
   void restore_found();

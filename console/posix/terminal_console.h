@@ -61,8 +61,6 @@ class TerminalConsole final : public platform::Display,
 
   int take_over(bool after_child);  // 0, or the errno of the terminal's refusal
   void ask(const std::string& query);
-  void push_kitty_flags();
-  void switch_meta_escape_on();
   void take_kitty_flags(int flags);
   void show_teletype_cursor(bool visible);
   void hand_back(bool for_child);
