@@ -16,6 +16,7 @@
 #include "console/platform/platform.h"
 #include "console/posix/posix.h"
 #include "console/posix/posix_terminal.h"
+#include "console/posix/signals.h"
 #include "console/posix/streams.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/renderer.h"
