@@ -85,8 +85,8 @@ class TerminalConsole final : public platform::Display,
   pc::KeyBuffer keys_;
   Clock::time_point last_byte_{};
   std::optional<pc::Geometry> shown_;  // the terminal's size, as last asked
-  bool terminal_ready_ = false;    // the last wait's poll saw input (or a hang-up)
-  Clock::time_point last_look_{};  // when the terminal was last polled or read
+  bool terminal_ready_ = false;        // the last wait's poll saw input (or a hang-up)
+  Clock::time_point last_look_{};      // when the terminal was last polled or read
   std::optional<platform::CursorReport> cursor_report_;
   int hang_up_signal_ = 0;
   bool took_input_ = false;  // since the last wait
