@@ -1,17 +1,30 @@
 #include "console/terminal/key_tables.h"
 
 #include <array>
-#include <span>
+#include <cstddef>
 
 namespace gd::terminal {
 namespace {
 
 using Named = pc::NamedKey;
 
-struct FinalKey {
-  char final;
-  Named key;
+// A row of a table: what a sequence carries (its final byte, a number, a key of the terminal's
+// description) and the key it names.
+template <class Code, class Meaning = Named>
+struct Row {
+  Code code;
+  Meaning meaning;
 };
+
+template <class Code, class Meaning, std::size_t size>
+std::optional<Meaning> find(const std::array<Row<Code, Meaning>, size>& table, Code code) {
+  for (const Row<Code, Meaning>& row : table) {
+    if (row.code == code) return row.meaning;
+  }
+  return std::nullopt;
+}
+
+using FinalKey = Row<char>;
 
 // CSI 1;m X and SS3 X.
 // clang-format off
@@ -36,17 +49,7 @@ constexpr std::array<FinalKey, 5> kLinuxFunctionKeys{{
 }};
 // clang-format on
 
-std::optional<Named> find_final(std::span<const FinalKey> table, char final) {
-  for (const FinalKey& entry : table) {
-    if (entry.final == final) return entry.key;
-  }
-  return std::nullopt;
-}
-
-struct NumberKey {
-  long number;
-  Named key;
-};
+using NumberKey = Row<long>;
 
 // CSI n ~ (with xterm's ;m, or rxvt's $ ^ @ in place of ~).
 // clang-format off
@@ -84,17 +87,7 @@ constexpr std::array<NumberKey, 8> kShiftedFunctionKeys{{
 }};
 // clang-format on
 
-std::optional<Named> find_number(std::span<const NumberKey> table, long number) {
-  for (const NumberKey& entry : table) {
-    if (entry.number == number) return entry.key;
-  }
-  return std::nullopt;
-}
-
-struct TerminalKeyName {
-  TerminalKey key;
-  NamedTerminalKey named;
-};
+using TerminalKeyName = Row<TerminalKey, NamedTerminalKey>;
 
 // clang-format off
 constexpr std::array<TerminalKeyName, 24> kTerminalKeys{{
@@ -115,24 +108,17 @@ constexpr std::array<TerminalKeyName, 24> kTerminalKeys{{
 
 }  // namespace
 
-std::optional<pc::NamedKey> letter_key(char final) { return find_final(kLetterKeys, final); }
-std::optional<pc::NamedKey> rxvt_arrow(char final) { return find_final(kRxvtArrows, final); }
+std::optional<pc::NamedKey> letter_key(char final) { return find(kLetterKeys, final); }
+std::optional<pc::NamedKey> rxvt_arrow(char final) { return find(kRxvtArrows, final); }
 std::optional<pc::NamedKey> linux_function_key(char final) {
-  return find_final(kLinuxFunctionKeys, final);
+  return find(kLinuxFunctionKeys, final);
 }
-std::optional<pc::NamedKey> tilde_key(long number) { return find_number(kTildeKeys, number); }
+std::optional<pc::NamedKey> tilde_key(long number) { return find(kTildeKeys, number); }
 std::optional<pc::NamedKey> shifted_function_key(long number) {
-  return find_number(kShiftedFunctionKeys, number);
+  return find(kShiftedFunctionKeys, number);
 }
-std::optional<pc::NamedKey> kitty_named_key(long number) {
-  return find_number(kKittyNamedKeys, number);
-}
+std::optional<pc::NamedKey> kitty_named_key(long number) { return find(kKittyNamedKeys, number); }
 
-std::optional<NamedTerminalKey> named_key_of(TerminalKey key) {
-  for (const TerminalKeyName& entry : kTerminalKeys) {
-    if (entry.key == key) return entry.named;
-  }
-  return std::nullopt;
-}
+std::optional<NamedTerminalKey> named_key_of(TerminalKey key) { return find(kTerminalKeys, key); }
 
 }  // namespace gd::terminal
