@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "console/posix/child_environment.h"
-#include "console/posix/posix_terminal.h"
+#include "console/posix/signals.h"
 
 namespace gd::posix {
 namespace {
