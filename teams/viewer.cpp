@@ -1,6 +1,5 @@
 #include "teams/viewer.h"
 
-#include <atomic>
 #include <optional>
 
 #include "teams/place.h"
@@ -20,9 +19,8 @@ class BreakWatch final : public pc::KeyHook {
   bool seen() const { return seen_; }
 
  private:
-  // Written by the platform's key delivery, read by the loop; atomic in case the two ever
-  // run apart.
-  std::atomic<bool> seen_{false};
+  // Written by the platform's key delivery, which runs on the loop's own thread (in pump()).
+  bool seen_ = false;
 };
 
 // Removes the hook however the loop is left: the platform outlives this call.
