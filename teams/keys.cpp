@@ -16,6 +16,7 @@ PageKey page_key_of(pc::PcKey key) {
       case kScanEnd: return PageKey::last;
       case kScanDown: return PageKey::line_forward;
       case kScanUp: return PageKey::line_back;
+      case kScanF1: return PageKey::help;
       default: return PageKey::none;
     }
   }
@@ -35,6 +36,14 @@ PageKey page_key_of(pc::PcKey key) {
     case 'S': return PageKey::season;
     case 't':
     case 'T': return PageKey::standings;
+    case 'd':
+    case 'D': return PageKey::go_to_date;
+    case '/': return PageKey::search;
+    case 'n': return PageKey::search_forward;
+    case 'N': return PageKey::search_back;
+    case '?':
+    case 'h':
+    case 'H': return PageKey::help;
     case kEscape:
     case 'q':
     case 'Q':
@@ -57,6 +66,11 @@ std::size_t page_after(PageKey key, std::size_t page, std::size_t count) {
     case PageKey::season:
     case PageKey::standings:
     case PageKey::open:
+    case PageKey::go_to_date:
+    case PageKey::search:
+    case PageKey::search_forward:
+    case PageKey::search_back:
+    case PageKey::help:
     case PageKey::quit: return page;
   }
   return page;

@@ -105,7 +105,8 @@ class TeamsE2E : public testing::Test {
               std::string::npos);
     EXPECT_EQ(term.row_trimmed(8), "April");
     EXPECT_EQ(term.row_trimmed(9), "  " + kFirstGame);
-    for (const char* key : {"PgDn", "PgUp", "Home", "End", "S Season", "T Standings", "Esc"}) {
+    for (const char* key :
+         {"PgDn", "PgUp", "D Date", "/ Find", "S Season", "T Standings", "? Help", "Esc"}) {
       EXPECT_NE(term.row_text(25).find(key), std::string::npos) << key;
     }
     // The first game is the current one: black on light grey across the row.
@@ -346,6 +347,57 @@ TEST_F(TeamsE2E, LineKeysMoveTheCurrentGameAndThePageKeysKeepItsRow) {
   EXPECT_EQ(highlighted_row(*term), 9);
   term->send("q");
   ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+}
+
+// D, / and n, ? on the common sizes: the Twins' last game, a date past the season, the
+// Detroit games one after the other, the keys' page.
+TEST_F(TeamsE2E, ADateASearchAndTheHelpOnEverySize) {
+  struct Case {
+    int rows, cols;
+    std::string last_game, detroit_games;
+  };
+  const Case cases[] = {
+      {25, 80, "Sun Oct  6  vs  Toronto Blue Jays", "vs  Detroit Tigers"},
+      {24, 80, "Sun Oct  6  vs  Toronto Blue Jays", "vs  Detroit Tigers"},
+      {25, 40, "Sun  10/6 vs TOR", " DET "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    Options o = options();
+    o.rows = c.rows;
+    o.cols = c.cols;
+    auto term = start(team_program("ALW-MIN"), o);
+    ASSERT_TRUE(term->wait_for_text(c.rows, "Esc", kTimeout)) << term->dump();
+    const auto current = [&] { return term->row_text(highlighted_row(*term)); };
+    term->send("D");
+    ASSERT_TRUE(term->wait_for_text(c.rows, "Date:", kTimeout)) << term->dump();
+    term->send("10/6\r");
+    ASSERT_TRUE(
+        term->wait_for([&] { return current().find(c.last_game) != std::string::npos; }, kTimeout))
+        << term->dump();
+    term->send("D10/27\r");
+    ASSERT_TRUE(term->wait_for_text(c.rows, "Oct 27 is past the regular season", kTimeout))
+        << term->dump();
+    EXPECT_NE(current().find(c.last_game), std::string::npos);
+    term->send("/Detroit\r");
+    ASSERT_TRUE(term->wait_for([&] { return current().find(c.detroit_games) != std::string::npos; },
+                               kTimeout))
+        << term->dump();
+    const std::string first = current();
+    term->send("n");
+    ASSERT_TRUE(term->wait_for(
+        [&] { return current() != first && current().find(c.detroit_games) != std::string::npos; },
+        kTimeout))
+        << term->dump();
+    term->send("?");
+    ASSERT_TRUE(term->wait_for_text(1, "1991 Keys", kTimeout)) << term->dump();
+    EXPECT_NE(term->row_text(4).find("Keys"), std::string::npos);
+    term->send(" ");
+    ASSERT_TRUE(term->wait_for_text(1, "1991 Schedule", kTimeout)) << term->dump();
+    term->send("q");
+    ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+    expect_clear_and_as_found(*term);
+  }
 }
 
 TEST_F(TeamsE2E, TheSeasonAndStandingsKeysShowTheirScreensAndComeBack) {
