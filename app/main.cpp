@@ -60,7 +60,7 @@ constexpr int kUsageError = 2;
 // waits at most that long for room each time, so that an output that stopped reading cannot
 // hold the program once it has ended.
 void write_whole(int fd, std::string_view text, int patience_ms = -1) {
-  gd::platform::write_all(text, [&](std::string_view rest) -> ssize_t {
+  gd::fd::write_all(text, [&](std::string_view rest) -> ssize_t {
     pollfd out{fd, POLLOUT, 0};
     if (patience_ms >= 0 && ::poll(&out, 1, patience_ms) <= 0) {
       errno = ETIMEDOUT;  // not EINTR: an interrupted wait gives up as a fruitless one does
@@ -73,15 +73,14 @@ void write_whole(int fd, std::string_view text, int patience_ms = -1) {
 // The options answer before the terminal is touched, and a wrong one is refused before the
 // menu takes the screen; plain arguments are ignored, as they always were. -1: run the menu.
 int answer_options(int argc, char** argv) {
-  const gd::platform::CommandLine line = gd::platform::read_command_line(argc, argv);
+  const gd::posix::CommandLine line = gd::posix::read_command_line(argc, argv);
   switch (line.asks) {
-    case gd::platform::CommandLine::Asks::run: return -1;
-    case gd::platform::CommandLine::Asks::help: write_whole(STDOUT_FILENO, kHelp); return 0;
-    case gd::platform::CommandLine::Asks::version: write_whole(STDOUT_FILENO, kVersion); return 0;
-    case gd::platform::CommandLine::Asks::unknown_option: break;
+    case gd::posix::CommandLine::Asks::run: return -1;
+    case gd::posix::CommandLine::Asks::help: write_whole(STDOUT_FILENO, kHelp); return 0;
+    case gd::posix::CommandLine::Asks::version: write_whole(STDOUT_FILENO, kVersion); return 0;
+    case gd::posix::CommandLine::Asks::unknown_option: break;
   }
-  write_whole(STDERR_FILENO, "gamedays: unknown option " +
-                                 gd::platform::quoted(line.unknown_option) +
+  write_whole(STDERR_FILENO, "gamedays: unknown option " + gd::posix::quoted(line.unknown_option) +
                                  "\nUsage: gamedays [--help | --version]\n"
                                  "Try 'gamedays --help' for the keys and settings.\n");
   return kUsageError;
@@ -101,11 +100,11 @@ std::string set_up_report(bool resource_shortage) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const gd::platform::ClosedStreams closed = gd::platform::point_closed_standard_streams_at_null();
+  const gd::posix::ClosedStreams closed = gd::posix::point_closed_standard_streams_at_null();
   if (const int answered = answer_options(argc, argv); answered >= 0) return answered;
   try {
     auto posix =
-        gd::platform::make_posix_platform(environ, gd::platform::KeySource::standard_input, closed);
+        gd::posix::make_posix_platform(environ, gd::posix::KeySource::standard_input, closed);
     gd::platform::Platform platform = posix->services();
     const int code = gd::lifecycle::run_program(platform, gd::app::run_flow);
     // What the run could not say while the screen was up (a WAV capture that failed), once
@@ -113,7 +112,7 @@ int main(int argc, char** argv) {
     const std::string note = posix->note_for_the_end();
     posix.reset();
     // Not descriptor 2, which a sound device stuck in its library may still keep quiet.
-    write_whole(gd::platform::given_standard_error(), note, kEndingPatienceMs);
+    write_whole(gd::fd::given_standard_error(), note, kEndingPatienceMs);
     return code;
   } catch (const std::system_error& failure) {
     write_whole(STDOUT_FILENO, set_up_report(gd::is_resource_shortage(failure)), kEndingPatienceMs);

@@ -9,7 +9,7 @@
 
 namespace gd::teams {
 
-using namespace platform::key_codes;
+using namespace pc::key_codes;
 
 namespace {
 
@@ -386,7 +386,7 @@ std::vector<std::string> division_rows(std::string_view league, std::string_view
 
 }  // namespace
 
-Layout layout_for(platform::Geometry terminal) {
+Layout layout_for(pc::Geometry terminal) {
   return Layout{terminal.columns >= kWideColumns ? kWideColumns : kNarrowColumns,
                 std::clamp(terminal.rows, kFewestRows, kMostRows)};
 }
@@ -770,7 +770,7 @@ std::string plain_text_of(const Team& team) {
   return text;
 }
 
-PageKey page_key_of(platform::PcKey key) {
+PageKey page_key_of(pc::PcKey key) {
   // Extended keys come with 0 or, from the grey block of an enhanced keyboard, 224.
   if (key.character == 0 || key.character == kGreyKeyMark) {
     switch (key.scan) {
@@ -823,16 +823,16 @@ std::size_t page_after(PageKey key, std::size_t page, std::size_t count) {
   return page;
 }
 
-void draw_page(const Page& page, platform::VideoMemory& video) {
-  const platform::Geometry screen{page.layout.columns, static_cast<int>(page.rows.size())};
+void draw_page(const Page& page, pc::VideoMemory& video) {
+  const pc::Geometry screen{page.layout.columns, static_cast<int>(page.rows.size())};
   if (video.geometry() != screen) video.set_mode(screen);
-  video.blank(1, 1, screen.rows, screen.columns, platform::kNormalAttribute);
+  video.blank(1, 1, screen.rows, screen.columns, pc::kNormalAttribute);
   for (int row = 1; row <= screen.rows; ++row) {
     const std::string& text = page.rows[static_cast<std::size_t>(row - 1)];
     const int length = std::min(static_cast<int>(text.size()), screen.columns);
     for (int column = 1; column <= length; ++column) {
       const auto character = static_cast<std::uint8_t>(text[static_cast<std::size_t>(column - 1)]);
-      video.put(row, column, {character, platform::kNormalAttribute});
+      video.put(row, column, {character, pc::kNormalAttribute});
     }
   }
   video.cursor.visible = false;

@@ -31,7 +31,7 @@ struct Layout {
   int rows = 25;
   friend bool operator==(const Layout&, const Layout&) = default;
 };
-Layout layout_for(platform::Geometry terminal);
+Layout layout_for(pc::Geometry terminal);
 
 // The rows of one screen, row 1 first; `layout.rows` of them, each at most `layout.columns`
 // characters. The key line is the last.
@@ -92,7 +92,7 @@ enum class PageKey {
   standings,
   quit
 };
-PageKey page_key_of(platform::PcKey key);
+PageKey page_key_of(pc::PcKey key);
 // The page shown after `key` on page `page` of `count` (count >= 1); the first and the last
 // page are the ends, nothing wraps.
 std::size_t page_after(PageKey key, std::size_t page, std::size_t count);
@@ -164,6 +164,6 @@ std::string plain_text_of(const Team& team);
 
 // Writes `page` over the whole of `video` (set to the page's size if it is not), light grey on
 // black, with the cursor hidden.
-void draw_page(const Page& page, platform::VideoMemory& video);
+void draw_page(const Page& page, pc::VideoMemory& video);
 
 }  // namespace gd::teams

@@ -22,7 +22,7 @@
 
 namespace {
 
-using gd::platform::write_all;
+using gd::fd::write_all;
 
 constexpr std::string_view kProgramName = "gamedays-team";
 constexpr int kUsageError = 2;
@@ -126,10 +126,10 @@ bool has_controlling_terminal() {
   return true;
 }
 
-int show(const gd::teams::Team& team, gd::platform::ClosedStreams closed) {
+int show(const gd::teams::Team& team, gd::posix::ClosedStreams closed) {
   // Only the controlling terminal itself, as the platform takes it, shows the pages; anything
   // else (a file, a pipe, another terminal, no terminal at all) gets plain text.
-  if (!gd::platform::is_our_terminal(STDOUT_FILENO) &&
+  if (!gd::posix::is_our_terminal(STDOUT_FILENO) &&
       !(closed.output && has_controlling_terminal())) {
     const int failure = write_all(STDOUT_FILENO, gd::teams::plain_text_of(team));
     if (failure == 0) return 0;
@@ -141,20 +141,19 @@ int show(const gd::teams::Team& team, gd::platform::ClosedStreams closed) {
     }
     return 1;
   }
-  auto posix =
-      gd::platform::make_posix_platform(environ, gd::platform::KeySource::terminal, closed);
+  auto posix = gd::posix::make_posix_platform(environ, gd::posix::KeySource::terminal, closed);
   gd::platform::Platform platform = posix->services();
   return gd::teams::show_schedule(platform, team);
 }
 
-int run(int argc, char** argv, gd::platform::ClosedStreams closed) {
-  const gd::platform::CommandLine line = gd::platform::read_command_line(argc, argv);
+int run(int argc, char** argv, gd::posix::ClosedStreams closed) {
+  const gd::posix::CommandLine line = gd::posix::read_command_line(argc, argv);
   switch (line.asks) {
-    case gd::platform::CommandLine::Asks::help: print_help(); return 0;
-    case gd::platform::CommandLine::Asks::version: print_version(); return 0;
-    case gd::platform::CommandLine::Asks::unknown_option:
-      return refuse("unknown option " + gd::platform::quoted(line.unknown_option), false);
-    case gd::platform::CommandLine::Asks::run: break;
+    case gd::posix::CommandLine::Asks::help: print_help(); return 0;
+    case gd::posix::CommandLine::Asks::version: print_version(); return 0;
+    case gd::posix::CommandLine::Asks::unknown_option:
+      return refuse("unknown option " + gd::posix::quoted(line.unknown_option), false);
+    case gd::posix::CommandLine::Asks::run: break;
   }
   if (line.plain.size() > 1) return refuse("too many arguments: one team name at most", true);
   const bool named = !line.plain.empty();
@@ -166,14 +165,14 @@ int run(int argc, char** argv, gd::platform::ClosedStreams closed) {
   }
   if (const gd::teams::Team* team = team_called(name)) return show(*team, closed);
   if (!named && name == kProgramName) return refuse("which team? Give its name", true);
-  return refuse("no team program is called " + gd::platform::quoted(name), true);
+  return refuse("no team program is called " + gd::posix::quoted(name), true);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Caught here so that the platform's destructor runs and the terminal goes back as found.
-  const gd::platform::ClosedStreams closed = gd::platform::point_closed_standard_streams_at_null();
+  const gd::posix::ClosedStreams closed = gd::posix::point_closed_standard_streams_at_null();
   try {
     return run(argc, argv, closed);
   } catch (const std::exception& failure) {

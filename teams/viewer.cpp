@@ -8,10 +8,10 @@ namespace {
 
 // The Break key never reaches the keyboard buffer (the decoder gives it no key code), so it
 // is caught on its way there. SIGINT sent to the process arrives the same way.
-class BreakWatch final : public platform::KeyHook {
+class BreakWatch final : public pc::KeyHook {
  public:
-  bool consume(const platform::KeyEvent& event) override {
-    if (event.id != platform::KeyId::scroll_lock || !event.ctrl) return false;
+  bool consume(const pc::KeyEvent& event) override {
+    if (event.id != pc::KeyId::scroll_lock || !event.ctrl) return false;
     if (!event.release) seen_ = true;
     return true;
   }
@@ -26,7 +26,7 @@ class BreakWatch final : public platform::KeyHook {
 // Removes the hook however the loop is left: the platform outlives this call.
 class HookInstalled {
  public:
-  HookInstalled(platform::Keyboard& keyboard, platform::KeyHook& hook) : keyboard_(keyboard) {
+  HookInstalled(platform::Keyboard& keyboard, pc::KeyHook& hook) : keyboard_(keyboard) {
     keyboard_.set_hook(&hook);
   }
   ~HookInstalled() { keyboard_.set_hook(nullptr); }
@@ -37,22 +37,22 @@ class HookInstalled {
   platform::Keyboard& keyboard_;
 };
 
-void leave_screen_clear(platform::VideoMemory& video) {
-  const platform::Geometry screen = video.geometry();
-  video.blank(1, 1, screen.rows, screen.columns, platform::kNormalAttribute);
+void leave_screen_clear(pc::VideoMemory& video) {
+  const pc::Geometry screen = video.geometry();
+  video.blank(1, 1, screen.rows, screen.columns, pc::kNormalAttribute);
   video.cursor.row = 1;
   video.cursor.column = 1;
   video.cursor.visible = true;
 }
 
 Layout layout_now(const platform::Display& display) {
-  return layout_for(display.size().value_or(platform::Geometry{kWideColumns, 25}));
+  return layout_for(display.size().value_or(pc::Geometry{kWideColumns, 25}));
 }
 
 // The next key, waiting for it; none once the loop must end without one, or the terminal's
 // size asks for another layout (`resized`).
-std::optional<platform::PcKey> next_key(platform::Platform& platform, const BreakWatch& breaks,
-                                        const Layout& layout, bool& resized) {
+std::optional<pc::PcKey> next_key(platform::Platform& platform, const BreakWatch& breaks,
+                                  const Layout& layout, bool& resized) {
   platform::Keyboard& keyboard = platform.keyboard;
   for (;;) {
     keyboard.pump();

@@ -61,8 +61,7 @@ std::optional<std::string> read_psf1_table(Bytes bytes, std::size_t at, Layout& 
 // One UTF-8 character of PSF2's table; none for a malformed one, whose first byte is
 // skipped. The console fonts' tables are made by their tools, well-formed.
 std::optional<char32_t> utf8_at(Bytes bytes, std::size_t& at) {
-  const platform::Utf8Character utf8 =
-      platform::decode_utf8(bytes.subspan(at), platform::Utf8Rule::lenient);
+  const pc::Utf8Character utf8 = pc::decode_utf8(bytes.subspan(at), pc::Utf8Rule::lenient);
   at += std::max<std::size_t>(utf8.length, 1);
   return utf8.character;
 }
@@ -133,7 +132,7 @@ std::variant<ConvertedFont, std::string> convert_psf(std::span<const std::uint8_
   const Layout& layout = std::get<Layout>(read);
   ConvertedFont font;
   for (std::size_t code = 0; code < kGlyphCount; ++code) {
-    const char32_t shown = platform::unicode_of_cp437(static_cast<std::uint8_t>(code));
+    const char32_t shown = pc::unicode_of_cp437(static_cast<std::uint8_t>(code));
     const auto found = layout.glyph_of.find(shown);
     if (found == layout.glyph_of.end()) {
       font.missing.push_back(static_cast<int>(code));

@@ -6,7 +6,7 @@
 #include "console/pc/cp437.h"
 #include "console/pc/utf8.h"
 
-namespace gd::platform {
+namespace gd::web {
 namespace {
 
 // The CGA/VGA text palette as RGBA in memory order (0xAABBGGRR read as a little-endian word).
@@ -26,14 +26,14 @@ constexpr std::uint8_t kBackgroundBits = 0x07;
 
 }  // namespace
 
-void paint_cells(const VideoMemory& video, std::span<const std::uint8_t> glyphs,
+void paint_cells(const pc::VideoMemory& video, std::span<const std::uint8_t> glyphs,
                  std::span<std::uint32_t> pixels) {
-  const Geometry screen = video.geometry();
+  const pc::Geometry screen = video.geometry();
   const auto stride = static_cast<std::size_t>(screen.columns) * kCellPixelsWide;
   if (pixels.size() < stride * static_cast<std::size_t>(screen.rows * kCellPixelsHigh)) return;
   for (int row = 1; row <= screen.rows; ++row) {
     for (int column = 1; column <= screen.columns; ++column) {
-      const Cell& cell = video.at(row, column);
+      const pc::Cell& cell = video.at(row, column);
       const std::uint32_t ink = kPalette[cell.attribute & kForegroundBits];
       const std::uint32_t paper = kPalette[(cell.attribute >> 4) & kBackgroundBits];
       const std::size_t glyph = static_cast<std::size_t>(cell.character) * kCellPixelsHigh;
@@ -50,13 +50,13 @@ void paint_cells(const VideoMemory& video, std::span<const std::uint8_t> glyphs,
   }
 }
 
-std::string screen_text(const VideoMemory& video) {
-  const Geometry screen = video.geometry();
+std::string screen_text(const pc::VideoMemory& video) {
+  const pc::Geometry screen = video.geometry();
   std::string text;
   for (int row = 1; row <= screen.rows; ++row) {
     if (row > 1) text += '\n';
     for (int column = 1; column <= screen.columns; ++column) {
-      append_utf8(text, unicode_of_cp437(video.at(row, column).character));
+      pc::append_utf8(text, pc::unicode_of_cp437(video.at(row, column).character));
     }
   }
   return text;
@@ -69,7 +69,7 @@ std::string printer_text(std::string_view bytes) {
     if (code < 0x20 || code == 0x7F) {
       text += byte;
     } else {
-      append_utf8(text, unicode_of_cp437(code));
+      pc::append_utf8(text, pc::unicode_of_cp437(code));
     }
   }
   return text;
@@ -80,12 +80,12 @@ std::string cp437_of_utf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     // The browser's text is well-formed; a character cut short at the end is passed over as
     // malformed, a byte at a time.
-    const Utf8Character utf8 = decode_utf8(text.substr(at), Utf8Rule::lenient);
+    const pc::Utf8Character utf8 = pc::decode_utf8(text.substr(at), pc::Utf8Rule::lenient);
     at += std::max<std::size_t>(utf8.length, 1);
     if (!utf8.character) continue;
-    if (const auto code = cp437_of_unicode(*utf8.character)) bytes += static_cast<char>(*code);
+    if (const auto code = pc::cp437_of_unicode(*utf8.character)) bytes += static_cast<char>(*code);
   }
   return bytes;
 }
 
-}  // namespace gd::platform
+}  // namespace gd::web

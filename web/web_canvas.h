@@ -9,7 +9,7 @@
 
 #include "console/pc/video.h"
 
-namespace gd::platform {
+namespace gd::web {
 
 inline constexpr int kCellPixelsWide = 8;
 inline constexpr int kCellPixelsHigh = 16;
@@ -18,12 +18,12 @@ inline constexpr int kCellPixelsHigh = 16;
 // screen after the other, columns x 8 by rows x 16). `glyphs` holds 16 rows per code, the
 // leftmost pixel in the top bit. The low nibble of the attribute is the foreground, the next
 // three bits the background; the cursor is not painted.
-void paint_cells(const VideoMemory& video, std::span<const std::uint8_t> glyphs,
+void paint_cells(const pc::VideoMemory& video, std::span<const std::uint8_t> glyphs,
                  std::span<std::uint32_t> pixels);
 
 // The rows of `video` as UTF-8, each its full width, joined by line feeds: the character each
 // code shows on a PC.
-std::string screen_text(const VideoMemory& video);
+std::string screen_text(const pc::VideoMemory& video);
 
 // Printer bytes as UTF-8 text: control codes (line ends, form feed) stay as they are, every
 // other code becomes the character the PC shows for it.
@@ -33,4 +33,4 @@ std::string printer_text(std::string_view bytes);
 // malformed bytes, are left out.
 std::string cp437_of_utf8(std::string_view text);
 
-}  // namespace gd::platform
+}  // namespace gd::web

@@ -4,7 +4,7 @@
 
 #include "console/pc/utf8.h"
 
-namespace gd::platform {
+namespace gd::web {
 namespace {
 
 // The kitty protocol's key numbers: Unicode code points for text keys (the unshifted
@@ -81,7 +81,7 @@ bool is_text_key(const WebKey& key) {
 // KeyboardEvent.key when it is one character; names such as "Dead" or "Shift" are none.
 std::optional<char32_t> character_of(std::string_view key) {
   if (key.empty()) return std::nullopt;
-  const Utf8Character utf8 = decode_utf8(key, Utf8Rule::lenient);
+  const pc::Utf8Character utf8 = pc::decode_utf8(key, pc::Utf8Rule::lenient);
   if (!utf8.character || utf8.length != key.size() || *utf8.character < ' ' ||
       *utf8.character == 0x7F) {
     return std::nullopt;
@@ -97,10 +97,20 @@ bool is_letter(char32_t character) { return character >= 'a' && character <= 'z'
 
 std::string sequence(long number, const BrowserKey& key, char final,
                      std::optional<char32_t> text = {}) {
-  std::string out = "\x1b[" + std::to_string(number) + ";" + std::to_string(modifiers_of(key)) +
-                    ":" + std::to_string(event_of(key.type));
-  if (text) out += ";" + std::to_string(static_cast<long>(*text));
-  return out + final;
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "literal" + a temporary
+  // string once it is inlined.
+  std::string out = "\x1b[";
+  out += std::to_string(number);
+  out += ';';
+  out += std::to_string(modifiers_of(key));
+  out += ':';
+  out += std::to_string(event_of(key.type));
+  if (text) {
+    out += ';';
+    out += std::to_string(static_cast<long>(*text));
+  }
+  out += final;
+  return out;
 }
 
 }  // namespace
@@ -135,4 +145,4 @@ std::string kitty_sequence_of(const BrowserKey& key) {
   return sequence(number, chord, 'u', typed ? character : std::nullopt);
 }
 
-}  // namespace gd::platform
+}  // namespace gd::web

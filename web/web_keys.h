@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace gd::platform {
+namespace gd::web {
 
 struct BrowserKey {
   enum class Type { press, repeat, release };
@@ -33,4 +33,4 @@ struct BrowserKey {
 // layout. Alt+T stands for Ctrl+T, which browsers keep for a new tab.
 std::string kitty_sequence_of(const BrowserKey& key);
 
-}  // namespace gd::platform
+}  // namespace gd::web

@@ -61,11 +61,11 @@ EM_JS(void, gd_js_program, (const char* name), { Module.gamedays.program(UTF8ToS
 namespace gd::web {
 namespace {
 
+using pc::Geometry;
+using pc::KeyEvent;
+using pc::PcKey;
+using pc::VideoMemory;
 using platform::CursorReport;
-using platform::Geometry;
-using platform::KeyEvent;
-using platform::PcKey;
-using platform::VideoMemory;
 
 constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer at most
 constexpr int kLongestKeyCode = 64;
@@ -84,18 +84,18 @@ class Presenter {
   }
 
   void present(const VideoMemory& video) {
-    const std::span<const platform::Cell> cells = video.cells();
+    const std::span<const pc::Cell> cells = video.cells();
     if (shown_ && std::equal(cells.begin(), cells.end(), cells_.begin(), cells_.end()) &&
         video.cursor == cursor_ && video.geometry() == geometry_) {
       return;
     }
     const Geometry screen = video.geometry();
-    const int width = screen.columns * platform::kCellPixelsWide;
-    const int height = screen.rows * platform::kCellPixelsHigh;
+    const int width = screen.columns * kCellPixelsWide;
+    const int height = screen.rows * kCellPixelsHigh;
     pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    platform::paint_cells(video, glyphs_, pixels_);
-    const std::string text = platform::screen_text(video);
-    const platform::HardwareCursor& cursor = video.cursor;
+    paint_cells(video, glyphs_, pixels_);
+    const std::string text = screen_text(video);
+    const pc::HardwareCursor& cursor = video.cursor;
     gd_js_present(pixels_.data(), width, height, text.c_str(), cursor.row, cursor.column,
                   cursor.visible ? 1 : 0, cursor.shape.first, cursor.shape.last);
     cells_.assign(cells.begin(), cells.end());
@@ -110,14 +110,14 @@ class Presenter {
  private:
   std::vector<std::uint8_t> glyphs_;
   std::vector<std::uint32_t> pixels_;
-  std::vector<platform::Cell> cells_;
-  platform::HardwareCursor cursor_;
+  std::vector<pc::Cell> cells_;
+  pc::HardwareCursor cursor_;
   Geometry geometry_;
   bool shown_ = false;
 };
 
 // The page's clocks and Web Audio, for the speaker.
-class WebAudio final : public platform::PageAudio {
+class WebAudio final : public PageAudio {
  public:
   double page_time() const override { return gd_js_page_time(); }
   double audio_time() const override { return gd_js_audio_time(); }
@@ -133,29 +133,28 @@ class WebAudio final : public platform::PageAudio {
 // queued before the first step takes the first.
 class KeySource {
  public:
-  explicit KeySource(platform::PageSpeaker& speaker) : speaker_(speaker) {}
+  explicit KeySource(PageSpeaker& speaker) : speaker_(speaker) {}
 
   // Every key that came since the last call, decoded.
-  const std::vector<platform::Decoded>& take_keys() {
+  const std::vector<terminal::Decoded>& take_keys() {
     decoded_.clear();
     char code[kLongestKeyCode];
     char text[kLongestKeyCode];
     for (;;) {
       const int flags = gd_js_next_key(code, text, kLongestKeyCode);
       if (flags < 0) break;
-      const platform::BrowserKey key{
-          code,
-          text,
-          (flags & kShiftBit) != 0,
-          (flags & kCtrlBit) != 0,
-          (flags & kAltBit) != 0,
-          (flags & kCapsBit) != 0,
-          (flags & kNumBit) != 0,
-          (flags & kReleaseBit) != 0  ? platform::BrowserKey::Type::release
-          : (flags & kRepeatBit) != 0 ? platform::BrowserKey::Type::repeat
-                                      : platform::BrowserKey::Type::press,
-          (flags & kAltGraphBit) != 0};
-      const std::string sequence = platform::kitty_sequence_of(key);
+      const BrowserKey key{code,
+                           text,
+                           (flags & kShiftBit) != 0,
+                           (flags & kCtrlBit) != 0,
+                           (flags & kAltBit) != 0,
+                           (flags & kCapsBit) != 0,
+                           (flags & kNumBit) != 0,
+                           (flags & kReleaseBit) != 0  ? BrowserKey::Type::release
+                           : (flags & kRepeatBit) != 0 ? BrowserKey::Type::repeat
+                                                       : BrowserKey::Type::press,
+                           (flags & kAltGraphBit) != 0};
+      const std::string sequence = kitty_sequence_of(key);
       decoder_.feed(
           std::span(reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()),
           decoded_);
@@ -175,9 +174,9 @@ class KeySource {
   }
 
  private:
-  platform::PageSpeaker& speaker_;
-  platform::KeyDecoder decoder_;
-  std::vector<platform::Decoded> decoded_;
+  PageSpeaker& speaker_;
+  terminal::KeyDecoder decoder_;
+  std::vector<terminal::Decoded> decoded_;
 };
 
 // One program's view of the page: its own video memory, key hook and keyboard buffer. The
@@ -200,11 +199,11 @@ class Session final : public platform::Display,
   void end_teletype() override {}
 
   // Keyboard
-  void set_hook(platform::KeyHook* hook) override { buffer_.set_hook(hook); }
+  void set_hook(pc::KeyHook* hook) override { buffer_.set_hook(hook); }
   void pump() override {
     // The rest of a burst that an interruption key held back goes on now, if the check ran.
     buffer_.deliver();
-    for (const platform::Decoded& item : keys_.take_keys()) {
+    for (const terminal::Decoded& item : keys_.take_keys()) {
       if (const auto* key = std::get_if<KeyEvent>(&item)) {
         took_input_ = true;
         buffer_.arrive(*key);
@@ -238,7 +237,7 @@ class Session final : public platform::Display,
   KeySource& keys_;
   bool& woken_;
   VideoMemory video_;
-  platform::KeyBuffer buffer_{kTypeAhead};
+  pc::KeyBuffer buffer_{kTypeAhead};
   bool took_input_ = false;
   std::optional<CursorReport> child_left_cursor_;
 };
@@ -254,8 +253,7 @@ class WebEnvironment final : public platform::Environment {
     for (std::size_t start = 0; start < block.size();) {
       const std::size_t end = std::min(block.find('\n', start), block.size());
       if (end > start)
-        entries_.push_back(
-            platform::cp437_of_utf8(std::string_view(block).substr(start, end - start)));
+        entries_.push_back(cp437_of_utf8(std::string_view(block).substr(start, end - start)));
       start = end + 1;
     }
   }
@@ -273,7 +271,7 @@ class WebStreams final : public platform::Streams {
   // The console takes all output itself; nothing comes here.
   void write_stdout(std::string_view) override {}
   platform::DeviceFailure write_printer(std::string_view bytes) override {
-    gd_js_print(platform::printer_text(bytes).c_str());
+    gd_js_print(printer_text(bytes).c_str());
     return platform::DeviceFailure::none;
   }
   void ring_bell() override { gd_js_bell(); }
@@ -325,7 +323,7 @@ class Web final : public WebPlatform, public platform::Waker, public platform::P
  private:
   Presenter presenter_;
   WebAudio audio_;
-  platform::PageSpeaker speaker_;
+  PageSpeaker speaker_;
   bool woken_ = false;
   KeySource keys_;
   Session menu_;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-namespace gd::platform {
+namespace gd::web {
 
 // The first step takes the first tone; when the last run is still heard, that step is the
 // one at which the last run fell silent, so the new tone follows without a gap.
-void PageSpeaker::start(StepHandler& handler) {
+void PageSpeaker::start(platform::StepHandler& handler) {
   handler_ = &handler;
   page_origin_ = std::max(page_.page_time(), page_end_ - kStepSeconds);
   const double audio_now = page_.audio_time();
@@ -23,13 +23,13 @@ void PageSpeaker::stop() {
 }
 
 // Every step is called: the page's steps cost nothing between the program's waits.
-void PageSpeaker::apply(const StepOutcome& outcome) {
+void PageSpeaker::apply(const platform::StepOutcome& outcome) {
   switch (outcome.sound) {
-    case StepOutcome::Sound::same: break;
-    case StepOutcome::Sound::pitch:
+    case platform::StepOutcome::Sound::same: break;
+    case platform::StepOutcome::Sound::pitch:
       if (outcome.divisor != 0) set_pitch(steps_run_, kTimerInputHz / outcome.divisor);
       break;
-    case StepOutcome::Sound::stop:
+    case platform::StepOutcome::Sound::stop:
       set_pitch(steps_run_, 0.0);
       page_end_ = page_time_of(steps_run_);
       audio_end_ =
@@ -73,4 +73,4 @@ void PageSpeaker::set_pitch(std::int64_t step, double frequency) {
   page_.set_pitch(at, frequency, step);
 }
 
-}  // namespace gd::platform
+}  // namespace gd::web

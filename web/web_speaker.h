@@ -14,7 +14,7 @@
 
 #include "console/platform/audio.h"
 
-namespace gd::platform {
+namespace gd::web {
 
 // What the page offers the speaker; times in seconds.
 class PageAudio {
@@ -31,13 +31,13 @@ class PageAudio {
   virtual void set_pitch(double at, double frequency, std::int64_t step) = 0;
 };
 
-class PageSpeaker final : public Speaker {
+class PageSpeaker final : public platform::Speaker {
  public:
   static constexpr double kStepSeconds = 2048.0 / kTimerInputHz;
 
   explicit PageSpeaker(PageAudio& page) : page_(page) {}
 
-  void start(StepHandler& handler) override;
+  void start(platform::StepHandler& handler) override;
   // The silence begins at once; a stop the handler answers begins at its step.
   void stop() override;
   void close() override {}
@@ -52,10 +52,10 @@ class PageSpeaker final : public Speaker {
  private:
   double page_time_of(std::int64_t step) const;
   void set_pitch(std::int64_t step, double frequency);
-  void apply(const StepOutcome& outcome);
+  void apply(const platform::StepOutcome& outcome);
 
   PageAudio& page_;
-  StepHandler* handler_ = nullptr;
+  platform::StepHandler* handler_ = nullptr;
   double page_origin_ = 0.0;
   double audio_origin_ = -1.0;  // negative: no audio clock when the run began
   // Where the last run ended as heard, on both clocks (audio: negative when unknown).
@@ -64,4 +64,4 @@ class PageSpeaker final : public Speaker {
   std::int64_t steps_run_ = 0;
 };
 
-}  // namespace gd::platform
+}  // namespace gd::web

@@ -25,7 +25,7 @@
 #include "console/audio/audio_internal.h"
 #include "console/fd/quiet_stderr.h"
 
-namespace gd::platform {
+namespace gd::audio {
 namespace {
 
 // The device's buffer; the samples are written this far ahead of real time, topped up this
@@ -248,7 +248,7 @@ class AlsaDevice final : public Device {
 
   snd_pcm_t* pcm = nullptr;
   // From before the open to after the close: the library and its plug-ins print on their own.
-  std::optional<QuietStandardError> quiet;
+  std::optional<fd::QuietStandardError> quiet;
   bool lost = false;  // the device stopped playing; taken again after close
   std::optional<Sink::Clock::time_point> stalled_since;
 };
@@ -259,4 +259,4 @@ std::unique_ptr<Sink> make_device_sink() {
   return make_threaded_sink(std::make_unique<AlsaDevice>());
 }
 
-}  // namespace gd::platform
+}  // namespace gd::audio

@@ -25,7 +25,7 @@
 
 #include "console/audio/audio_internal.h"
 
-namespace gd::platform {
+namespace gd::audio {
 
 SignalsBlocked::SignalsBlocked() {
   sigset_t all;
@@ -51,13 +51,13 @@ using Time = Clock::time_point;
 
 constexpr std::size_t kChunkSamples = 1024;
 
-class StepClock final : public Speaker {
+class StepClock final : public platform::Speaker {
  public:
   StepClock(std::unique_ptr<Sink> sink_, StepPeriod step_period_, ClockServices services_)
       : sink(std::move(sink_)), step_period(step_period_), services(std::move(services_)) {}
   ~StepClock() override { close(); }
 
-  void start(StepHandler& handler) override {
+  void start(platform::StepHandler& handler) override {
     const std::lock_guard hold_lock(lock);
     run = Run{};
     run.handler = &handler;
@@ -121,7 +121,7 @@ class StepClock final : public Speaker {
   enum class SinkState { closed, open, failed };
 
   struct Run {
-    StepHandler* handler = nullptr;
+    platform::StepHandler* handler = nullptr;
     Time origin{};
     bool active = false;
     std::int64_t last_call = 0;  // the step of the last call; 0 at the start
@@ -178,18 +178,18 @@ class StepClock final : public Speaker {
   void run_call() {
     const std::int64_t step = run.next_call;
     if (playing()) play_until(sample_of_step(step));
-    const StepOutcome outcome =
+    const platform::StepOutcome outcome =
         run.handler->on_step(static_cast<std::uint32_t>(step - run.last_call));
     run.last_call = step;
     run.next_call = step + 1 + outcome.quiet_steps;
     run.flow_may_act = outcome.flow_may_act;
     switch (outcome.sound) {
-      case StepOutcome::Sound::same: break;
-      case StepOutcome::Sound::pitch:
+      case platform::StepOutcome::Sound::same: break;
+      case platform::StepOutcome::Sound::pitch:
         synth.set_divisor(outcome.divisor);
         run.pitch_set = true;
         break;
-      case StepOutcome::Sound::stop: run.active = false; break;
+      case platform::StepOutcome::Sound::stop: run.active = false; break;
     }
   }
 
@@ -250,9 +250,9 @@ class StepClock final : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> make_step_clock(std::unique_ptr<Sink> sink, StepPeriod step_period,
-                                         ClockServices services) {
+std::unique_ptr<platform::Speaker> make_step_clock(std::unique_ptr<Sink> sink,
+                                                   StepPeriod step_period, ClockServices services) {
   return std::make_unique<StepClock>(std::move(sink), step_period, std::move(services));
 }
 
-}  // namespace gd::platform
+}  // namespace gd::audio

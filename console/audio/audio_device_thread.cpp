@@ -17,7 +17,7 @@
 
 #include "console/audio/audio_internal.h"
 
-namespace gd::platform {
+namespace gd::audio {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -221,4 +221,4 @@ std::unique_ptr<Sink> make_threaded_sink(
                                         std::move(start_thread));
 }
 
-}  // namespace gd::platform
+}  // namespace gd::audio

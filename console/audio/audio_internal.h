@@ -20,7 +20,7 @@
 
 #include "console/platform/audio.h"
 
-namespace gd::platform {
+namespace gd::audio {
 
 inline constexpr int kSampleRate = 48000;
 inline constexpr int kTimerInputTicks = 1193182;  // per second
@@ -198,17 +198,18 @@ class SignalsBlocked {
 // nothing) on a thread of its own that sleeps between the steps that need a call. Where no
 // thread can be had the flow's waits run the steps (Speaker::run_due_steps), on the same
 // times, into nothing. A sink's samples need the true step period.
-std::unique_ptr<Speaker> make_step_clock(std::unique_ptr<Sink> sink,
-                                         StepPeriod step_period = kStepPeriod,
-                                         ClockServices services = {});
+std::unique_ptr<platform::Speaker> make_step_clock(std::unique_ptr<Sink> sink,
+                                                   StepPeriod step_period = kStepPeriod,
+                                                   ClockServices services = {});
 // A clock without sound.
-inline std::unique_ptr<Speaker> make_silent_speaker(StepPeriod step_period = kStepPeriod,
-                                                    ClockServices services = {}) {
+inline std::unique_ptr<platform::Speaker> make_silent_speaker(StepPeriod step_period = kStepPeriod,
+                                                              ClockServices services = {}) {
   return make_step_clock(nullptr, step_period, std::move(services));
 }
 // The speaker's output into a WAV file at real time.
 std::unique_ptr<Sink> make_wav_sink(const std::string& path);
-std::unique_ptr<Speaker> make_wav_speaker(const std::string& path, ClockServices services = {});
+std::unique_ptr<platform::Speaker> make_wav_speaker(const std::string& path,
+                                                    ClockServices services = {});
 // `device` on a thread of its own, started at the first open. The clock hands it its samples
 // and never waits for it: a device that is still opening plays nothing and leaves the steps at
 // real time; one whose thread stays in a call longer than `limits` allow is given up for the
@@ -221,4 +222,4 @@ std::unique_ptr<Sink> make_threaded_sink(
 // The audio device; nothing when there is none or it goes away.
 std::unique_ptr<Sink> make_device_sink();
 
-}  // namespace gd::platform
+}  // namespace gd::audio

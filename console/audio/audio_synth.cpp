@@ -3,7 +3,7 @@
 
 #include "console/audio/audio_internal.h"
 
-namespace gd::platform {
+namespace gd::audio {
 namespace {
 
 constexpr std::int64_t kSamplesPerStepTimesTicks = std::int64_t{kSampleRate} * kStepTicks;
@@ -70,4 +70,4 @@ float SquareSynth::next_sample() {
   return static_cast<float>(kLevel * kSquareSeries * sum);
 }
 
-}  // namespace gd::platform
+}  // namespace gd::audio

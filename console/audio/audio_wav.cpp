@@ -22,7 +22,7 @@
 #include "console/audio/audio_internal.h"
 #include "console/fd/write_all.h"
 
-namespace gd::platform {
+namespace gd::audio {
 namespace {
 
 constexpr std::uint16_t kChannels = 1;
@@ -46,12 +46,12 @@ void put_tag(std::uint8_t* at, const char (&tag)[5]) { std::copy(tag, tag + 4, a
 
 // False with errno telling why.
 bool write_all_at(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
-  const int error = write_all({reinterpret_cast<const char*>(bytes.data()), bytes.size()},
-                              [&](std::string_view rest) {
-                                const ssize_t done = ::pwrite(fd, rest.data(), rest.size(), offset);
-                                if (done > 0) offset += done;
-                                return done;
-                              });
+  const int error = fd::write_all(
+      {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, [&](std::string_view rest) {
+        const ssize_t done = ::pwrite(fd, rest.data(), rest.size(), offset);
+        if (done > 0) offset += done;
+        return done;
+      });
   if (error != 0) errno = error;
   return error == 0;
 }
@@ -253,8 +253,9 @@ std::unique_ptr<Sink> make_wav_sink(const std::string& path) {
   return std::make_unique<WavSink>(path);
 }
 
-std::unique_ptr<Speaker> make_wav_speaker(const std::string& path, ClockServices services) {
+std::unique_ptr<platform::Speaker> make_wav_speaker(const std::string& path,
+                                                    ClockServices services) {
   return make_step_clock(make_wav_sink(path), kStepPeriod, std::move(services));
 }
 
-}  // namespace gd::platform
+}  // namespace gd::audio

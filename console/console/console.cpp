@@ -7,8 +7,8 @@
 namespace gd::console {
 namespace {
 
-using platform::KeyEvent;
-using platform::KeyId;
+using pc::KeyEvent;
+using pc::KeyId;
 
 constexpr std::string_view kLineEnd = "\r\n";
 

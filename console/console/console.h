@@ -24,9 +24,9 @@ namespace gd::console {
 
 // The Break, Pause and print-echo keys: the keyboard side sees every key first and sets
 // event flags; the interruption check takes them.
-class InterruptKeys final : public platform::KeyHook {
+class InterruptKeys final : public pc::KeyHook {
  public:
-  bool consume(const platform::KeyEvent& event) override;
+  bool consume(const pc::KeyEvent& event) override;
   // From a key that raised an event until the next check takes events: a PC's check would
   // have run before the next press.
   bool check_due() const override { return check_due_.load() && !checks_ended_; }

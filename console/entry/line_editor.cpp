@@ -17,7 +17,7 @@
 namespace gd::entry {
 namespace {
 
-using namespace platform::key_codes;
+using namespace pc::key_codes;
 
 constexpr std::size_t kGroupSize = 16;
 constexpr std::uint8_t kNullStandIn = 254;  // what a byte 0 of redirected input is taken as
@@ -206,7 +206,7 @@ EditKey LineEditor::wait_for_key() {
   if (!from_keyboard_) return read_redirected_key();
   for (;;) {
     if (auto key = next_key()) return *key;
-    screen_.show_cursor(insert_ ? platform::kBlockCursor : platform::kUnderlineCursor);
+    screen_.show_cursor(insert_ ? pc::kBlockCursor : pc::kUnderlineCursor);
     keys_.check_interrupt_keys();
     if (!keys_.key_waiting()) keys_.wait();
   }

@@ -29,7 +29,7 @@ void require(bool holds) {
 
 void script_keys(test::FakePlatform& fake, const std::uint8_t* data, std::size_t size,
                  std::size_t batch_size) {
-  std::vector<platform::KeyEvent> batch;
+  std::vector<pc::KeyEvent> batch;
   for (std::size_t i = 0; i + 1 < size; i += 2) {
     batch.push_back(test::press(data[i], data[i + 1]));
     if (batch.size() == batch_size) fake.then_keys(std::exchange(batch, {}));
@@ -37,7 +37,7 @@ void script_keys(test::FakePlatform& fake, const std::uint8_t* data, std::size_t
   if (!batch.empty()) fake.then_keys(batch);
 }
 
-void require_inside_the_screen(const platform::VideoMemory& video) {
+void require_inside_the_screen(const pc::VideoMemory& video) {
   require(video.cursor.row >= 1 && video.cursor.row <= 25);
   require(video.cursor.column >= 1 && video.cursor.column <= 80);
 }

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace gd::platform {
+namespace gd::fd {
 namespace {
 
 std::mutex quiet_lock;
@@ -39,4 +39,4 @@ QuietStandardError::~QuietStandardError() {
 
 int given_standard_error() { return given.load(); }
 
-}  // namespace gd::platform
+}  // namespace gd::fd

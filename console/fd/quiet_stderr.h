@@ -3,7 +3,7 @@
 // kept aside for the program's own lines and for its children.
 #pragma once
 
-namespace gd::platform {
+namespace gd::fd {
 
 // While one of these lives, on any thread, descriptor 2 is /dev/null; the last one to go
 // gives it back. One that outlives the program (a thread stuck in a library) keeps it quiet.
@@ -19,4 +19,4 @@ class QuietStandardError {
 // quieted, then a copy of it (close-on-exec) that stays open for the rest of the process.
 int given_standard_error();
 
-}  // namespace gd::platform
+}  // namespace gd::fd

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-namespace gd::platform {
+namespace gd::fd {
 
 int write_all(int fd, std::string_view bytes) {
   return write_all(bytes,
                    [fd](std::string_view rest) { return ::write(fd, rest.data(), rest.size()); });
 }
 
-}  // namespace gd::platform
+}  // namespace gd::fd

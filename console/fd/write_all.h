@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace gd::platform {
+namespace gd::fd {
 
 // Calls `write_some(rest)`, which writes as write(2) does (the bytes written, or -1 with
 // errno), until all of `bytes` is written: again with the rest after a partial write, again
@@ -30,4 +30,4 @@ int write_all(std::string_view bytes, WriteSome&& write_some) {
 // With write(2) to `fd`, which blocks for room as its descriptor does.
 int write_all(int fd, std::string_view bytes);
 
-}  // namespace gd::platform
+}  // namespace gd::fd

@@ -7,7 +7,7 @@
 
 namespace gd::keyboard {
 
-using namespace platform::key_codes;
+using namespace pc::key_codes;
 
 namespace {
 
@@ -49,7 +49,7 @@ constexpr std::array<bool, 256> kReported = make_reported_table();
 
 }  // namespace
 
-bool is_extended(platform::PcKey key) {
+bool is_extended(pc::PcKey key) {
   return key.character == 0 || key.character == kGreyKeyMark || key.character == kEnhancedKeyMark;
 }
 
@@ -85,7 +85,7 @@ KeyText KeyReader::poll_key() {
   return {};
 }
 
-std::optional<platform::PcKey> KeyReader::take_key() {
+std::optional<pc::PcKey> KeyReader::take_key() {
   keyboard_.pump();
   return keyboard_.take_key();
 }

@@ -14,7 +14,7 @@ namespace gd::keyboard {
 using KeyText = std::string;
 
 // Whether `key` is an extended key: character code 0, or 224 and 240 from the enhanced keyboard.
-bool is_extended(platform::PcKey key);
+bool is_extended(pc::PcKey key);
 // Whether the key poll reports an extended key with this scan code.
 bool is_reported_scan(std::uint8_t scan);
 
@@ -36,7 +36,7 @@ class KeyReader {
   }
   bool input_redirected() const { return input_redirected_; }
   // The next key of the keyboard buffer, taken out; none when none waits.
-  std::optional<platform::PcKey> take_key();
+  std::optional<pc::PcKey> take_key();
   bool key_waiting();
   // One byte of redirected standard input; none at its end. A Break key that comes while the
   // read waits is taken by the interruption check, which ends the program.

@@ -6,7 +6,7 @@
 
 #include "console/pc/utf8.h"
 
-namespace gd::platform {
+namespace gd::pc {
 namespace {
 
 // The glyphs of codes 0-31 and 127-255; 32-126 are ASCII.
@@ -92,4 +92,4 @@ std::string glyphs_for_terminal(std::string_view bytes, std::string_view kept) {
   return out;
 }
 
-}  // namespace gd::platform
+}  // namespace gd::pc

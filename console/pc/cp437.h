@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace gd::platform {
+namespace gd::pc {
 
 // The glyph a PC display shows for a character code. Code 0 shows as a blank and is given as
 // U+0020; 1-31 and 127 are the display's symbol glyphs (☺ ... ▼, ⌂), not control characters.
@@ -22,4 +22,4 @@ std::optional<std::uint8_t> cp437_of_unicode(char32_t unicode);
 // or part of an escape sequence.
 std::string glyphs_for_terminal(std::string_view bytes, std::string_view kept = "\t\n\r");
 
-}  // namespace gd::platform
+}  // namespace gd::pc

@@ -1,6 +1,6 @@
 #include "console/pc/key_buffer.h"
 
-namespace gd::platform {
+namespace gd::pc {
 
 void KeyBuffer::deliver() {
   while (can_deliver()) {
@@ -30,4 +30,4 @@ void KeyBuffer::discard() {
   buffer_.clear();
 }
 
-}  // namespace gd::platform
+}  // namespace gd::pc

@@ -12,7 +12,7 @@
 
 #include "console/pc/keys.h"
 
-namespace gd::platform {
+namespace gd::pc {
 
 class KeyBuffer {
  public:
@@ -41,4 +41,4 @@ class KeyBuffer {
   std::deque<PcKey> buffer_;
 };
 
-}  // namespace gd::platform
+}  // namespace gd::pc

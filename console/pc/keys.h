@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace gd::platform {
+namespace gd::pc {
 
-// The PC's codes by name; `using namespace platform::key_codes` brings in these alone.
+// The PC's codes by name; `using namespace pc::key_codes` brings in these alone.
 inline namespace key_codes {
 
 // The control characters by name. Ctrl with a letter or with one of @ [ \ ] ^ _ types the
@@ -247,4 +247,4 @@ class KeyHook {
   virtual bool check_due() const { return false; }
 };
 
-}  // namespace gd::platform
+}  // namespace gd::pc

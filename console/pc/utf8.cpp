@@ -1,6 +1,6 @@
 #include "console/pc/utf8.h"
 
-namespace gd::platform {
+namespace gd::pc {
 namespace {
 
 constexpr std::uint8_t kContinuationMask = 0xC0;
@@ -56,4 +56,4 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
-}  // namespace gd::platform
+}  // namespace gd::pc

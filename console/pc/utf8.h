@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace gd::platform {
+namespace gd::pc {
 
 enum class Utf8Rule : std::uint8_t {
   // Unicode's well-formed sequences only: no overlong form, no surrogate, nothing above
@@ -38,4 +38,4 @@ inline Utf8Character decode_utf8(std::string_view bytes, Utf8Rule rule) {
 // Appends `code` (below U+10000, as every glyph of the screen is) in UTF-8.
 void append_utf8(std::string& out, char32_t code);
 
-}  // namespace gd::platform
+}  // namespace gd::pc

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace gd::platform {
+namespace gd::pc {
 
 VideoMemory::VideoMemory(Geometry geometry)
     : geometry_(geometry), cells_(static_cast<std::size_t>(geometry.columns * geometry.rows)) {}
@@ -39,4 +39,4 @@ std::string VideoMemory::row_text(int row) const {
   return text;
 }
 
-}  // namespace gd::platform
+}  // namespace gd::pc

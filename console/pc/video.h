@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace gd::platform {
+namespace gd::pc {
 
 struct Geometry {
   int columns = 80;
@@ -72,4 +72,4 @@ class VideoMemory {
   std::vector<Cell> cells_;
 };
 
-}  // namespace gd::platform
+}  // namespace gd::pc

@@ -9,8 +9,6 @@
 
 namespace gd::platform {
 
-class Environment;
-
 // What the speaker does from a step on, as the step handler decides it.
 struct StepOutcome {
   enum class Sound : std::uint8_t { same, pitch, stop };
@@ -63,9 +61,5 @@ class Speaker {
   // has ended (a WAV capture that could not be written); empty when nothing did.
   virtual std::string note_for_the_end() const { return {}; }
 };
-
-// The speaker of this process: the file named by GAMEDAYS_AUDIO_FILE, else the audio device,
-// else a silent clock with the same timing.
-std::unique_ptr<Speaker> make_speaker(const Environment& environment);
 
 }  // namespace gd::platform

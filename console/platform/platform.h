@@ -21,9 +21,9 @@ namespace gd::platform {
 class Display {
  public:
   virtual ~Display() = default;
-  virtual VideoMemory& video() = 0;
+  virtual pc::VideoMemory& video() = 0;
   // The size the display shows; none when there is no terminal at all.
-  virtual std::optional<Geometry> size() const = 0;
+  virtual std::optional<pc::Geometry> size() const = 0;
   // Sends what changed since the last call, as one write. Called before every wait, before a
   // child program runs and before the program ends. Draws nothing in teletype mode.
   virtual void present() = 0;
@@ -44,12 +44,12 @@ class Display {
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
-  virtual void set_hook(KeyHook* hook) = 0;
+  virtual void set_hook(pc::KeyHook* hook) = 0;
   // Takes in whatever the terminal has sent, without waiting: each key passes the hook and,
   // unless consumed, enters the keyboard buffer.
   virtual void pump() = 0;
-  virtual std::optional<PcKey> peek_key() = 0;
-  virtual std::optional<PcKey> take_key() = 0;
+  virtual std::optional<pc::PcKey> peek_key() = 0;
+  virtual std::optional<pc::PcKey> take_key() = 0;
   virtual void discard_keys() = 0;
   // Blocks until something may have changed: terminal input, a signal, a wake-up from the
   // tone player. May return early; callers look again. Presents the display first.

@@ -1,6 +1,6 @@
 #include "console/posix/child_environment.h"
 
-namespace gd::platform {
+namespace gd::posix {
 namespace {
 
 constexpr std::string_view kPathEntry = "PATH=";
@@ -30,4 +30,4 @@ std::vector<std::string> with_folder_on_path(const std::vector<std::string>& ent
   return result;
 }
 
-}  // namespace gd::platform
+}  // namespace gd::posix

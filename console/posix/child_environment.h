@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gd::platform {
+namespace gd::posix {
 
 // `entries` with `folder` appended to the search path, so that the command interpreter finds
 // the team programs that stand beside the menu, as the PC's interpreter found them in the
@@ -15,4 +15,4 @@ namespace gd::platform {
 std::vector<std::string> with_folder_on_path(const std::vector<std::string>& entries,
                                              std::string_view folder);
 
-}  // namespace gd::platform
+}  // namespace gd::posix

@@ -1,6 +1,6 @@
 #include "console/posix/command_line.h"
 
-namespace gd::platform {
+namespace gd::posix {
 
 CommandLine read_command_line(int argc, const char* const* argv) {
   CommandLine line;
@@ -44,4 +44,4 @@ std::string quoted(std::string_view bytes) {
   return text + '"';
 }
 
-}  // namespace gd::platform
+}  // namespace gd::posix

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace gd::platform {
+namespace gd::posix {
 
 // What the arguments ask for. --help and --version are answered; any other argument that
 // begins with '-' (but "-" itself, which names standard input by custom) is an unknown
@@ -25,4 +25,4 @@ CommandLine read_command_line(int argc, const char* const* argv);
 // written as \" \\ \xHH, so a message can show what was typed without the terminal acting on it.
 std::string quoted(std::string_view bytes);
 
-}  // namespace gd::platform
+}  // namespace gd::posix

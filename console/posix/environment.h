@@ -7,9 +7,9 @@
 
 #include "console/platform/platform.h"
 
-namespace gd::platform {
+namespace gd::posix {
 
-class PosixEnvironment final : public Environment {
+class PosixEnvironment final : public platform::Environment {
  public:
   explicit PosixEnvironment(char** block) {
     for (char** entry = block; entry != nullptr && *entry != nullptr; ++entry) {
@@ -29,4 +29,4 @@ class PosixEnvironment final : public Environment {
   std::vector<std::string> entries_;
 };
 
-}  // namespace gd::platform
+}  // namespace gd::posix

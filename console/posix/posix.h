@@ -8,12 +8,12 @@
 #include "console/platform/platform.h"
 #include "console/posix/streams.h"
 
-namespace gd::platform {
+namespace gd::posix {
 
 class PosixPlatform {
  public:
   virtual ~PosixPlatform() = default;
-  virtual Platform services() = 0;
+  virtual platform::Platform services() = 0;
   // What went wrong on the way that the screen could not show (a WAV capture that stopped),
   // for standard error once the program has ended; empty when nothing did.
   virtual std::string note_for_the_end() const = 0;
@@ -31,4 +31,4 @@ std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block,
                                                    KeySource keys = KeySource::standard_input,
                                                    ClosedStreams closed = {});
 
-}  // namespace gd::platform
+}  // namespace gd::posix

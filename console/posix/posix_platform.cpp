@@ -1,6 +1,7 @@
 #include <memory>
 #include <string>
 
+#include "console/audio/speaker.h"
 #include "console/platform/audio.h"
 #include "console/posix/environment.h"
 #include "console/posix/posix.h"
@@ -10,15 +11,16 @@
 #include "console/posix/terminal_console.h"
 #include "console/terminal/terminal_caps.h"
 
-namespace gd::platform {
+namespace gd::posix {
 namespace {
 
 constexpr std::string_view kPrinterEntry = "GAMEDAYS_PRINTER=";
 
 // Without a terminal nothing is drawn or decoded: its description need not be read.
-TerminalCapabilities capabilities_of(const TerminalSession& session,
-                                     const PosixEnvironment& environment) {
-  return session.is_open() ? capabilities_for(environment.value_of("TERM=")) : xterm_capabilities();
+terminal::TerminalCapabilities capabilities_of(const TerminalSession& session,
+                                               const PosixEnvironment& environment) {
+  return session.is_open() ? terminal::capabilities_for(environment.value_of("TERM="))
+                           : terminal::xterm_capabilities();
 }
 
 // The POSIX services put together. The members are made in the order each needs the one
@@ -31,14 +33,14 @@ class PosixServices final : public PosixPlatform {
         streams_(
             session_, pipe_, environment_.value_of(kPrinterEntry), [this] { console_.present(); },
             closed),
-        speaker_(make_speaker(environment_)),
+        speaker_(audio::make_speaker(environment_)),
         processes_(environment_, pipe_),
         console_(session_, pipe_, streams_, *speaker_, capabilities_of(session_, environment_),
                  keys) {}
 
-  Platform services() override {
-    return Platform{console_,     console_, console_,   streams_,
-                    environment_, console_, processes_, *speaker_};
+  platform::Platform services() override {
+    return platform::Platform{console_,     console_, console_,   streams_,
+                              environment_, console_, processes_, *speaker_};
   }
   std::string note_for_the_end() const override { return speaker_->note_for_the_end(); }
 
@@ -47,7 +49,7 @@ class PosixServices final : public PosixPlatform {
   TerminalSession session_;
   SelfPipe pipe_;
   PosixStreams streams_;
-  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<platform::Speaker> speaker_;
   PosixProcesses processes_;
   TerminalConsole console_;
 };
@@ -59,4 +61,4 @@ std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block, Key
   return std::make_unique<PosixServices>(environment_block, keys, closed);
 }
 
-}  // namespace gd::platform
+}  // namespace gd::posix

@@ -17,7 +17,7 @@
 
 #include "console/fd/write_all.h"
 
-namespace gd::platform {
+namespace gd::posix {
 
 struct SignalFlags {
   volatile sig_atomic_t interrupt = 0;
@@ -201,7 +201,7 @@ WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signal
       if (!(written < 0 && errno == EAGAIN)) return written;
     }
   };
-  const int error = write_all(bytes, write_some);
+  const int error = fd::write_all(bytes, write_some);
   if (woken) signals->wake();
   if (error == 0) return {};
   return {dropped ? WriteResult::End::dropped : WriteResult::End::failed, error};
@@ -338,4 +338,4 @@ std::optional<std::pair<int, int>> TerminalSession::size() const {
   return std::pair<int, int>{ws.ws_col, ws.ws_row};
 }
 
-}  // namespace gd::platform
+}  // namespace gd::posix

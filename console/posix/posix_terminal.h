@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace gd::platform {
+namespace gd::posix {
 
 // Signal flags: the only globals. Handlers set them and write a byte to the self-pipe.
 struct SignalFlags;
@@ -147,4 +147,4 @@ class TerminalSession {
 // dropped is gone for good.
 std::string undo_input_translation(std::string bytes, tcflag_t found_iflag);
 
-}  // namespace gd::platform
+}  // namespace gd::posix

@@ -15,7 +15,7 @@
 #include "console/posix/child_environment.h"
 #include "console/posix/posix_terminal.h"
 
-namespace gd::platform {
+namespace gd::posix {
 namespace {
 
 constexpr std::string_view kSystemShell = "/bin/sh";
@@ -87,7 +87,7 @@ void PosixProcesses::wait_for(pid_t child) {
 // /bin/sh, as system(3) takes, not the user's SHELL: an interactive shell started for one
 // command may still read its start-up files (bash does under ssh), which cost time and may
 // write over the screen.
-CommandInterpreter PosixProcesses::own_interpreter() const {
+platform::CommandInterpreter PosixProcesses::own_interpreter() const {
   return {std::string(kSystemShell), std::string(kShellOption)};
 }
 
@@ -117,7 +117,7 @@ int PosixProcesses::run(const std::string& program, const std::vector<std::strin
   // the menu was given, also while a sound device keeps the menu's own quiet.
   posix_spawn_file_actions_t streams;
   posix_spawn_file_actions_init(&streams);
-  if (const int given = given_standard_error(); given != STDERR_FILENO) {
+  if (const int given = fd::given_standard_error(); given != STDERR_FILENO) {
     posix_spawn_file_actions_adddup2(&streams, given, STDERR_FILENO);
   }
   posix_spawn_file_actions_addclosefrom_np(&streams, STDERR_FILENO + 1);
@@ -146,4 +146,4 @@ char** PosixProcesses::environ_block() {
   return environ_pointers_.data();
 }
 
-}  // namespace gd::platform
+}  // namespace gd::posix

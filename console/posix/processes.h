@@ -9,16 +9,16 @@
 #include "console/platform/platform.h"
 #include "console/posix/posix_terminal.h"
 
-namespace gd::platform {
+namespace gd::posix {
 
-class PosixProcesses final : public Processes {
+class PosixProcesses final : public platform::Processes {
  public:
   // `signals` wakes the wait for the child: its SIGCHLD, and SIGTERM or SIGHUP to the menu.
-  PosixProcesses(const Environment& environment, const SelfPipe& signals)
+  PosixProcesses(const platform::Environment& environment, const SelfPipe& signals)
       : environment_(environment), signals_(signals) {}
 
   // /bin/sh, which runs one command with "-c".
-  CommandInterpreter own_interpreter() const override;
+  platform::CommandInterpreter own_interpreter() const override;
   // A SIGTERM or SIGHUP sent to the menu while the child runs is passed on to the child, which
   // is then waited for a second at most.
   int run(const std::string& program, const std::vector<std::string>& arguments) override;
@@ -27,10 +27,10 @@ class PosixProcesses final : public Processes {
   char** environ_block();
   void wait_for(pid_t child);
 
-  const Environment& environment_;
+  const platform::Environment& environment_;
   const SelfPipe& signals_;
   std::vector<std::string> child_entries_;
   std::vector<char*> environ_pointers_;
 };
 
-}  // namespace gd::platform
+}  // namespace gd::posix

@@ -12,7 +12,7 @@
 
 #include "console/pc/cp437.h"
 
-namespace gd::platform {
+namespace gd::posix {
 namespace {
 
 constexpr std::size_t kOutputHeld = 65536;  // standard output held before it is written
@@ -66,31 +66,31 @@ ClosedStreams point_closed_standard_streams_at_null() {
 //   EAGAIN, ETIMEDOUT (another device not ready)                       -> timed_out
 //   anything else                                                      -> other
 // The sharing rule holds from DOS 3 on; this platform stands for a later version.
-DeviceFailure device_failure_of(int errno_value) {
+platform::DeviceFailure device_failure_of(int errno_value) {
   switch (errno_value) {
-    case 0: return DeviceFailure::none;
+    case 0: return platform::DeviceFailure::none;
     case EBUSY:
     case ETXTBSY:
     case ENOLCK:
     case EACCES:
     case EPERM:
-    case EROFS: return DeviceFailure::refused;
+    case EROFS: return platform::DeviceFailure::refused;
     case ENOENT:
     case ENXIO:
-    case ENODEV: return DeviceFailure::no_such_unit;
+    case ENODEV: return platform::DeviceFailure::no_such_unit;
     case ENOSPC:
-    case EDQUOT: return DeviceFailure::out_of_paper;
+    case EDQUOT: return platform::DeviceFailure::out_of_paper;
     case EIO:
-    case EPIPE: return DeviceFailure::write_fault;
+    case EPIPE: return platform::DeviceFailure::write_fault;
 #ifdef ENOMEDIUM
-    case ENOMEDIUM: return DeviceFailure::not_ready;
+    case ENOMEDIUM: return platform::DeviceFailure::not_ready;
 #endif
 #ifdef EMEDIUMTYPE
-    case EMEDIUMTYPE: return DeviceFailure::unknown_medium;
+    case EMEDIUMTYPE: return platform::DeviceFailure::unknown_medium;
 #endif
     case EAGAIN:
-    case ETIMEDOUT: return DeviceFailure::timed_out;
-    default: return DeviceFailure::other;
+    case ETIMEDOUT: return platform::DeviceFailure::timed_out;
+    default: return platform::DeviceFailure::other;
   }
 }
 
@@ -130,7 +130,7 @@ std::optional<std::uint8_t> PosixStreams::read_stdin() {
 // would show them, never as the terminal's control sequences.
 void PosixStreams::write_stdout(std::string_view bytes) {
   if (stdout_terminal_) {
-    hold_stdout(glyphs_for_terminal(bytes));
+    hold_stdout(pc::glyphs_for_terminal(bytes));
   } else {
     hold_stdout(bytes);
   }
@@ -157,7 +157,7 @@ void PosixStreams::flush_stdout() {
 }
 
 // A write that a terminating signal cut short is no printer failure: the program ends.
-DeviceFailure PosixStreams::write_printer(std::string_view bytes) {
+platform::DeviceFailure PosixStreams::write_printer(std::string_view bytes) {
   if (printer_fd_ < 0) {
     if (const int failure = open_printer(); failure != 0) return device_failure_of(failure);
   }
@@ -249,4 +249,4 @@ int PosixStreams::open_printer() {
   return 0;
 }
 
-}  // namespace gd::platform
+}  // namespace gd::posix

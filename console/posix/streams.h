@@ -14,7 +14,7 @@
 #include "console/platform/platform.h"
 #include "console/posix/posix_terminal.h"
 
-namespace gd::platform {
+namespace gd::posix {
 
 // Which of the standard streams were closed when the program started.
 struct ClosedStreams {
@@ -29,9 +29,9 @@ ClosedStreams point_closed_standard_streams_at_null();
 
 // The device failure that `errno_value` stands for, tested in the order a PC tests its device
 // failures (see the table in streams.cpp).
-DeviceFailure device_failure_of(int errno_value);
+platform::DeviceFailure device_failure_of(int errno_value);
 
-class PosixStreams final : public Streams {
+class PosixStreams final : public platform::Streams {
  public:
   // `before_blocking` shows what is held for the screen when a read must wait for input.
   // An empty `printer_path` is the default printer file. A stream `closed` at start is read
@@ -47,7 +47,7 @@ class PosixStreams final : public Streams {
   std::optional<std::uint8_t> read_stdin() override;
   bool take_interruption() override;
   void write_stdout(std::string_view bytes) override;
-  DeviceFailure write_printer(std::string_view bytes) override;
+  platform::DeviceFailure write_printer(std::string_view bytes) override;
   void ring_bell() override;
 
   // Writes what standard output holds.
@@ -79,4 +79,4 @@ class PosixStreams final : public Streams {
   std::size_t held_ = 0;
 };
 
-}  // namespace gd::platform
+}  // namespace gd::posix

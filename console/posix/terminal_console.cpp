@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-namespace gd::platform {
+namespace gd::posix {
 namespace {
 
 using namespace std::chrono_literals;
@@ -49,8 +49,8 @@ constexpr std::chrono::milliseconds kBusyLook{20};
 }  // namespace
 
 TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signals,
-                                 PosixStreams& streams, Speaker& speaker,
-                                 const TerminalCapabilities& capabilities, KeySource keys)
+                                 PosixStreams& streams, platform::Speaker& speaker,
+                                 const terminal::TerminalCapabilities& capabilities, KeySource keys)
     : session_(session),
       pipe_(signals),
       streams_(streams),
@@ -79,8 +79,9 @@ TerminalConsole::~TerminalConsole() {
   }
 }
 
-std::optional<Geometry> TerminalConsole::size() const {
-  if (!shown_) return session_.is_open() ? std::optional<Geometry>(Geometry{80, 25}) : std::nullopt;
+std::optional<pc::Geometry> TerminalConsole::size() const {
+  if (!shown_)
+    return session_.is_open() ? std::optional<pc::Geometry>(pc::Geometry{80, 25}) : std::nullopt;
   return shown_;
 }
 
@@ -101,7 +102,8 @@ void TerminalConsole::present() {
 // not at every frame.
 void TerminalConsole::resized() {
   const auto shown = session_.size();
-  shown_ = shown ? std::optional<Geometry>(Geometry{shown->first, shown->second}) : std::nullopt;
+  shown_ =
+      shown ? std::optional<pc::Geometry>(pc::Geometry{shown->first, shown->second}) : std::nullopt;
   renderer_.forget();
 }
 
@@ -116,12 +118,13 @@ bool TerminalConsole::shows_function_key_line() const { return !renderer_.line_t
 // the console's, so that it is hidden at a wait here as at every other.
 void TerminalConsole::show_teletype_cursor(bool visible) {
   if (teletype_cursor_hidden_ == !visible) return;
-  session_.write_all(expand(visible ? capabilities_.show_cursor : capabilities_.hide_cursor));
+  session_.write_all(
+      terminal::expand(visible ? capabilities_.show_cursor : capabilities_.hide_cursor));
   teletype_cursor_hidden_ = !visible;
 }
 
 void TerminalConsole::write_teletype(std::string_view bytes) {
-  if (session_.is_taken()) session_.write_all(teletype_text(bytes));
+  if (session_.is_taken()) session_.write_all(terminal::teletype_text(bytes));
 }
 
 void TerminalConsole::pump() {
@@ -134,7 +137,7 @@ void TerminalConsole::pump() {
     last_look_ = Clock::now();
     decode(session_.read_available());
   }
-  if (decoder_.pending() && Clock::now() - last_byte_ >= KeyDecoder::kEscTimeout) {
+  if (decoder_.pending() && Clock::now() - last_byte_ >= terminal::KeyDecoder::kEscTimeout) {
     decoded_.clear();
     decoder_.expire(decoded_);
     took_input_ = took_input_ || !decoded_.empty();
@@ -158,7 +161,7 @@ void TerminalConsole::wait() {
   const nfds_t count = session_.is_taken() ? 2 : 1;
   std::optional<Clock::time_point> until = speaker_.next_due_step();
   if (decoder_.pending()) {
-    const Clock::time_point esc_decided = last_byte_ + KeyDecoder::kEscTimeout + 1ms;
+    const Clock::time_point esc_decided = last_byte_ + terminal::KeyDecoder::kEscTimeout + 1ms;
     until = until ? std::min(*until, esc_decided) : esc_decided;
   }
   timespec left{};
@@ -187,7 +190,7 @@ void TerminalConsole::give_back(bool for_child) {
   hand_back(for_child);
 }
 
-std::optional<CursorReport> TerminalConsole::take_back() {
+std::optional<platform::CursorReport> TerminalConsole::take_back() {
   take_over(true);
   teletype_ = true;
   // A terminal revoked while the child ran (vhangup, or made the controlling terminal of
@@ -210,8 +213,8 @@ std::optional<CursorReport> TerminalConsole::take_back() {
   // Switching origin mode off moves the cursor home: it goes back where the child left it.
   std::string reset(kChildLeftovers);
   if (cursor_report_) {
-    reset +=
-        expand(capabilities_.cursor_address, cursor_report_->row - 1, cursor_report_->column - 1);
+    reset += terminal::expand(capabilities_.cursor_address, cursor_report_->row - 1,
+                              cursor_report_->column - 1);
   }
   session_.write_all(reset);
   return cursor_report_;
@@ -246,7 +249,7 @@ void TerminalConsole::ask(const std::string& query) {
 }
 
 void TerminalConsole::push_kitty_flags() {
-  session_.write_all("\x1b[>" + std::to_string(KeyDecoder::kKittyFlags) + "u");
+  session_.write_all("\x1b[>" + std::to_string(terminal::KeyDecoder::kKittyFlags) + "u");
   session_.set_kitty_keyboard(true);
 }
 
@@ -273,7 +276,7 @@ void TerminalConsole::hand_back(bool for_child) {
   if (!teletype_) {
     restore = renderer_.release(video_, !for_child);
   } else if (std::exchange(teletype_cursor_hidden_, false)) {
-    restore = expand(capabilities_.show_cursor);
+    restore = terminal::expand(capabilities_.show_cursor);
   }
   session_.give_back(restore);
 }
@@ -298,7 +301,7 @@ void TerminalConsole::act_on_signals() {
   // SIGINT sent to the process is the Break key.
   if (signals.interrupt) took_input_ = true;
   if (signals.interrupt) {
-    keys_.arrive(KeyEvent{.id = KeyId::scroll_lock, .ctrl = true});
+    keys_.arrive(pc::KeyEvent{.id = pc::KeyId::scroll_lock, .ctrl = true});
     keys_.deliver();
   }
 }
@@ -327,17 +330,17 @@ void TerminalConsole::decode(const std::string& bytes) {
 
 // The terminal's answers are taken at once; the keys go to the keyboard buffer in turn.
 void TerminalConsole::dispatch() {
-  for (const Decoded& item : decoded_) {
-    if (const auto* key = std::get_if<KeyEvent>(&item)) {
+  for (const terminal::Decoded& item : decoded_) {
+    if (const auto* key = std::get_if<pc::KeyEvent>(&item)) {
       keys_.arrive(*key);
-    } else if (const auto* report = std::get_if<CursorReport>(&item)) {
+    } else if (const auto* report = std::get_if<platform::CursorReport>(&item)) {
       cursor_report_ = *report;
-    } else if (std::holds_alternative<DeviceAttributesReport>(item)) {
+    } else if (std::holds_alternative<terminal::DeviceAttributesReport>(item)) {
       if (answers_due_ > 0) --answers_due_;
       answering_ = Answering::yes;
-    } else if (const auto* flags = std::get_if<KittyFlagsReport>(&item)) {
+    } else if (const auto* flags = std::get_if<terminal::KittyFlagsReport>(&item)) {
       take_kitty_flags(flags->flags);
-    } else if (const auto* mode = std::get_if<ModeReport>(&item)) {
+    } else if (const auto* mode = std::get_if<terminal::ModeReport>(&item)) {
       if (mode->mode == kMetaSendsEscape && mode->value == kModeReset && !meta_escape_) {
         meta_escape_ = true;
         if (!draining_) switch_meta_escape_on();
@@ -361,4 +364,4 @@ void TerminalConsole::take_kitty_flags(int flags) {
   if (!draining_) push_kitty_flags();
 }
 
-}  // namespace gd::platform
+}  // namespace gd::posix

@@ -21,36 +21,40 @@
 #include "console/terminal/renderer.h"
 #include "console/terminal/terminal_caps.h"
 
-namespace gd::platform {
+namespace gd::posix {
 
-class TerminalConsole final : public Display, public Keyboard, public Waker, public Terminal {
+class TerminalConsole final : public platform::Display,
+                              public platform::Keyboard,
+                              public platform::Waker,
+                              public platform::Terminal {
  public:
   // Installs the signal handlers and takes the terminal over, if there is one; throws
   // std::system_error when the terminal refuses.
   TerminalConsole(TerminalSession& session, const SelfPipe& signals, PosixStreams& streams,
-                  Speaker& speaker, const TerminalCapabilities& capabilities, KeySource keys);
+                  platform::Speaker& speaker, const terminal::TerminalCapabilities& capabilities,
+                  KeySource keys);
   // Whatever is still taken goes back, also when the program ends by an exception.
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
 
-  VideoMemory& video() override { return video_; }
-  std::optional<Geometry> size() const override;
+  pc::VideoMemory& video() override { return video_; }
+  std::optional<pc::Geometry> size() const override;
   void present() override;
   bool teletype() const override { return teletype_; }
   void write_teletype(std::string_view bytes) override;
   void end_teletype() override;
   bool shows_function_key_line() const override;
-  void set_hook(KeyHook* hook) override { keys_.set_hook(hook); }
+  void set_hook(pc::KeyHook* hook) override { keys_.set_hook(hook); }
   void pump() override;
-  std::optional<PcKey> peek_key() override { return keys_.peek(); }
-  std::optional<PcKey> take_key() override { return keys_.take(); }
+  std::optional<pc::PcKey> peek_key() override { return keys_.peek(); }
+  std::optional<pc::PcKey> take_key() override { return keys_.take(); }
   void discard_keys() override { keys_.discard(); }
   void wait() override;
   int termination_signal() const override;
   void wake() override { pipe_.wake(); }
   void give_back(bool for_child) override;
-  std::optional<CursorReport> take_back() override;
+  std::optional<platform::CursorReport> take_back() override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -73,18 +77,18 @@ class TerminalConsole final : public Display, public Keyboard, public Waker, pub
   TerminalSession& session_;
   const SelfPipe& pipe_;
   PosixStreams& streams_;
-  Speaker& speaker_;
-  const TerminalCapabilities capabilities_;
-  VideoMemory video_;
-  Renderer renderer_;
-  KeyDecoder decoder_;
-  std::vector<Decoded> decoded_;
-  KeyBuffer keys_;
+  platform::Speaker& speaker_;
+  const terminal::TerminalCapabilities capabilities_;
+  pc::VideoMemory video_;
+  terminal::Renderer renderer_;
+  terminal::KeyDecoder decoder_;
+  std::vector<terminal::Decoded> decoded_;
+  pc::KeyBuffer keys_;
   Clock::time_point last_byte_{};
-  std::optional<Geometry> shown_;  // the terminal's size, as last asked
+  std::optional<pc::Geometry> shown_;  // the terminal's size, as last asked
   bool terminal_ready_ = false;    // the last wait's poll saw input (or a hang-up)
   Clock::time_point last_look_{};  // when the terminal was last polled or read
-  std::optional<CursorReport> cursor_report_;
+  std::optional<platform::CursorReport> cursor_report_;
   int hang_up_signal_ = 0;
   bool took_input_ = false;  // since the last wait
   const bool keys_from_terminal_;
@@ -101,4 +105,4 @@ class TerminalConsole final : public Display, public Keyboard, public Waker, pub
   bool teletype_cursor_hidden_ = false;
 };
 
-}  // namespace gd::platform
+}  // namespace gd::posix

@@ -28,7 +28,7 @@ void give_back(console::Console& console) {
   // Spare memory, the Break setting, the keyboard and timer handlers and the fault handlers
   // are kept apart per process by the system: there is nothing to give back for them. The
   // terminal's raw mode stands for the keyboard handling and goes back below.
-  console.screen.show_cursor(platform::kUnderlineCursor);
+  console.screen.show_cursor(pc::kUnderlineCursor);
   console.platform.terminal.give_back(true);
 }
 

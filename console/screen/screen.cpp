@@ -9,13 +9,13 @@
 
 namespace gd::screen {
 
-using namespace platform::key_codes;
+using namespace pc::key_codes;
 
 namespace {
 
-using platform::Cell;
-using platform::Geometry;
-using platform::kNormalAttribute;
+using pc::Cell;
+using pc::Geometry;
+using pc::kNormalAttribute;
 
 constexpr int kFunctionKeyFieldWidth = 8;
 constexpr int kLongestFittedText = 255;
@@ -262,7 +262,7 @@ void Screen::set_cursor(int row, int column) {
   sync_cursor();
 }
 
-void Screen::show_cursor(platform::CursorShape shape) {
+void Screen::show_cursor(pc::CursorShape shape) {
   cursor_shown_ = true;
   cursor_shape_ = shape;
   sync_cursor();

@@ -13,7 +13,7 @@ namespace gd::screen {
 
 // The geometry the console adopts for a display of `shown` size: 40 or 80 columns with 25, 43
 // or 50 rows are kept; anything else gets the standard 25 rows (40 columns if it showed 40).
-platform::Geometry adopt_geometry(std::optional<platform::Geometry> shown);
+pc::Geometry adopt_geometry(std::optional<pc::Geometry> shown);
 
 class Screen {
  public:
@@ -43,7 +43,7 @@ class Screen {
   void move_left();
   // Where the cursor is after another program moved it (1-based, clipped to the screen).
   void set_cursor(int row, int column);
-  void show_cursor(platform::CursorShape shape);
+  void show_cursor(pc::CursorShape shape);
   void hide_cursor();
   // Gives the console back at the end: the cursor shown in its start shape, the function-key
   // line switched off.
@@ -85,8 +85,8 @@ class Screen {
   platform::Display& display_;
   platform::Streams& streams_;
   std::function<void()> wait_for_tones_;
-  platform::VideoMemory& video_;
-  platform::Geometry geometry_{};
+  pc::VideoMemory& video_;
+  pc::Geometry geometry_{};
   int row_ = 1;
   int column_ = 1;
   int output_column_ = 1;
@@ -94,8 +94,8 @@ class Screen {
   bool print_echo_ = false;
   bool function_key_line_ = false;
   bool cursor_shown_ = false;
-  platform::CursorShape cursor_shape_ = platform::kUnderlineCursor;
-  platform::CursorShape start_shape_ = platform::kUnderlineCursor;
+  pc::CursorShape cursor_shape_ = pc::kUnderlineCursor;
+  pc::CursorShape start_shape_ = pc::kUnderlineCursor;
 };
 
 }  // namespace gd::screen

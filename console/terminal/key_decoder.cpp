@@ -30,7 +30,9 @@
 #include "console/pc/cp437.h"
 #include "console/pc/utf8.h"
 
-namespace gd::platform {
+namespace gd::terminal {
+
+using namespace pc::key_codes;
 namespace {
 
 // Longest escape sequence held while it arrives. A longer one is garbage: it is skipped up to
@@ -88,29 +90,29 @@ constexpr Code none() { return {}; }
 // What the BIOS gives for a key alone and with each modifier; Alt wins over Ctrl, Ctrl over
 // Shift, as in the BIOS keyboard handler.
 struct NamedKey {
-  KeyId id;
+  pc::KeyId id;
   Code plain, shift, ctrl, alt;
 };
 
 constexpr NamedKey function_key(std::uint8_t index) {
-  return {KeyId::other, extended(kScanF1 + index), extended(kScanShiftF1 + index),
+  return {pc::KeyId::other, extended(kScanF1 + index), extended(kScanShiftF1 + index),
           extended(kScanCtrlF1 + index), extended(kScanAltF1 + index)};
 }
 
 constexpr NamedKey cursor_key(std::uint8_t plain, std::uint8_t ctrl, std::uint8_t alt) {
   // Shift with a grey cursor key gives the plain key on an enhanced keyboard.
-  return {KeyId::other, extended(plain), extended(plain), extended(ctrl), extended(alt)};
+  return {pc::KeyId::other, extended(plain), extended(plain), extended(ctrl), extended(alt)};
 }
 
-constexpr NamedKey silent_key(KeyId id) { return {id, none(), none(), none(), none()}; }
+constexpr NamedKey silent_key(pc::KeyId id) { return {id, none(), none(), none(), none()}; }
 
 // clang-format off
 constexpr std::array<NamedKey, static_cast<std::size_t>(Named::count)> kNamedKeys{{
     function_key(0), function_key(1), function_key(2), function_key(3), function_key(4),
     function_key(5), function_key(6), function_key(7), function_key(8), function_key(9),
-    {KeyId::other, extended(kScanF11), extended(kScanShiftF11), extended(kScanCtrlF11),
+    {pc::KeyId::other, extended(kScanF11), extended(kScanShiftF11), extended(kScanCtrlF11),
      extended(kScanAltF11)},
-    {KeyId::other, extended(kScanF12), extended(kScanShiftF12), extended(kScanCtrlF12),
+    {pc::KeyId::other, extended(kScanF12), extended(kScanShiftF12), extended(kScanCtrlF12),
      extended(kScanAltF12)},
     cursor_key(kScanUp, kScanCtrlUp, kScanAltUp),
     cursor_key(kScanDown, kScanCtrlDown, kScanAltDown),
@@ -120,28 +122,28 @@ constexpr std::array<NamedKey, static_cast<std::size_t>(Named::count)> kNamedKey
     cursor_key(kScanEnd, kScanCtrlEnd, kScanAltEnd),
     cursor_key(kScanPageUp, kScanCtrlPageUp, kScanAltPageUp),
     cursor_key(kScanPageDown, kScanCtrlPageDown, kScanAltPageDown),
-    {KeyId::insert, extended(kScanInsert), extended(kScanInsert), extended(kScanCtrlInsert),
+    {pc::KeyId::insert, extended(kScanInsert), extended(kScanInsert), extended(kScanCtrlInsert),
      extended(kScanAltInsert)},
     cursor_key(kScanDelete, kScanCtrlDelete, kScanAltDelete),
-    {KeyId::other, extended(kScanCentre), extended(kScanCentre), extended(kScanCtrlCentre),
+    {pc::KeyId::other, extended(kScanCentre), extended(kScanCentre), extended(kScanCtrlCentre),
      none()},
-    {KeyId::other, {kEscape, kScanEscape}, {kEscape, kScanEscape}, {kEscape, kScanEscape},
+    {pc::KeyId::other, {kEscape, kScanEscape}, {kEscape, kScanEscape}, {kEscape, kScanEscape},
      extended(kScanEscape)},
-    {KeyId::other, {kCarriageReturn, kScanEnter}, {kCarriageReturn, kScanEnter},
+    {pc::KeyId::other, {kCarriageReturn, kScanEnter}, {kCarriageReturn, kScanEnter},
      {kLineFeed, kScanEnter}, extended(kScanEnter)},
-    {KeyId::other, {kTab, kScanTab}, extended(kScanTab), extended(kScanCtrlTab),
+    {pc::KeyId::other, {kTab, kScanTab}, extended(kScanTab), extended(kScanCtrlTab),
      extended(kScanAltTab)},
-    {KeyId::other, {kBackspace, kScanBackspace}, {kBackspace, kScanBackspace},
+    {pc::KeyId::other, {kBackspace, kScanBackspace}, {kBackspace, kScanBackspace},
      {kDelete, kScanBackspace}, extended(kScanBackspace)},
-    silent_key(KeyId::caps_lock),
-    silent_key(KeyId::scroll_lock),
-    silent_key(KeyId::num_lock),
-    {KeyId::print_screen, none(), none(), extended(kScanCtrlPrintScreen), none()},
-    silent_key(KeyId::pause),
-    silent_key(KeyId::left_shift),
-    silent_key(KeyId::right_shift),
-    silent_key(KeyId::ctrl),
-    silent_key(KeyId::alt),
+    silent_key(pc::KeyId::caps_lock),
+    silent_key(pc::KeyId::scroll_lock),
+    silent_key(pc::KeyId::num_lock),
+    {pc::KeyId::print_screen, none(), none(), extended(kScanCtrlPrintScreen), none()},
+    silent_key(pc::KeyId::pause),
+    silent_key(pc::KeyId::left_shift),
+    silent_key(pc::KeyId::right_shift),
+    silent_key(pc::KeyId::ctrl),
+    silent_key(pc::KeyId::alt),
 }};
 // clang-format on
 
@@ -257,13 +259,14 @@ Code alt_code_of(const LayoutKey& key) {
   return extended(key.scan);
 }
 
-void emit(std::vector<Decoded>& out, KeyId id, const Stroke& stroke, Code code) {
-  KeyEvent event{.id = id,
-                 .release = stroke.release,
-                 .shift = stroke.mods.shift,
-                 .ctrl = stroke.mods.ctrl,
-                 .alt = stroke.mods.alt};
-  if (!stroke.release && code.scan != kNoCode) event.buffered = PcKey{code.character, code.scan};
+void emit(std::vector<Decoded>& out, pc::KeyId id, const Stroke& stroke, Code code) {
+  pc::KeyEvent event{.id = id,
+                     .release = stroke.release,
+                     .shift = stroke.mods.shift,
+                     .ctrl = stroke.mods.ctrl,
+                     .alt = stroke.mods.alt};
+  if (!stroke.release && code.scan != kNoCode)
+    event.buffered = pc::PcKey{code.character, code.scan};
   out.emplace_back(event);
 }
 
@@ -291,13 +294,13 @@ void emit_character(std::uint8_t character, const Stroke& stroke, std::vector<De
     code = key != nullptr ? alt_code_of(*key) : none();
   else if (stroke.mods.ctrl)
     code = key != nullptr ? ctrl_code_of(*key) : none();
-  emit(out, KeyId::other, stroke, code);
+  emit(out, pc::KeyId::other, stroke, code);
 }
 
 // A keypad character with Num Lock on; with Ctrl or Alt the PC gives nothing we use.
 void emit_keypad(std::uint8_t character, const Stroke& stroke, std::vector<Decoded>& out) {
   const bool plain = !stroke.mods.ctrl && !stroke.mods.alt;
-  emit(out, KeyId::other, stroke, plain ? Code{character, keypad_scan_of(character)} : none());
+  emit(out, pc::KeyId::other, stroke, plain ? Code{character, keypad_scan_of(character)} : none());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -331,7 +334,7 @@ void emit_byte_key(std::uint8_t byte, Modifiers extra, std::vector<Decoded>& out
 
 void emit_unicode(char32_t character, const Stroke& stroke, std::vector<Decoded>& out) {
   // A character with no code page 437 glyph has no PC key at all.
-  if (const auto code = cp437_of_unicode(character)) emit_character(*code, stroke, out);
+  if (const auto code = pc::cp437_of_unicode(character)) emit_character(*code, stroke, out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -506,8 +509,8 @@ void interpret_answer(const Csi& csi, std::vector<Decoded>& out) {
   if (!parameters) return;
   // The VT510 form adds the page after the column.
   if (csi.final == 'R' && parameters->fields >= 2) {
-    out.emplace_back(CursorReport{static_cast<int>(parameters->get(0, 0, 1)),
-                                  static_cast<int>(parameters->get(1, 0, 1))});
+    out.emplace_back(platform::CursorReport{static_cast<int>(parameters->get(0, 0, 1)),
+                                            static_cast<int>(parameters->get(1, 0, 1))});
   } else if (csi.final == 'u') {
     out.emplace_back(KittyFlagsReport{static_cast<int>(parameters->get(0, 0, 0))});
   } else if (csi.final == 'c') {
@@ -535,8 +538,8 @@ std::size_t plain_cursor_report(std::string_view bytes, std::vector<Decoded>& ou
   if (bytes[end] != 'R') return 0;
   const auto parameters = parse_parameters(bytes.substr(2, end - 2));
   if (!parameters || parameters->fields != 2) return 0;
-  out.emplace_back(CursorReport{static_cast<int>(parameters->get(0, 0, 1)),
-                                static_cast<int>(parameters->get(1, 0, 1))});
+  out.emplace_back(platform::CursorReport{static_cast<int>(parameters->get(0, 0, 1)),
+                                          static_cast<int>(parameters->get(1, 0, 1))});
   return end + 1;
 }
 
@@ -626,8 +629,8 @@ void interpret_csi(const Csi& csi, Modifiers extra, std::vector<Decoded>& out) {
     default: break;
   }
   if (csi.final == 'R' && is_plain_cursor_report(*parameters)) {
-    out.emplace_back(CursorReport{static_cast<int>(parameters->get(0, 0, 1)),
-                                  static_cast<int>(parameters->get(1, 0, 1))});
+    out.emplace_back(platform::CursorReport{static_cast<int>(parameters->get(0, 0, 1)),
+                                            static_cast<int>(parameters->get(1, 0, 1))});
     return;
   }
   if (const auto key = find_final(kLetterKeys, csi.final)) {
@@ -775,7 +778,7 @@ Step decode_front(std::string_view bytes, Modifiers extra, std::vector<Decoded>&
   }
   // A terminal's bytes are of unknown origin: only well-formed characters are keys. A
   // character not yet whole waits for its remaining bytes.
-  const Utf8Character utf8 = decode_utf8(bytes, Utf8Rule::strict);
+  const pc::Utf8Character utf8 = pc::decode_utf8(bytes, pc::Utf8Rule::strict);
   if (utf8.character) emit_unicode(*utf8.character, {extra}, out);
   return {utf8.length};
 }
@@ -870,7 +873,7 @@ void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>&
     skipping_garbage_ = step.overlong;
     // The answers end the wait for the report: the device attributes come last.
     for (std::size_t item = before; item < out.size(); ++item) {
-      if (std::holds_alternative<CursorReport>(out[item]) ||
+      if (std::holds_alternative<platform::CursorReport>(out[item]) ||
           std::holds_alternative<DeviceAttributesReport>(out[item])) {
         cursor_report_due_ = false;
       }
@@ -891,7 +894,7 @@ void KeyDecoder::follow_chord_keys(std::string_view sequence, std::size_t first,
   const auto parameters = parse_parameters(sequence.substr(2, sequence.size() - 3));
   if (!parameters || parameters->fields == 0) return;
   const long number = parameters->get(0, 0, -1);
-  auto* event = std::get_if<KeyEvent>(&out.back());
+  auto* event = std::get_if<pc::KeyEvent>(&out.back());
   if (event == nullptr || find_number(kKittyNamedKeys, number)) return;
   const auto held = std::find_if(chord_keys_.begin(), chord_keys_.end(),
                                  [&](const ChordKey& chord) { return chord.number == number; });
@@ -899,8 +902,8 @@ void KeyDecoder::follow_chord_keys(std::string_view sequence, std::size_t first,
     if (held == chord_keys_.end()) return;
     event->id = held->id;
     chord_keys_.erase(held);
-  } else if (event->id == KeyId::scroll_lock || event->id == KeyId::num_lock ||
-             event->id == KeyId::print_screen) {
+  } else if (event->id == pc::KeyId::scroll_lock || event->id == pc::KeyId::num_lock ||
+             event->id == pc::KeyId::print_screen) {
     if (held == chord_keys_.end()) chord_keys_.push_back({number, event->id});
   }
 }
@@ -926,4 +929,4 @@ void KeyDecoder::expire(std::vector<Decoded>& out) {
   held_.clear();
 }
 
-}  // namespace gd::platform
+}  // namespace gd::terminal

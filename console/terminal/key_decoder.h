@@ -14,7 +14,7 @@
 #include "console/pc/keys.h"
 #include "console/platform/platform.h"
 
-namespace gd::platform {
+namespace gd::terminal {
 
 // The terminal's answers that arrive in the same byte stream as the keys (the cursor report
 // is the platform's own vocabulary).
@@ -34,8 +34,8 @@ struct ModeReport {
   friend bool operator==(const ModeReport&, const ModeReport&) = default;
 };
 
-using Decoded =
-    std::variant<KeyEvent, CursorReport, KittyFlagsReport, DeviceAttributesReport, ModeReport>;
+using Decoded = std::variant<pc::KeyEvent, platform::CursorReport, KittyFlagsReport,
+                             DeviceAttributesReport, ModeReport>;
 
 // The keys a terminal description names (terminfo's kf1 to kf12, the cursor and editing keys,
 // kb2 for the keypad's centre and kcbt for Shift+Tab).
@@ -89,7 +89,7 @@ class KeyDecoder {
   std::vector<KeySequence> sequences_;
   struct ChordKey {
     long number;  // the kitty key number
-    KeyId id;
+    pc::KeyId id;
   };
   std::vector<ChordKey> chord_keys_;  // pressed as an interruption key, not yet released
 
@@ -99,4 +99,4 @@ class KeyDecoder {
   bool cursor_report_due_ = false;
 };
 
-}  // namespace gd::platform
+}  // namespace gd::terminal

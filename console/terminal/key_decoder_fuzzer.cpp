@@ -15,10 +15,10 @@
 
 namespace {
 
-using gd::platform::Decoded;
-using gd::platform::KeyDecoder;
-using gd::platform::KeyEvent;
-using gd::platform::PcKey;
+using gd::pc::KeyEvent;
+using gd::pc::PcKey;
+using gd::terminal::Decoded;
+using gd::terminal::KeyDecoder;
 
 // The decoder holds at most one escape sequence of 64 bytes, behind at most one prefix byte.
 constexpr std::size_t kMaxSequence = 64;

@@ -7,9 +7,9 @@
 #include "console/pc/cp437.h"
 #include "console/pc/utf8.h"
 
-namespace gd::platform {
+namespace gd::terminal {
 
-std::string LineRenderer::frame(const VideoMemory& video) {
+std::string LineRenderer::frame(const pc::VideoMemory& video) {
   std::string out;
   if (!valid_ || video.geometry() != screen_) {
     valid_ = true;
@@ -58,7 +58,7 @@ std::string LineRenderer::frame(const VideoMemory& video) {
 // where they were, -1 when they changed otherwise. Blank rows fit any shift: a shift counts
 // only when a row with text moved, and one that also keeps the current line's printed start
 // is taken first.
-int LineRenderer::printed_shift(const VideoMemory& video) const {
+int LineRenderer::printed_shift(const pc::VideoMemory& video) const {
   if (printed_row_ == 0) return 0;
   const int window_bottom = std::min(printed_row_, rows_ - 1);
   auto cells_equal = [&](int row, int printed, int columns) {
@@ -90,7 +90,7 @@ void LineRenderer::follow_scroll(int shift) {
 
 // The current line as the video has it now: what was added at its end is printed on; any other
 // change writes the line again from column 1, blanks over what went.
-void LineRenderer::update_current_line(const VideoMemory& video, std::string& out) {
+void LineRenderer::update_current_line(const pc::VideoMemory& video, std::string& out) {
   const int row = printed_row_;
   bool prefix_kept = true;
   for (int column = 1; column < printed_column_ && prefix_kept; ++column) {
@@ -112,24 +112,24 @@ void LineRenderer::update_current_line(const VideoMemory& video, std::string& ou
   if (rest_changed) print_cells(video, row, printed_column_, end, out);
 }
 
-void LineRenderer::print_row(const VideoMemory& video, int row, std::string& out) {
+void LineRenderer::print_row(const pc::VideoMemory& video, int row, std::string& out) {
   printed_row_ = row;
   printed_column_ = 1;
   print_cells(video, row, 1, printed_length(video, row), out);
 }
 
-int LineRenderer::printed_length(const VideoMemory& video, int row) const {
+int LineRenderer::printed_length(const pc::VideoMemory& video, int row) const {
   int length = columns_;
   while (length > 0 && is_blank_cell(video.at(row, length))) --length;
   return length;
 }
 
 // Columns from..to of a video row onto the current line; the cursor ends after `to`.
-void LineRenderer::print_cells(const VideoMemory& video, int row, int from, int to,
+void LineRenderer::print_cells(const pc::VideoMemory& video, int row, int from, int to,
                                std::string& out) {
   for (int column = from; column <= std::min(to, columns_); ++column) {
-    const Cell cell = video.at(row, column);
-    append_utf8(out, unicode_of_cp437(cell.character));
+    const pc::Cell cell = video.at(row, column);
+    pc::append_utf8(out, pc::unicode_of_cp437(cell.character));
     shown_.at(row, column) = cell;
     printed_column_ = column + 1;
   }
@@ -145,4 +145,4 @@ std::string LineRenderer::release() {
   return out;
 }
 
-}  // namespace gd::platform
+}  // namespace gd::terminal

@@ -7,7 +7,7 @@
 #include "console/pc/video.h"
 #include "console/terminal/shown_cells.h"
 
-namespace gd::platform {
+namespace gd::terminal {
 
 // The paper holds the video rows 1..printed_row_ as they were printed; the video rows below
 // have not been printed yet. The rows that a window scroll moved were printed already, so a
@@ -17,22 +17,22 @@ class LineRenderer {
  public:
   // The bytes that bring the paper up to `video`: the rows up to the cursor's, the line being
   // typed on written on (or again, from CR, when it changed before its end).
-  std::string frame(const VideoMemory& video);
+  std::string frame(const pc::VideoMemory& video);
   // After something else wrote on the terminal: the next frame starts on a line of its own.
   void forget() { valid_ = false; }
   // Ends the current line, so that the shell's prompt starts on a line of its own.
   std::string release();
 
  private:
-  int printed_shift(const VideoMemory& video) const;
+  int printed_shift(const pc::VideoMemory& video) const;
   void follow_scroll(int shift);
-  void update_current_line(const VideoMemory& video, std::string& out);
-  void print_row(const VideoMemory& video, int row, std::string& out);
-  int printed_length(const VideoMemory& video, int row) const;
-  void print_cells(const VideoMemory& video, int row, int from, int to, std::string& out);
+  void update_current_line(const pc::VideoMemory& video, std::string& out);
+  void print_row(const pc::VideoMemory& video, int row, std::string& out);
+  int printed_length(const pc::VideoMemory& video, int row) const;
+  void print_cells(const pc::VideoMemory& video, int row, int from, int to, std::string& out);
 
   bool valid_ = false;
-  Geometry screen_{};  // the video geometry of the last frame
+  pc::Geometry screen_{};  // the video geometry of the last frame
   int rows_ = 0;
   int columns_ = 0;
   ShownCells shown_;  // the video's rows as printed
@@ -41,4 +41,4 @@ class LineRenderer {
   int printed_column_ = 1;
 };
 
-}  // namespace gd::platform
+}  // namespace gd::terminal

@@ -32,7 +32,7 @@
 #include "console/pc/cp437.h"
 #include "console/pc/utf8.h"
 
-namespace gd::platform {
+namespace gd::terminal {
 namespace {
 
 constexpr int kBridgeGap = 5;    // equal cells cheaper to write again than to jump over
@@ -42,10 +42,10 @@ constexpr int kMoveCost = 6;     // bytes a cursor move costs
 constexpr std::size_t kShiftsWeighed = 4;
 constexpr int kRowsLookedAt = 4;  // rows to draw whose sources suggest the shifts
 
-static_assert(sizeof(Cell) == 2, "rows of cells are compared as bytes");
+static_assert(sizeof(pc::Cell) == 2, "rows of cells are compared as bytes");
 
-bool same_cells(const Cell* a, const Cell* b, int count) {
-  return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(Cell)) == 0;
+bool same_cells(const pc::Cell* a, const pc::Cell* b, int count) {
+  return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(pc::Cell)) == 0;
 }
 
 // The PC's colour numbers run blue-green-red; the terminal's run red-green-blue.
@@ -96,7 +96,7 @@ ScreenRenderer::ScreenRenderer(TerminalCapabilities capabilities)
 
 void ScreenRenderer::forget() { valid_ = false; }
 
-std::string ScreenRenderer::frame(const VideoMemory& video, Geometry terminal) {
+std::string ScreenRenderer::frame(const pc::VideoMemory& video, pc::Geometry terminal) {
   std::string out;
   if (!valid_ || video.geometry() != screen_ || terminal != terminal_) {
     start_over(video, terminal, out);
@@ -117,7 +117,7 @@ std::string ScreenRenderer::frame(const VideoMemory& video, Geometry terminal) {
 //
 //   screen 25 rows, terminal 10, cursor on row 17, row 25 in use:
 //     terminal rows 1..9  <- screen rows 9..17     terminal row 10 <- screen row 25
-void ScreenRenderer::choose_rows(const VideoMemory& video) {
+void ScreenRenderer::choose_rows(const pc::VideoMemory& video) {
   const int screen_rows = screen_.rows;
   source_.resize(static_cast<std::size_t>(rows_));
   if (rows_ >= screen_rows) {
@@ -139,7 +139,7 @@ void ScreenRenderer::choose_rows(const VideoMemory& video) {
   if (pinned) source_.back() = screen_rows;
 }
 
-const Cell& ScreenRenderer::target(const VideoMemory& video, int row, int column) const {
+const pc::Cell& ScreenRenderer::target(const pc::VideoMemory& video, int row, int column) const {
   return video.at(source_[static_cast<std::size_t>(row - 1)], column);
 }
 
@@ -158,7 +158,8 @@ std::string ScreenRenderer::reset_region() const {
   return expand(caps_.scroll_region, 0, terminal_.rows - 1);
 }
 
-void ScreenRenderer::start_over(const VideoMemory& video, Geometry terminal, std::string& out) {
+void ScreenRenderer::start_over(const pc::VideoMemory& video, pc::Geometry terminal,
+                                std::string& out) {
   valid_ = true;
   screen_ = video.geometry();
   terminal_ = terminal;
@@ -172,7 +173,7 @@ void ScreenRenderer::start_over(const VideoMemory& video, Geometry terminal, std
   region_.reset();
   out += expand(caps_.hide_cursor);
   cursor_visible_ = false;
-  set_attribute(kNormalAttribute, out);
+  set_attribute(pc::kNormalAttribute, out);
   row_ = 0;
   column_ = 0;
   // The text window's region is the one nearly every scroll uses.
@@ -208,13 +209,13 @@ bool ScreenRenderer::can_erase() const {
   return !caps_.erase_line.empty() && caps_.back_colour_erase;
 }
 
-bool ScreenRenderer::shown_row_equals(const VideoMemory& video, int row, int shown_row) const {
+bool ScreenRenderer::shown_row_equals(const pc::VideoMemory& video, int row, int shown_row) const {
   return same_cells(&target(video, row, 1), shown_.row_cells(shown_row), columns_);
 }
 
 // The bytes a row costs to draw over what the terminal shows there, about: as draw_row goes,
 // a cursor move to each run of cells that differ, and the run, with the short gaps in it.
-int ScreenRenderer::draw_cost(const Cell* wanted, const Cell* shown) const {
+int ScreenRenderer::draw_cost(const pc::Cell* wanted, const pc::Cell* shown) const {
   if (same_cells(wanted, shown, columns_)) return 0;
   int cost = 0;
   int last_written = -kBridgeGap - 2;  // the last cell of the run being written
@@ -234,7 +235,8 @@ int ScreenRenderer::draw_cost(const Cell* wanted, const Cell* shown) const {
 // the first rows to be drawn from rows shown elsewhere, each in one pass over the rows for its
 // best region: on a terminal of thousands of rows, trying every region and shift would cost
 // their square.
-std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(const VideoMemory& video) const {
+std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(
+    const pc::VideoMemory& video) const {
   const auto index = [](int row) { return static_cast<std::size_t>(row); };
   std::vector<int> unshifted(index(rows_) + 1);
   bool changed = false;
@@ -344,7 +346,7 @@ bool ScreenRenderer::can_scroll() const {
 
 bool ScreenRenderer::can_scroll_down() const { return !caps_.scroll_reverse.empty(); }
 
-void ScreenRenderer::scroll_if_moved(const VideoMemory& video, std::string& out) {
+void ScreenRenderer::scroll_if_moved(const pc::VideoMemory& video, std::string& out) {
   if (!can_scroll()) return;
   if (const auto best = best_scroll(video)) scroll(*best, out);
 }
@@ -357,7 +359,7 @@ void ScreenRenderer::scroll(Scroll scroll, std::string& out) {
     row_ = 1;
     column_ = 1;
   }
-  set_attribute(kNormalAttribute, out);
+  set_attribute(pc::kNormalAttribute, out);
   const int rows = std::abs(scroll.rows);
   // The margin the cursor stands on decides the direction of ind and ri; indn and rin need
   // the cursor inside the region only, and it is on a margin anyway.
@@ -382,7 +384,7 @@ void ScreenRenderer::scroll(Scroll scroll, std::string& out) {
   }
 }
 
-void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& out) {
+void ScreenRenderer::draw_row(const pc::VideoMemory& video, int row, std::string& out) {
   // A row erased in the terminal's default colours matches nothing until written again.
   const bool erased = erased_[static_cast<std::size_t>(row - 1)];
   if (!erased && shown_row_equals(video, row, row)) return;
@@ -402,7 +404,7 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
     }
     if (column >= blank_from && can_erase()) {
       move_to(row, column, out);
-      set_attribute(kNormalAttribute, out);
+      set_attribute(pc::kNormalAttribute, out);
       out += expand(caps_.erase_line);
       for (int c = column; c <= columns; ++c) shown_.at(row, c) = kBlankCell;
       return;
@@ -417,9 +419,9 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
       }
     }
     for (int c = column; c <= end; ++c) {
-      const Cell cell = target(video, row, c);
+      const pc::Cell cell = target(video, row, c);
       set_attribute(cell.attribute, out);
-      append_utf8(out, unicode_of_cp437(cell.character));
+      pc::append_utf8(out, pc::unicode_of_cp437(cell.character));
       shown_.at(row, c) = cell;
     }
     column_ = end + 1;
@@ -431,7 +433,7 @@ void ScreenRenderer::draw_row(const VideoMemory& video, int row, std::string& ou
 
 // The terminal's cursor follows the hardware cursor also while hidden, so that whoever takes
 // the terminal next finds it where the console has it.
-void ScreenRenderer::present_cursor(const HardwareCursor& cursor, std::string& out) {
+void ScreenRenderer::present_cursor(const pc::HardwareCursor& cursor, std::string& out) {
   const int row = terminal_row_of(std::clamp(cursor.row, 1, screen_.rows));
   const int column = std::clamp(cursor.column, 1, columns_);
   move_to(row, column, out);
@@ -496,7 +498,7 @@ bool ScreenRenderer::shown_blank_from(int row, int column) const {
   return true;
 }
 
-std::string ScreenRenderer::release(const VideoMemory& video, bool ending) {
+std::string ScreenRenderer::release(const pc::VideoMemory& video, bool ending) {
   std::string out;
   if (!valid_) return out;
   if (!caps_.scroll_region.empty()) out += reset_region();
@@ -532,7 +534,7 @@ Renderer::Renderer(TerminalCapabilities capabilities)
 // The record of what the terminal shows runs ahead of the bytes while a frame is made: a frame
 // that is not finished (memory ran out making it) leaves it unknown, as does one the caller
 // could not send (see `forget`).
-std::string Renderer::frame(const VideoMemory& video, Geometry terminal) {
+std::string Renderer::frame(const pc::VideoMemory& video, pc::Geometry terminal) {
   try {
     if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->frame(video);
     return std::get<ScreenRenderer>(renderer_).frame(video, terminal);
@@ -546,11 +548,11 @@ void Renderer::forget() {
   std::visit([](auto& renderer) { renderer.forget(); }, renderer_);
 }
 
-std::string Renderer::release(const VideoMemory& video, bool ending) {
+std::string Renderer::release(const pc::VideoMemory& video, bool ending) {
   if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->release();
   return std::get<ScreenRenderer>(renderer_).release(video, ending);
 }
 
-std::string teletype_text(std::string_view text) { return glyphs_for_terminal(text, "\r\n\b"); }
+std::string teletype_text(std::string_view text) { return pc::glyphs_for_terminal(text, "\r\n\b"); }
 
-}  // namespace gd::platform
+}  // namespace gd::terminal

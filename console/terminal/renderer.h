@@ -16,7 +16,7 @@
 #include "console/terminal/shown_cells.h"
 #include "console/terminal/terminal_caps.h"
 
-namespace gd::platform {
+namespace gd::terminal {
 
 // The screen on a terminal that can address its cursor.
 class ScreenRenderer {
@@ -27,7 +27,7 @@ class ScreenRenderer {
   // last frame is sent. A terminal narrower than the screen shows the columns that fit; one
   // shorter than the screen shows the rows around the cursor, and the last row while it holds
   // anything (see `Viewport`).
-  std::string frame(const VideoMemory& video, Geometry terminal);
+  std::string frame(const pc::VideoMemory& video, pc::Geometry terminal);
 
   // After something else drew on the terminal: the next frame redraws everything.
   void forget();
@@ -36,7 +36,7 @@ class ScreenRenderer {
   // (at an ending) the cursor shape as the terminal's defaults, the cursor shown. For a child
   // the cursor stays where the video memory has it; at an ending it stands on a row that is
   // blank from its column on, so that what the shell writes next covers nothing.
-  std::string release(const VideoMemory& video, bool ending);
+  std::string release(const pc::VideoMemory& video, bool ending);
 
  private:
   struct Region {
@@ -49,34 +49,34 @@ class ScreenRenderer {
   };
 
   bool can_erase() const;
-  void start_over(const VideoMemory& video, Geometry terminal, std::string& out);
-  void choose_rows(const VideoMemory& video);
-  const Cell& target(const VideoMemory& video, int row, int column) const;
-  void scroll_if_moved(const VideoMemory& video, std::string& out);
-  int draw_cost(const Cell* wanted, const Cell* shown) const;
-  std::optional<Scroll> best_scroll(const VideoMemory& video) const;
+  void start_over(const pc::VideoMemory& video, pc::Geometry terminal, std::string& out);
+  void choose_rows(const pc::VideoMemory& video);
+  const pc::Cell& target(const pc::VideoMemory& video, int row, int column) const;
+  void scroll_if_moved(const pc::VideoMemory& video, std::string& out);
+  int draw_cost(const pc::Cell* wanted, const pc::Cell* shown) const;
+  std::optional<Scroll> best_scroll(const pc::VideoMemory& video) const;
   bool can_scroll() const;
   bool can_scroll_down() const;
   void scroll(Scroll scroll, std::string& out);
-  void draw_row(const VideoMemory& video, int row, std::string& out);
+  void draw_row(const pc::VideoMemory& video, int row, std::string& out);
   int terminal_row_of(int video_row) const;
-  void present_cursor(const HardwareCursor& cursor, std::string& out);
+  void present_cursor(const pc::HardwareCursor& cursor, std::string& out);
   void send_cursor_shape(bool underline, std::string& out);
   void move_to(int row, int column, std::string& out);
   void set_attribute(std::uint8_t attribute, std::string& out);
-  bool shown_row_equals(const VideoMemory& video, int row, int shown_row) const;
+  bool shown_row_equals(const pc::VideoMemory& video, int row, int shown_row) const;
   bool shown_blank_from(int row, int column) const;
   std::string reset_region() const;
 
   TerminalCapabilities caps_;
   bool valid_ = false;
-  Geometry screen_{};    // the video geometry of the last frame
-  Geometry terminal_{};  // the terminal size of the last frame
+  pc::Geometry screen_{};    // the video geometry of the last frame
+  pc::Geometry terminal_{};  // the terminal size of the last frame
   int rows_ = 0;         // terminal rows in use: the screen's or the terminal's, the fewer
   int columns_ = 0;
   std::vector<int> source_;      // the video row each terminal row in use shows
   ShownCells shown_;             // what the terminal shows, rows_ x columns_
-  std::vector<Cell> blank_row_;  // columns_ blank cells, what a scroll brings in
+  std::vector<pc::Cell> blank_row_;  // columns_ blank cells, what a scroll brings in
   // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
   std::vector<bool> erased_;
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
@@ -95,11 +95,11 @@ class Renderer {
 
   // The bytes that make a terminal of `terminal` size show `video` (see ScreenRenderer and
   // LineRenderer).
-  std::string frame(const VideoMemory& video, Geometry terminal);
+  std::string frame(const pc::VideoMemory& video, pc::Geometry terminal);
   // After something else drew on the terminal: the next frame redraws everything.
   void forget();
   // The bytes that give the terminal back after the last frame.
-  std::string release(const VideoMemory& video, bool ending);
+  std::string release(const pc::VideoMemory& video, bool ending);
 
   bool line_terminal() const { return std::holds_alternative<LineRenderer>(renderer_); }
 
@@ -111,4 +111,4 @@ class Renderer {
 // line feed and backspace act, every other code shows its code page 437 glyph.
 std::string teletype_text(std::string_view text);
 
-}  // namespace gd::platform
+}  // namespace gd::terminal

@@ -8,11 +8,11 @@
 
 #include "console/pc/video.h"
 
-namespace gd::platform {
+namespace gd::terminal {
 
-inline constexpr Cell kBlankCell{' ', kNormalAttribute};
+inline constexpr pc::Cell kBlankCell{' ', pc::kNormalAttribute};
 
-inline bool is_blank_cell(const Cell& cell) { return cell == kBlankCell; }
+inline bool is_blank_cell(const pc::Cell& cell) { return cell == kBlankCell; }
 
 class ShownCells {
  public:
@@ -23,11 +23,11 @@ class ShownCells {
   }
   void clear() { std::fill(cells_.begin(), cells_.end(), kBlankCell); }
 
-  Cell& at(int row, int column) { return cells_[index(row, column)]; }
-  const Cell& at(int row, int column) const { return cells_[index(row, column)]; }
+  pc::Cell& at(int row, int column) { return cells_[index(row, column)]; }
+  const pc::Cell& at(int row, int column) const { return cells_[index(row, column)]; }
 
   // The cells of `row`, left to right.
-  const Cell* row_cells(int row) const { return cells_.data() + index(row, 1); }
+  const pc::Cell* row_cells(int row) const { return cells_.data() + index(row, 1); }
 
   // Rows top..bottom move up by `rows`, as the terminal scrolls them; the freed rows are blank.
   void scroll_up(int top, int bottom, int rows) {
@@ -41,7 +41,7 @@ class ShownCells {
   }
 
  private:
-  std::vector<Cell>::iterator row_begin(int row) {
+  std::vector<pc::Cell>::iterator row_begin(int row) {
     return cells_.begin() + static_cast<std::ptrdiff_t>(row - 1) * columns_;
   }
   std::size_t index(int row, int column) const {
@@ -50,7 +50,7 @@ class ShownCells {
   }
 
   int columns_ = 0;
-  std::vector<Cell> cells_;
+  std::vector<pc::Cell> cells_;
 };
 
-}  // namespace gd::platform
+}  // namespace gd::terminal

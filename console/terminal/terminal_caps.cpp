@@ -17,7 +17,7 @@
 #undef cursor_left
 #undef back_tab
 
-namespace gd::platform {
+namespace gd::terminal {
 namespace {
 
 struct KeyCapability {
@@ -226,4 +226,4 @@ std::string expand(const std::string& sequence, int first, int second) {
   return out;
 }
 
-}  // namespace gd::platform
+}  // namespace gd::terminal

@@ -8,7 +8,7 @@
 
 #include "console/terminal/key_decoder.h"
 
-namespace gd::platform {
+namespace gd::terminal {
 
 // Each sequence is in terminfo's own syntax (parameters as %p1, %p2, padding as $<n>) and is
 // sent through `expand`. An empty sequence is one the terminal does not have, and is not used.
@@ -61,4 +61,4 @@ bool takes_only_numbers(std::string_view sequence, int count);
 // itself; no terminal this program meets needs padding characters).
 std::string expand(const std::string& sequence, int first = 0, int second = 0);
 
-}  // namespace gd::platform
+}  // namespace gd::terminal

@@ -55,9 +55,9 @@ bool prompt_ready(TerminalHarness& t, int prompt_row) {
 // The renderer alone, on the screens the flow makes: the menu drawn on a cleared screen, and
 // the scroll of the window by the line end after an accepted entry.
 void measure_renderer() {
-  using gd::platform::Cell;
-  gd::platform::VideoMemory video;
-  gd::platform::Renderer renderer;
+  using gd::pc::Cell;
+  gd::pc::VideoMemory video;
+  gd::terminal::Renderer renderer;
   renderer.frame(video, {80, 25});
   auto write = [&](int row, std::string_view text) {
     int column = 1;
@@ -76,7 +76,7 @@ void measure_renderer() {
   characters +=
       gd::app::kPrompt.find_last_not_of(' ') - gd::app::kPrompt.find_first_not_of(' ') + 1;
   ++rows;
-  video.cursor = {24, 67, true, gd::platform::kUnderlineCursor};
+  video.cursor = {24, 67, true, gd::pc::kUnderlineCursor};
   const size_t menu = renderer.frame(video, {80, 25}).size();
   const size_t cursor_move = std::string("\x1b[24;67H").size();
   const double limit =
@@ -88,7 +88,7 @@ void measure_renderer() {
   video.cursor.column = 68;
   renderer.frame(video, {80, 25});
   video.scroll_up(1, 24, 7);
-  video.cursor = {24, 1, false, gd::platform::kUnderlineCursor};
+  video.cursor = {24, 1, false, gd::pc::kUnderlineCursor};
   std::printf("renderer, one-row scroll after Enter:  %zu bytes (bar: under 16)\n",
               renderer.frame(video, {80, 25}).size());
 }

@@ -7,8 +7,8 @@
 
 namespace gd::test {
 
-using platform::KeyEvent;
-using platform::PcKey;
+using pc::KeyEvent;
+using pc::PcKey;
 
 KeyEvent press(std::uint8_t character, std::uint8_t scan) {
   return KeyEvent{.buffered = PcKey{character, scan}};
@@ -16,7 +16,7 @@ KeyEvent press(std::uint8_t character, std::uint8_t scan) {
 
 KeyEvent extended(std::uint8_t scan) { return press(0, scan); }
 
-KeyEvent break_key() { return KeyEvent{.id = platform::KeyId::scroll_lock, .ctrl = true}; }
+KeyEvent break_key() { return KeyEvent{.id = pc::KeyId::scroll_lock, .ctrl = true}; }
 
 std::vector<KeyEvent> typed(std::string_view text) {
   std::vector<KeyEvent> keys;
@@ -25,8 +25,8 @@ std::vector<KeyEvent> typed(std::string_view text) {
 }
 
 std::vector<KeyEvent> decoded_keys(std::string_view bytes) {
-  platform::KeyDecoder decoder;
-  std::vector<platform::Decoded> out;
+  terminal::KeyDecoder decoder;
+  std::vector<terminal::Decoded> out;
   decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), out);
   std::vector<KeyEvent> keys;
   for (const auto& item : out) {
@@ -35,7 +35,7 @@ std::vector<KeyEvent> decoded_keys(std::string_view bytes) {
   return keys;
 }
 
-FakePlatform::FakePlatform() : video_(platform::Geometry{80, 25}) {}
+FakePlatform::FakePlatform() : video_(pc::Geometry{80, 25}) {}
 
 platform::Platform FakePlatform::services() {
   return platform::Platform{*this, *this, waker, *this, *this, *this, *this, speaker};

@@ -19,14 +19,14 @@
 namespace gd::test {
 
 // Key presses as a PC keyboard gives them.
-platform::KeyEvent press(std::uint8_t character, std::uint8_t scan = 0);
-platform::KeyEvent extended(std::uint8_t scan);
+pc::KeyEvent press(std::uint8_t character, std::uint8_t scan = 0);
+pc::KeyEvent extended(std::uint8_t scan);
 // The Break key (Ctrl+Scroll Lock, Ctrl+Break): no key code, it never enters the buffer.
-platform::KeyEvent break_key();
+pc::KeyEvent break_key();
 // The keys a text is typed with.
-std::vector<platform::KeyEvent> typed(std::string_view text);
+std::vector<pc::KeyEvent> typed(std::string_view text);
 // The keys that the bytes a terminal sends in one read decode to, through the key decoder.
-std::vector<platform::KeyEvent> decoded_keys(std::string_view bytes);
+std::vector<pc::KeyEvent> decoded_keys(std::string_view bytes);
 
 class FakePlatform final : public platform::Display,
                            public platform::Keyboard,
@@ -41,24 +41,24 @@ class FakePlatform final : public platform::Display,
 
   // The script: keys that arrive together, then a wait boundary. The flow sees a batch at
   // its next look after the wait that reaches it.
-  void then_keys(const std::vector<platform::KeyEvent>& keys);
+  void then_keys(const std::vector<pc::KeyEvent>& keys);
   void then_type(std::string_view text) { then_keys(typed(text)); }
   // Keys already waiting before the program looks for the first time.
   void type_ahead(std::string_view text);
 
   // Display
-  platform::VideoMemory& video() override { return video_; }
-  std::optional<platform::Geometry> size() const override { return terminal_size; }
+  pc::VideoMemory& video() override { return video_; }
+  std::optional<pc::Geometry> size() const override { return terminal_size; }
   void present() override { ++presents; }
   bool teletype() const override { return teletype_mode; }
   void write_teletype(std::string_view bytes) override { teletype_bytes += bytes; }
   void end_teletype() override { teletype_mode = false; }
 
   // Keyboard
-  void set_hook(platform::KeyHook* hook) override { keys_.set_hook(hook); }
+  void set_hook(pc::KeyHook* hook) override { keys_.set_hook(hook); }
   void pump() override;
-  std::optional<platform::PcKey> peek_key() override;
-  std::optional<platform::PcKey> take_key() override;
+  std::optional<pc::PcKey> peek_key() override;
+  std::optional<pc::PcKey> take_key() override;
   void discard_keys() override { keys_.discard(); }
   void wait() override;
   int termination_signal() const override { return termination; }
@@ -90,7 +90,7 @@ class FakePlatform final : public platform::Display,
   // A row with its trailing blanks removed.
   std::string trimmed_row(int row) const;
 
-  std::optional<platform::Geometry> terminal_size = platform::Geometry{80, 25};
+  std::optional<pc::Geometry> terminal_size = pc::Geometry{80, 25};
   bool stdin_console = true;
   bool stdout_console = true;
   std::string stdin_bytes;
@@ -127,10 +127,10 @@ class FakePlatform final : public platform::Display,
   FakeWaker waker;
 
  private:
-  platform::VideoMemory video_;
-  std::deque<std::vector<platform::KeyEvent>> batches_;
-  std::vector<platform::KeyEvent> arrived_;  // the batch the last wait let through
-  platform::KeyBuffer keys_{65536};
+  pc::VideoMemory video_;
+  std::deque<std::vector<pc::KeyEvent>> batches_;
+  std::vector<pc::KeyEvent> arrived_;  // the batch the last wait let through
+  pc::KeyBuffer keys_{65536};
   std::size_t stdin_next_ = 0;
 };
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "console/audio/speaker.h"
 #include "console/platform/audio.h"
 #include "console/platform/platform.h"
 #include "console/sound/sound.h"
@@ -39,7 +40,7 @@ constexpr int kWrongEntrySteps = 99;
 
 void play_wrong_entry(const std::string& path) {
   const FileEnvironment environment(path);
-  auto speaker = gd::platform::make_speaker(environment);
+  auto speaker = gd::audio::make_speaker(environment);
   gd::test::BlockingWaker waker;
   gd::sound::TonePlayer player(*speaker, waker, [&] { waker.block(); });
   for (const int frequency : {75, 200, 75, 200}) {

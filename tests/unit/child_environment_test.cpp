@@ -37,7 +37,7 @@ TEST(ChildEnvironment, TheMenusFolderComesLastOnThePath) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(platform::with_folder_on_path(c.entries, c.folder), c.expected);
+    EXPECT_EQ(posix::with_folder_on_path(c.entries, c.folder), c.expected);
   }
 }
 

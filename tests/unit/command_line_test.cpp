@@ -7,8 +7,8 @@
 
 namespace {
 
-using gd::platform::CommandLine;
-using gd::platform::read_command_line;
+using gd::posix::CommandLine;
+using gd::posix::read_command_line;
 using Asks = CommandLine::Asks;
 
 CommandLine read(const std::vector<const char*>& arguments) {
@@ -80,7 +80,7 @@ TEST(CommandLine, QuotedTextCannotDriveTheTerminal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    const std::string text = gd::platform::quoted(c.bytes);
+    const std::string text = gd::posix::quoted(c.bytes);
     EXPECT_EQ(text, c.expected);
     for (const char byte : text) {
       const auto code = static_cast<unsigned char>(byte);

@@ -135,7 +135,7 @@ TEST(Flow, TheIntroWaitsWithItsTextsUntilAKeyComes) {
 class KeyJustAfterAnEmptyPoll final : public platform::Keyboard {
  public:
   explicit KeyJustAfterAnEmptyPoll(FakePlatform& fake) : fake_(fake) {}
-  void set_hook(platform::KeyHook* hook) override { fake_.set_hook(hook); }
+  void set_hook(pc::KeyHook* hook) override { fake_.set_hook(hook); }
   void pump() override {
     if (armed_) {
       armed_ = false;
@@ -143,8 +143,8 @@ class KeyJustAfterAnEmptyPoll final : public platform::Keyboard {
     }
     fake_.pump();
   }
-  std::optional<platform::PcKey> peek_key() override { return fake_.peek_key(); }
-  std::optional<platform::PcKey> take_key() override {
+  std::optional<pc::PcKey> peek_key() override { return fake_.peek_key(); }
+  std::optional<pc::PcKey> take_key() override {
     auto key = fake_.take_key();
     if (!key && !used_) used_ = armed_ = true;
     return key;

@@ -15,10 +15,10 @@ namespace gd {
 namespace {
 
 using console::InterruptKeys;
-using platform::KeyEvent;
-using platform::KeyId;
-using platform::PcKey;
-using namespace platform::key_codes;
+using pc::KeyEvent;
+using pc::KeyId;
+using pc::PcKey;
+using namespace pc::key_codes;
 using test::decoded_keys;
 
 KeyEvent key(KeyId id, bool ctrl = false, bool alt = false, bool release = false) {
@@ -277,8 +277,8 @@ TEST(LegacyBytes, ControlBytesStandForTheInterruptionKeys) {
   };
   for (const LegacyCase& c : cases) {
     SCOPED_TRACE(int{c.byte});
-    platform::KeyDecoder decoder;
-    std::vector<platform::Decoded> out;
+    terminal::KeyDecoder decoder;
+    std::vector<terminal::Decoded> out;
     const std::uint8_t bytes[] = {c.byte};
     decoder.feed(bytes, out);
     ASSERT_EQ(out.size(), 1u);

@@ -10,9 +10,9 @@
 #include "console/pc/cp437.h"
 #include "console/terminal/key_decoder.h"
 
-namespace gd::platform {
+// Readable failures, beside the types they print, where the tests' printer finds them.
+namespace gd::pc {
 
-// Readable failures.
 void PrintTo(const KeyEvent& event, std::ostream* os) {
   *os << "Key{id " << static_cast<int>(event.id) << (event.release ? " release" : "")
       << (event.shift ? " shift" : "") << (event.ctrl ? " ctrl" : "") << (event.alt ? " alt" : "");
@@ -22,9 +22,21 @@ void PrintTo(const KeyEvent& event, std::ostream* os) {
   }
   *os << "}";
 }
+
+}  // namespace gd::pc
+
+namespace gd::platform {
+
 void PrintTo(const CursorReport& report, std::ostream* os) {
   *os << "CursorReport{" << report.row << "," << report.column << "}";
 }
+
+}  // namespace gd::platform
+
+namespace gd::terminal {
+
+using namespace pc::key_codes;
+
 void PrintTo(const KittyFlagsReport& report, std::ostream* os) {
   *os << "KittyFlags{" << report.flags << "}";
 }
@@ -36,6 +48,8 @@ void PrintTo(const ModeReport& report, std::ostream* os) {
 namespace {
 
 using namespace std::string_literals;
+using pc::KeyEvent;
+using pc::KeyId;
 using Events = std::vector<Decoded>;
 
 // Modifiers written as letters: "s" Shift, "c" Ctrl, "a" Alt.
@@ -48,8 +62,8 @@ KeyEvent with_mods(KeyEvent event, std::string_view mods) {
 
 // A key that enters the keyboard buffer.
 KeyEvent key(std::uint8_t character, std::uint8_t scan, std::string_view mods = "",
-             KeyId id = KeyId::other) {
-  return with_mods(KeyEvent{.id = id, .buffered = PcKey{character, scan}}, mods);
+                 KeyId id = KeyId::other) {
+  return with_mods(KeyEvent{.id = id, .buffered = pc::PcKey{character, scan}}, mods);
 }
 KeyEvent ext(std::uint8_t scan, std::string_view mods = "") { return key(0, scan, mods); }
 
@@ -303,11 +317,11 @@ TEST(KeyDecoder, Utf8IsCodePage437) {
 TEST(KeyDecoder, TerminalAnswers) {
   // clang-format off
   check_cases({
-      {"cursor report", "\033[?5;10R", {CursorReport{5, 10}}},
-      {"cursor report at 1;2", "\033[?1;2R", {CursorReport{1, 2}}},
-      {"cursor report with page", "\033[?3;4;1R", {CursorReport{3, 4}}},
-      {"plain cursor report below row 1", "\033[12;40R", {CursorReport{12, 40}}},
-      {"plain cursor report far right on row 1", "\033[1;40R", {CursorReport{1, 40}}},
+      {"cursor report", "\033[?5;10R", {platform::CursorReport{5, 10}}},
+      {"cursor report at 1;2", "\033[?1;2R", {platform::CursorReport{1, 2}}},
+      {"cursor report with page", "\033[?3;4;1R", {platform::CursorReport{3, 4}}},
+      {"plain cursor report below row 1", "\033[12;40R", {platform::CursorReport{12, 40}}},
+      {"plain cursor report far right on row 1", "\033[1;40R", {platform::CursorReport{1, 40}}},
       {"kitty flags", "\033[?27u", {KittyFlagsReport{27}}},
       {"kitty not enabled", "\033[?0u", {KittyFlagsReport{0}}},
       {"device attributes", "\033[?62;22c", {DeviceAttributesReport{}}},
@@ -325,16 +339,18 @@ TEST(KeyDecoder, TerminalAnswers) {
 TEST(KeyDecoder, APlainCursorReportWhileOneIsDue) {
   check_cases(
       {
-          {"report on row 1", "\033[1;5R", {CursorReport{1, 5}}},
-          {"only the first", "\033[1;5R\033[1;5R", {CursorReport{1, 5}, ext(kScanCtrlF3, "c")}},
-          {"keys before it", "a\033[1;2R", {key('a', kScanA), CursorReport{1, 2}}},
+          {"report on row 1", "\033[1;5R", {platform::CursorReport{1, 5}}},
+          {"only the first",
+           "\033[1;5R\033[1;5R",
+           {platform::CursorReport{1, 5}, ext(kScanCtrlF3, "c")}},
+          {"keys before it", "a\033[1;2R", {key('a', kScanA), platform::CursorReport{1, 2}}},
           {"none came before the attributes",
            "\033[?1;2c\033[1;5R",
            {DeviceAttributesReport{}, ext(kScanCtrlF3, "c")}},
           {"the private form ends it too",
            "\033[?1;5R\033[1;5R",
-           {CursorReport{1, 5}, ext(kScanCtrlF3, "c")}},
-          {"other keys meanwhile", "\033[A\033[1;3R", {ext(kScanUp), CursorReport{1, 3}}},
+           {platform::CursorReport{1, 5}, ext(kScanCtrlF3, "c")}},
+          {"other keys meanwhile", "\033[A\033[1;3R", {ext(kScanUp), platform::CursorReport{1, 3}}},
           {"Esc alone", "\033", {key(kEscape, kScanEscape)}},
       },
       {}, true);
@@ -489,16 +505,16 @@ TEST(KeyDecoder, OverlongSequenceIsNotHeld) {
 TEST(Cp437, EveryCodeHasAGlyphThatMapsBack) {
   for (int code = 1; code < 256; ++code) {
     SCOPED_TRACE(code);
-    const char32_t glyph = unicode_of_cp437(static_cast<std::uint8_t>(code));
+    const char32_t glyph = pc::unicode_of_cp437(static_cast<std::uint8_t>(code));
     EXPECT_GE(glyph, U' ');
-    EXPECT_EQ(cp437_of_unicode(glyph), static_cast<std::uint8_t>(code));
+    EXPECT_EQ(pc::cp437_of_unicode(glyph), static_cast<std::uint8_t>(code));
   }
-  EXPECT_EQ(unicode_of_cp437(0), U' ');
-  EXPECT_EQ(unicode_of_cp437(0x9E), U'\u20A7');
-  EXPECT_EQ(unicode_of_cp437(0xE1), U'\u00DF');
-  EXPECT_EQ(cp437_of_unicode(U'\n'), std::nullopt);
-  EXPECT_EQ(cp437_of_unicode(U'\u20AC'), std::nullopt);
+  EXPECT_EQ(pc::unicode_of_cp437(0), U' ');
+  EXPECT_EQ(pc::unicode_of_cp437(0x9E), U'\u20A7');
+  EXPECT_EQ(pc::unicode_of_cp437(0xE1), U'\u00DF');
+  EXPECT_EQ(pc::cp437_of_unicode(U'\n'), std::nullopt);
+  EXPECT_EQ(pc::cp437_of_unicode(U'\u20AC'), std::nullopt);
 }
 
 }  // namespace
-}  // namespace gd::platform
+}  // namespace gd::terminal

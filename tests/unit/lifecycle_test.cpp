@@ -21,9 +21,9 @@ namespace {
 
 using console::Console;
 using lifecycle::StartUpServices;
-using platform::KeyEvent;
-using platform::KeyId;
-using namespace platform::key_codes;
+using pc::KeyEvent;
+using pc::KeyId;
+using namespace pc::key_codes;
 using test::FakePlatform;
 
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
@@ -68,13 +68,13 @@ class Recorder final : public platform::Keyboard,
                               inner.environment, *this, inner.processes, *this};
   }
 
-  void set_hook(platform::KeyHook* hook) override {
+  void set_hook(pc::KeyHook* hook) override {
     log.push_back(hook != nullptr ? "install keyboard handling" : "give back keyboard handling");
     fake_.set_hook(hook);
   }
   void pump() override { fake_.pump(); }
-  std::optional<platform::PcKey> peek_key() override { return fake_.peek_key(); }
-  std::optional<platform::PcKey> take_key() override {
+  std::optional<pc::PcKey> peek_key() override { return fake_.peek_key(); }
+  std::optional<pc::PcKey> take_key() override {
     auto key = fake_.take_key();
     if (key) log.push_back("take key");
     return key;

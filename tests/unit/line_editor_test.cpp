@@ -15,8 +15,7 @@
 namespace gd {
 namespace {
 
-namespace pc = platform::key_codes;
-using platform::KeyEvent;
+using pc::KeyEvent;
 using test::extended;
 using test::FakePlatform;
 using test::press;
@@ -42,7 +41,7 @@ const KeyEvent kCtrlRight = extended(pc::kScanCtrlRight);
 const KeyEvent kCtrlEnd = extended(pc::kScanCtrlEnd);
 const KeyEvent kAltX = extended(pc::kScanX);
 const KeyEvent kF1 = extended(pc::kScanF1);
-const KeyEvent kGreyHome{.buffered = platform::PcKey{pc::kGreyKeyMark, pc::kScanHome}};
+const KeyEvent kGreyHome{.buffered = pc::PcKey{pc::kGreyKeyMark, pc::kScanHome}};
 
 // One piece of a script: a text typed one key per wait, or one key on its own.
 struct Typing {
@@ -269,29 +268,29 @@ TEST(LineEditor, WaitingCursorShowsTheMode) {
   struct Case {
     const char* name;
     std::vector<Typing> script;
-    platform::CursorShape shape;
+    pc::CursorShape shape;
     int column;
   };
   // clang-format off
   const std::vector<Case> cases = {
-      {"at the start", {}, platform::kUnderlineCursor, kAnchor},
-      {"after Ins", {"12", kIns}, platform::kBlockCursor, kAnchor + 2},
-      {"after Ins and Left", {"12", kIns, kLeft}, platform::kUnderlineCursor, kAnchor + 1},
-      {"after Ins and Tab", {kIns, kTab}, platform::kBlockCursor, kAnchor + 8},
-      {"after Ins and Up", {kIns, kUp}, platform::kBlockCursor, kAnchor},
-      {"after Ins and F1", {kIns, kF1}, platform::kBlockCursor, kAnchor},
-      {"after Ins and Backspace", {"12", kIns, kBackspace}, platform::kBlockCursor, kAnchor + 1},
-      {"after Ins and Del", {"12", kHome, kIns, kDel}, platform::kBlockCursor, kAnchor},
-      {"after Ins and text", {kIns, "ab"}, platform::kBlockCursor, kAnchor + 2},
-      {"after Ins and End", {"12", kIns, kEnd}, platform::kUnderlineCursor, kAnchor + 2},
-      {"after Ins and Right", {"12", kIns, kRight}, platform::kUnderlineCursor, kAnchor + 3},
-      {"after Ins and Home", {"12", kIns, kHome}, platform::kUnderlineCursor, kAnchor},
-      {"after Ins and Ctrl+Left", {"12", kIns, kCtrlLeft}, platform::kUnderlineCursor, kAnchor},
-      {"after Ins and Ctrl+Right", {"12", kIns, kCtrlRight}, platform::kUnderlineCursor,
+      {"at the start", {}, pc::kUnderlineCursor, kAnchor},
+      {"after Ins", {"12", kIns}, pc::kBlockCursor, kAnchor + 2},
+      {"after Ins and Left", {"12", kIns, kLeft}, pc::kUnderlineCursor, kAnchor + 1},
+      {"after Ins and Tab", {kIns, kTab}, pc::kBlockCursor, kAnchor + 8},
+      {"after Ins and Up", {kIns, kUp}, pc::kBlockCursor, kAnchor},
+      {"after Ins and F1", {kIns, kF1}, pc::kBlockCursor, kAnchor},
+      {"after Ins and Backspace", {"12", kIns, kBackspace}, pc::kBlockCursor, kAnchor + 1},
+      {"after Ins and Del", {"12", kHome, kIns, kDel}, pc::kBlockCursor, kAnchor},
+      {"after Ins and text", {kIns, "ab"}, pc::kBlockCursor, kAnchor + 2},
+      {"after Ins and End", {"12", kIns, kEnd}, pc::kUnderlineCursor, kAnchor + 2},
+      {"after Ins and Right", {"12", kIns, kRight}, pc::kUnderlineCursor, kAnchor + 3},
+      {"after Ins and Home", {"12", kIns, kHome}, pc::kUnderlineCursor, kAnchor},
+      {"after Ins and Ctrl+Left", {"12", kIns, kCtrlLeft}, pc::kUnderlineCursor, kAnchor},
+      {"after Ins and Ctrl+Right", {"12", kIns, kCtrlRight}, pc::kUnderlineCursor,
        kAnchor + 2},
-      {"after Ins and Ctrl+End", {"12", kIns, kCtrlEnd}, platform::kUnderlineCursor, kAnchor + 2},
-      {"after Ins and Esc", {"12", kIns, kEsc}, platform::kUnderlineCursor, kAnchor},
-      {"after Ins and Ctrl+J", {"12", kIns, "\n"}, platform::kUnderlineCursor, kAnchor + 2},
+      {"after Ins and Ctrl+End", {"12", kIns, kCtrlEnd}, pc::kUnderlineCursor, kAnchor + 2},
+      {"after Ins and Esc", {"12", kIns, kEsc}, pc::kUnderlineCursor, kAnchor},
+      {"after Ins and Ctrl+J", {"12", kIns, "\n"}, pc::kUnderlineCursor, kAnchor + 2},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -301,7 +300,7 @@ TEST(LineEditor, WaitingCursorShowsTheMode) {
     play(fake, c.script);
     // The script runs out while the editor waits: the hang-up ends it there.
     EXPECT_EQ(session.edit_to_ending().kind, Ending::Kind::terminated);
-    const platform::HardwareCursor& cursor = fake.video().cursor;
+    const pc::HardwareCursor& cursor = fake.video().cursor;
     EXPECT_TRUE(cursor.visible);
     EXPECT_EQ(cursor.shape, c.shape);
     EXPECT_EQ(cursor.row, 24);

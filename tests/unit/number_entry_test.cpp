@@ -14,8 +14,8 @@
 namespace gd {
 namespace {
 
-using platform::KeyEvent;
-using namespace platform::key_codes;
+using pc::KeyEvent;
+using namespace pc::key_codes;
 using test::FakePlatform;
 using test::press;
 

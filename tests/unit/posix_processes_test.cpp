@@ -20,9 +20,9 @@ TEST(PosixProcesses, TheOwnInterpreterIsBinShWhateverShellSays) {
     block.reserve(entries.size() + 1);
     for (std::string& entry : entries) block.push_back(entry.data());
     block.push_back(nullptr);
-    const platform::PosixEnvironment posix_environment(block.data());
-    const platform::SelfPipe signals;
-    EXPECT_EQ(platform::PosixProcesses(posix_environment, signals).own_interpreter(),
+    const posix::PosixEnvironment posix_environment(block.data());
+    const posix::SelfPipe signals;
+    EXPECT_EQ(posix::PosixProcesses(posix_environment, signals).own_interpreter(),
               (platform::CommandInterpreter{"/bin/sh", "-c"}));
   }
 }

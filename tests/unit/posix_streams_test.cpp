@@ -41,7 +41,7 @@ TEST(PosixStreams, EachErrnoIsTheDeviceFailureOfItsKind) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.errno_value);
-    EXPECT_EQ(platform::device_failure_of(c.errno_value), c.failure);
+    EXPECT_EQ(posix::device_failure_of(c.errno_value), c.failure);
   }
 }
 

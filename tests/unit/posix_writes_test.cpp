@@ -19,7 +19,7 @@
 
 #include "console/posix/posix_terminal.h"
 
-namespace gd::platform {
+namespace gd::posix {
 namespace {
 
 constexpr int kAnswerTimeoutMs = 5000;
@@ -172,4 +172,4 @@ TEST(WriteWaiting, AfterATerminatingSignalWhatFitsIsStillWritten) {
 }
 
 }  // namespace
-}  // namespace gd::platform
+}  // namespace gd::posix

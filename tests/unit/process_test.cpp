@@ -33,7 +33,7 @@ bool screen_shows(const FakePlatform& fake, std::string_view text) {
 void draw_as_child(FakePlatform& fake, int row, std::string_view text) {
   int column = 1;
   for (char c : text) {
-    fake.video().put(row, column++, platform::Cell{static_cast<std::uint8_t>(c), 0x07});
+    fake.video().put(row, column++, pc::Cell{static_cast<std::uint8_t>(c), 0x07});
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(HandOver, StartResultDecidesTheErrorAfterEverythingIsTakenBack) {
     fake.calls.clear();
     fake.run_result = c.result;
     fake.cursor_after_child = CursorReport{7, 3};
-    console.screen.show_cursor(platform::kUnderlineCursor);
+    console.screen.show_cursor(pc::kUnderlineCursor);
     EXPECT_EQ(raised_by_run("ALE-BAL"), c.error);
     ASSERT_EQ(fake.calls.size(), 3u);
     EXPECT_EQ(fake.calls.back(), "take_back");

@@ -14,10 +14,10 @@
 namespace gd {
 namespace {
 
-using platform::Cell;
-using platform::Geometry;
-using platform::Renderer;
-using platform::VideoMemory;
+using pc::Cell;
+using pc::Geometry;
+using pc::VideoMemory;
+using terminal::Renderer;
 
 class Emulator {
  public:
@@ -96,7 +96,7 @@ void expect_shows(const Emulator& emulator, const VideoMemory& video, Geometry t
   for (std::size_t at = 0; at < rows.size(); ++at) {
     const int row = static_cast<int>(at) + 1;
     for (int column = 1; column <= columns; ++column) {
-      const char32_t expected = platform::unicode_of_cp437(video.at(rows[at], column).character);
+      const char32_t expected = pc::unicode_of_cp437(video.at(rows[at], column).character);
       ASSERT_EQ(emulator.glyph(row, column), expected)
           << "terminal row " << row << " (screen row " << rows[at] << ") column " << column;
     }
@@ -252,7 +252,7 @@ TEST(Renderer, APagersBodyMovesALineForAboutTheLinesBytes) {
 TEST(Renderer, ABackspaceCostsAMoveLeftAndAnErase) {
   VideoMemory video;
   write_text(video, 24, 10, "Select: 12");
-  video.cursor = {24, 20, true, platform::kUnderlineCursor};
+  video.cursor = {24, 20, true, pc::kUnderlineCursor};
   Renderer renderer;
   Emulator emulator({80, 25});
   emulator.feed(renderer.frame(video, {80, 25}));
@@ -286,7 +286,7 @@ TEST(Renderer, ASmallerTerminalShowsThePartThatFitsAndAResizeRedrawsAll) {
   VideoMemory video;
   for (int row = 1; row <= 25; ++row)
     write_text(video, row, 1, std::string(80, static_cast<char>('a' + row % 26)));
-  video.cursor = {25, 80, true, platform::kUnderlineCursor};
+  video.cursor = {25, 80, true, pc::kUnderlineCursor};
   Renderer renderer;
   Emulator small({60, 20});
   small.feed(renderer.frame(video, {60, 20}));
@@ -339,7 +339,7 @@ std::string without_bce(const std::string& bytes, std::string& rendition) {
 TEST(Renderer, WithoutBceEveryBlankCellIsLightGreyOnBlack) {
   for (const Geometry terminal : {Geometry{80, 25}, Geometry{80, 24}, Geometry{100, 30}}) {
     SCOPED_TRACE(std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows));
-    platform::TerminalCapabilities caps = platform::xterm_capabilities();
+    terminal::TerminalCapabilities caps = terminal::xterm_capabilities();
     caps.back_colour_erase = false;
     Renderer renderer(caps);
     Emulator emulator(terminal);
@@ -402,7 +402,7 @@ TEST(Renderer, TeletypeTextActsOnLineEndsAndShowsEveryOtherCodeAsItsGlyph) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(platform::teletype_text(c.text), c.bytes);
+    EXPECT_EQ(terminal::teletype_text(c.text), c.bytes);
   }
 }
 
@@ -447,17 +447,17 @@ TEST(GlyphsForTerminal, NoByteActsOnTheTerminalAndEachShowsAsItsGlyph) {
     SCOPED_TRACE(c.name);
     Emulator emulator({80, 25});
     emulator.feed("\x1b[3;1H");
-    emulator.feed(platform::glyphs_for_terminal(c.bytes));
+    emulator.feed(pc::glyphs_for_terminal(c.bytes));
     for (std::size_t i = 0; i < c.bytes.size(); ++i) {
       ASSERT_EQ(emulator.glyph(3, static_cast<int>(i) + 1),
-                platform::unicode_of_cp437(static_cast<std::uint8_t>(c.bytes[i])))
+                pc::unicode_of_cp437(static_cast<std::uint8_t>(c.bytes[i])))
           << "byte " << i;
     }
     const VTermPos cursor = emulator.cursor();
     EXPECT_EQ(cursor.row, 2);
     EXPECT_EQ(cursor.col, std::min<int>(static_cast<int>(c.bytes.size()), 79));
   }
-  EXPECT_EQ(platform::glyphs_for_terminal("a\tb\r\n"), "a\tb\r\n");
+  EXPECT_EQ(pc::glyphs_for_terminal("a\tb\r\n"), "a\tb\r\n");
 }
 
 }  // namespace
@@ -466,7 +466,7 @@ TEST(GlyphsForTerminal, NoByteActsOnTheTerminalAndEachShowsAsItsGlyph) {
 namespace gd {
 namespace {
 
-using platform::TerminalCapabilities;
+using terminal::TerminalCapabilities;
 
 // A terminal may lack any capability but cursor addressing; what it lacks is done without,
 // and the screen still comes out exact.
@@ -502,7 +502,7 @@ TEST(Renderer, ScreensAreExactWhateverCapabilitiesTheTerminalLacks) {
   for (const Case& c : cases) {
     for (const Geometry terminal : {Geometry{80, 25}, Geometry{80, 20}}) {
       SCOPED_TRACE(std::string(c.name) + " on 80x" + std::to_string(terminal.rows));
-      TerminalCapabilities caps = platform::xterm_capabilities();
+      TerminalCapabilities caps = terminal::xterm_capabilities();
       c.strip(caps);
       std::mt19937 random(27);
       VideoMemory video;
@@ -549,7 +549,7 @@ TEST(Renderer, TheViewportOfAShortTerminalHoldsTheCursorAndTheLastRowInUse) {
     VideoMemory video;
     for (int row = 1; row <= 24; ++row) write_text(video, row, 1, "row " + std::to_string(row));
     if (c.last_row_used) write_text(video, 25, 1, "row 25");
-    video.cursor = {c.cursor_row, 7, true, platform::kUnderlineCursor};
+    video.cursor = {c.cursor_row, 7, true, pc::kUnderlineCursor};
     Renderer renderer;
     Emulator emulator({80, c.terminal_rows});
     emulator.feed(renderer.frame(video, {80, c.terminal_rows}));
@@ -590,7 +590,7 @@ TEST(Renderer, TheEndingLeavesTheCursorOnABlankRow) {
     SCOPED_TRACE(c.name);
     VideoMemory video;
     for (int row : c.rows_with_text) write_text(video, row, 1, "text");
-    video.cursor = {c.cursor_row, c.cursor_column, false, platform::kUnderlineCursor};
+    video.cursor = {c.cursor_row, c.cursor_column, false, pc::kUnderlineCursor};
     Renderer renderer;
     Emulator emulator({80, 24});
     emulator.feed(renderer.frame(video, {80, 24}));
@@ -651,7 +651,7 @@ TEST(Renderer, ALineTerminalGetsTheScreenAsLines) {
 
   write_text(video, 2, 3, "title");
   write_text(video, 4, 1, "Prompt: ");
-  video.cursor = {4, 9, true, platform::kUnderlineCursor};
+  video.cursor = {4, 9, true, pc::kUnderlineCursor};
   present();
   EXPECT_EQ(paper.lines(), (std::vector<std::string>{"  title", "", "Prompt:"}));
   EXPECT_EQ(paper.column(), 8u);
@@ -667,10 +667,10 @@ TEST(Renderer, ALineTerminalGetsTheScreenAsLines) {
 
   // Enter at the bottom of the window: the window scrolls; the typed line stays as it is.
   for (int row = 5; row <= 24; ++row) write_text(video, row, 1, "r" + std::to_string(row));
-  video.cursor = {24, 4, false, platform::kUnderlineCursor};
+  video.cursor = {24, 4, false, pc::kUnderlineCursor};
   present();
   video.scroll_up(1, 24, 7);
-  video.cursor = {24, 1, false, platform::kUnderlineCursor};
+  video.cursor = {24, 1, false, pc::kUnderlineCursor};
   present();
   std::vector<std::string> lines = paper.lines();
   ASSERT_GE(lines.size(), 3u);
@@ -682,7 +682,7 @@ TEST(Renderer, ALineTerminalGetsTheScreenAsLines) {
   const std::size_t before = lines.size();
   video.blank(1, 1, 24, 80, 7);
   write_text(video, 1, 1, "new screen");
-  video.cursor = {2, 1, false, platform::kUnderlineCursor};
+  video.cursor = {2, 1, false, pc::kUnderlineCursor};
   present();
   lines = paper.lines();
   ASSERT_EQ(lines.size(), before + 1);

@@ -9,7 +9,7 @@
 namespace gd {
 namespace {
 
-using platform::Geometry;
+using pc::Geometry;
 using test::FakePlatform;
 
 class ScreenTest : public ::testing::Test {

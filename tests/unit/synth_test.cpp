@@ -22,9 +22,10 @@
 #include <vector>
 
 #include "console/audio/audio_internal.h"
+#include "console/audio/speaker.h"
 #include "console/platform/platform.h"
 
-namespace gd::platform {
+namespace gd::audio {
 namespace {
 
 TEST(StepSampleClockTest, StepsFallOnTheirExactSamples) {
@@ -339,9 +340,9 @@ TEST_F(WavPathTest, AFileThatCannotBeMadeSaysWhyAndLeavesNothing) {
 
 // Counts the steps the speaker's clock runs, and lets the test wait for a number of them.
 // Every step is called.
-class StepCounter final : public StepHandler {
+class StepCounter final : public platform::StepHandler {
  public:
-  StepOutcome on_step(std::uint32_t passed) override {
+  platform::StepOutcome on_step(std::uint32_t passed) override {
     {
       const std::lock_guard hold(lock);
       steps += static_cast<int>(passed);
@@ -485,17 +486,17 @@ class FakeTime {
 
 // Plays a scripted tone list as the tone player would: a pitch at step 1, the next where a
 // tone's count runs out, the stop after the last; the steps of a tone between are quiet.
-class ScriptedHandler final : public StepHandler {
+class ScriptedHandler final : public platform::StepHandler {
  public:
   explicit ScriptedHandler(std::vector<std::pair<int, std::uint16_t>> tones_)
       : tones(std::move(tones_)) {}
-  StepOutcome on_step(std::uint32_t passed) override {
-    StepOutcome outcome{.sound = StepOutcome::Sound::stop};
+  platform::StepOutcome on_step(std::uint32_t passed) override {
+    platform::StepOutcome outcome{.sound = platform::StepOutcome::Sound::stop};
     {
       const std::lock_guard hold(lock);
       step += static_cast<int>(passed);
       if (next_tone < tones.size()) {
-        outcome = {.sound = StepOutcome::Sound::pitch,
+        outcome = {.sound = platform::StepOutcome::Sound::pitch,
                    .divisor = tones[next_tone].second,
                    .quiet_steps = static_cast<std::uint32_t>(tones[next_tone].first - 1)};
       }
@@ -739,7 +740,7 @@ struct HeldDeviceClock {
 
   FakeTime time;
   std::shared_ptr<HeldDevice::Calls> calls = std::make_shared<HeldDevice::Calls>();
-  std::unique_ptr<Speaker> clock;
+  std::unique_ptr<platform::Speaker> clock;
 };
 
 // A device that blocks in open or in write: the flow's calls go on meanwhile, the steps come
@@ -840,7 +841,7 @@ TEST_F(WavPathTest, ACaptureLongerThanAWavFileHoldsStopsWithANote) {
   EXPECT_EQ(later.count(), 58);
 }
 
-class EntriesOf final : public Environment {
+class EntriesOf final : public platform::Environment {
  public:
   explicit EntriesOf(std::vector<std::string> all_) : all(std::move(all_)) {}
   const std::vector<std::string>& entries() const override { return all; }
@@ -885,4 +886,4 @@ TEST_F(WavPathTest, AnEmptyAudioFileSettingIsNoCapture) {
 }
 
 }  // namespace
-}  // namespace gd::platform
+}  // namespace gd::audio

@@ -19,10 +19,10 @@
 
 namespace {
 
-using gd::platform::KeyEvent;
-using gd::platform::KeyId;
-using gd::platform::PcKey;
-using namespace gd::platform::key_codes;
+using gd::pc::KeyEvent;
+using gd::pc::KeyId;
+using gd::pc::PcKey;
+using namespace gd::pc::key_codes;
 using gd::teams::Page;
 using gd::teams::PageKey;
 using gd::test::extended;
@@ -226,18 +226,18 @@ TEST(TeamPages, GameLinesNameTheDayTheSideTheOpponentAndTheTime) {
 
 TEST(TeamPages, DrawingFillsTheWholeScreenInLightGreyAndHidesTheCursor) {
   const Page page = gd::teams::pages_of(orioles()).front();
-  gd::platform::VideoMemory video(gd::platform::Geometry{40, 25});
+  gd::pc::VideoMemory video(gd::pc::Geometry{40, 25});
   video.put(3, 5, {'X', 0x1F});  // left over from before: must go
   video.cursor.visible = true;
   gd::teams::draw_page(page, video);
-  ASSERT_EQ(video.geometry(), (gd::platform::Geometry{80, 25}));
+  ASSERT_EQ(video.geometry(), (gd::pc::Geometry{80, 25}));
   for (int row = 1; row <= 25; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
     std::string expected = page.rows[static_cast<std::size_t>(row - 1)];
     expected.resize(80, ' ');
     EXPECT_EQ(video.row_text(row), expected);
     for (int column = 1; column <= 80; ++column) {
-      ASSERT_EQ(video.at(row, column).attribute, gd::platform::kNormalAttribute);
+      ASSERT_EQ(video.at(row, column).attribute, gd::pc::kNormalAttribute);
     }
   }
   EXPECT_FALSE(video.cursor.visible);
@@ -316,7 +316,7 @@ TEST(TeamPageKeys, TheFirstAndLastPagesAreTheEnds) {
 class PageRecorder final : public gd::platform::Keyboard {
  public:
   explicit PageRecorder(FakePlatform& fake) : fake_(fake) {}
-  void set_hook(gd::platform::KeyHook* hook) override { fake_.set_hook(hook); }
+  void set_hook(gd::pc::KeyHook* hook) override { fake_.set_hook(hook); }
   void pump() override { fake_.pump(); }
   std::optional<PcKey> peek_key() override { return fake_.peek_key(); }
   std::optional<PcKey> take_key() override { return fake_.take_key(); }
@@ -324,7 +324,7 @@ class PageRecorder final : public gd::platform::Keyboard {
   void wait() override {
     const std::string header = fake_.trimmed_row(2);
     shown.push_back(header.substr(header.rfind("Page ") + 5));
-    const gd::platform::VideoMemory& video = fake_.video();
+    const gd::pc::VideoMemory& video = fake_.video();
     sizes.push_back(video.geometry());
     key_lines.push_back(fake_.trimmed_row(video.geometry().rows));
     if (const auto resize = resize_at_wait.find(shown.size()); resize != resize_at_wait.end()) {
@@ -335,10 +335,10 @@ class PageRecorder final : public gd::platform::Keyboard {
   int termination_signal() const override { return fake_.termination_signal(); }
 
   std::vector<std::string> shown;
-  std::vector<gd::platform::Geometry> sizes;
+  std::vector<gd::pc::Geometry> sizes;
   std::vector<std::string> key_lines;  // the last row of each frame
   // The terminal takes this size during the n-th wait (1 the first).
-  std::map<std::size_t, gd::platform::Geometry> resize_at_wait;
+  std::map<std::size_t, gd::pc::Geometry> resize_at_wait;
 
  private:
   FakePlatform& fake_;
@@ -416,15 +416,14 @@ TEST(TeamViewer, EachEndingLeavesTheScreenClearAndGivesTheTerminalBack) {
 // Pages as tall as the terminal, laid out anew when it changes, at the game shown before.
 TEST(TeamViewer, AResizeLaysThePagesOutForTheNewSize) {
   Viewer v;
-  v.fake.terminal_size = gd::platform::Geometry{80, 24};
-  v.recorder.resize_at_wait = {{3, gd::platform::Geometry{40, 25}},
-                               {4, gd::platform::Geometry{100, 30}}};
+  v.fake.terminal_size = gd::pc::Geometry{80, 24};
+  v.recorder.resize_at_wait = {{3, gd::pc::Geometry{40, 25}}, {4, gd::pc::Geometry{100, 30}}};
   for (int i = 0; i < 2; ++i) v.fake.then_keys({extended(kScanPageDown)});
   v.fake.then_keys({});  // the resize's wake-up
   v.fake.then_keys({});
   v.fake.then_keys({press('q', kScanQ)});
   EXPECT_EQ(v.run(), 0);
-  using gd::platform::Geometry;
+  using gd::pc::Geometry;
   EXPECT_EQ(v.recorder.sizes,
             (std::vector<Geometry>{{80, 24}, {80, 24}, {80, 24}, {40, 25}, {80, 30}}));
   const gd::teams::Schedule at_80x24(orioles(), gd::teams::Layout{80, 24});

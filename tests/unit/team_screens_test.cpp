@@ -12,7 +12,7 @@
 
 namespace {
 
-using gd::platform::Geometry;
+using gd::pc::Geometry;
 using gd::teams::Layout;
 using gd::teams::Page;
 using gd::teams::PageKey;

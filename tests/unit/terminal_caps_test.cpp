@@ -12,7 +12,7 @@
 
 #include "console/terminal/terminal_caps.h"
 
-namespace gd::platform {
+namespace gd::terminal {
 namespace {
 
 // The descriptions in the terminfo database: which terminals get lines, which their own
@@ -199,4 +199,4 @@ TEST_F(CompiledEntries, ErasingColoursAndTheCursorQueryComeFromTheEntry) {
 }
 
 }  // namespace
-}  // namespace gd::platform
+}  // namespace gd::terminal

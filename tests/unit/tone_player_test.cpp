@@ -355,7 +355,7 @@ class CountingSpeaker final : public platform::Speaker, platform::StepHandler {
 };
 
 TEST(TonePlayerThreadTest, TonesOnAClockThreadKeepTheirOrderAndLengths) {
-  auto clock = platform::make_silent_speaker(std::chrono::microseconds(20));
+  auto clock = audio::make_silent_speaker(std::chrono::microseconds(20));
   CountingSpeaker speaker(*clock);
   test::BlockingWaker waker;
   TonePlayer player{speaker, waker, [&] { waker.block(); }};
@@ -389,7 +389,7 @@ TEST(TonePlayerThreadTest, TonesOnAClockThreadKeepTheirOrderAndLengths) {
 struct NoThreads {
   std::chrono::steady_clock::time_point now{};
   int refused = 0;
-  platform::ClockServices services() {
+  audio::ClockServices services() {
     return {
         [this](const std::function<void()>&) -> std::thread {
           ++refused;
@@ -404,8 +404,8 @@ struct NoThreads {
 // times they have on a clock thread.
 TEST(TonePlayerWithoutThreadsTest, TheFlowsWaitsRunTheStepsOnTheirTimes) {
   NoThreads system;
-  const platform::StepPeriod period = std::chrono::milliseconds(2);
-  auto clock = platform::make_silent_speaker(period, system.services());
+  const audio::StepPeriod period = std::chrono::milliseconds(2);
+  auto clock = audio::make_silent_speaker(period, system.services());
   CountingSpeaker speaker(*clock);
   FakeWaker waker;
   TonePlayer player{speaker, waker, [&] {

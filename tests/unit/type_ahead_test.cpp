@@ -10,7 +10,7 @@
 
 namespace {
 
-using gd::platform::undo_input_translation;
+using gd::posix::undo_input_translation;
 
 TEST(TypeAhead, CarriageReturnAndLineFeedComeBackAsTyped) {
   struct Case {

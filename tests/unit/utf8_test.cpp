@@ -7,7 +7,7 @@
 
 #include "console/pc/utf8.h"
 
-namespace gd::platform {
+namespace gd::pc {
 namespace {
 
 struct Case {
@@ -74,4 +74,4 @@ TEST(Utf8, EncodesEachLengthAtItsLimits) {
 }
 
 }  // namespace
-}  // namespace gd::platform
+}  // namespace gd::pc

@@ -9,7 +9,7 @@
 
 #include "web/web_canvas.h"
 
-namespace gd::platform {
+namespace gd::web {
 namespace {
 
 constexpr std::uint32_t kBlack = 0xFF000000u;
@@ -31,15 +31,15 @@ class Canvas : public testing::Test {
     return pixels[static_cast<std::size_t>(index)];
   }
 
-  VideoMemory video;
+  pc::VideoMemory video;
   std::vector<std::uint8_t> glyphs;
   std::vector<std::uint32_t> pixels;
 };
 
 TEST_F(Canvas, CellsArePaintedWithTheGlyphInTheAttributesColours) {
-  video.put(2, 3, Cell{'A', kNormalAttribute});
-  video.put(25, 80, Cell{'A', 0x1E});
-  video.put(1, 1, Cell{0xDB, kNormalAttribute});
+  video.put(2, 3, pc::Cell{'A', pc::kNormalAttribute});
+  video.put(25, 80, pc::Cell{'A', 0x1E});
+  video.put(1, 1, pc::Cell{0xDB, pc::kNormalAttribute});
   paint_cells(video, glyphs, pixels);
 
   struct Case {
@@ -69,11 +69,11 @@ TEST_F(Canvas, TooSmallAPictureIsLeftAlone) {
 }
 
 TEST(ScreenText, RowsInFullWithThePcsCharacters) {
-  VideoMemory video;
-  video.put(1, 1, Cell{0x01, kNormalAttribute});  // the smiling face
-  video.put(1, 2, Cell{0xB0, kNormalAttribute});  // light shade
-  video.put(25, 80, Cell{'Z', kNormalAttribute});
-  video.put(3, 5, Cell{0, kNormalAttribute});  // a blank on the PC
+  pc::VideoMemory video;
+  video.put(1, 1, pc::Cell{0x01, pc::kNormalAttribute});  // the smiling face
+  video.put(1, 2, pc::Cell{0xB0, pc::kNormalAttribute});  // light shade
+  video.put(25, 80, pc::Cell{'Z', pc::kNormalAttribute});
+  video.put(3, 5, pc::Cell{0, pc::kNormalAttribute});  // a blank on the PC
   const std::string text = screen_text(video);
 
   std::vector<std::string> rows;
@@ -133,4 +133,4 @@ TEST(PageText, Utf8BecomesCodePage437AndWhatThePcHasNotIsLeftOut) {
 }
 
 }  // namespace
-}  // namespace gd::platform
+}  // namespace gd::web

@@ -13,11 +13,14 @@
 #include "console/terminal/key_decoder.h"
 #include "web/web_keys.h"
 
-namespace gd::platform {
+namespace gd::pc {
 
 // In key_decoder_test.cpp.
 void PrintTo(const KeyEvent& event, std::ostream* os);
 
+}  // namespace gd::pc
+
+namespace gd::web {
 namespace {
 
 using Type = BrowserKey::Type;
@@ -33,25 +36,25 @@ BrowserKey typed(std::string_view code, std::string_view key, std::string_view m
   return browser(code, mods, Type::press, key);
 }
 
-KeyEvent event(KeyId id, std::string_view mods, std::optional<PcKey> buffered,
-               bool release = false) {
+pc::KeyEvent event(pc::KeyId id, std::string_view mods, std::optional<pc::PcKey> buffered,
+                   bool release = false) {
   const auto has = [&](char letter) { return mods.find(letter) != std::string_view::npos; };
-  return KeyEvent{.id = id,
-                  .release = release,
-                  .shift = has('s'),
-                  .ctrl = has('c'),
-                  .alt = has('a'),
-                  .buffered = buffered};
+  return pc::KeyEvent{.id = id,
+                      .release = release,
+                      .shift = has('s'),
+                      .ctrl = has('c'),
+                      .alt = has('a'),
+                      .buffered = buffered};
 }
-KeyEvent key(std::uint8_t character, std::uint8_t scan, std::string_view mods = "") {
-  return event(KeyId::other, mods, PcKey{character, scan});
+pc::KeyEvent key(std::uint8_t character, std::uint8_t scan, std::string_view mods = "") {
+  return event(pc::KeyId::other, mods, pc::PcKey{character, scan});
 }
-KeyEvent ext(std::uint8_t scan, std::string_view mods = "") { return key(0, scan, mods); }
+pc::KeyEvent ext(std::uint8_t scan, std::string_view mods = "") { return key(0, scan, mods); }
 
-std::vector<Decoded> decoded(const BrowserKey& pressed) {
+std::vector<terminal::Decoded> decoded(const BrowserKey& pressed) {
   const std::string sequence = kitty_sequence_of(pressed);
-  std::vector<Decoded> out;
-  KeyDecoder decoder;
+  std::vector<terminal::Decoded> out;
+  terminal::KeyDecoder decoder;
   decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()),
                out);
   EXPECT_FALSE(decoder.pending()) << "the sequence was not whole: " << sequence.substr(1);
@@ -60,16 +63,16 @@ std::vector<Decoded> decoded(const BrowserKey& pressed) {
 
 struct Case {
   BrowserKey pressed;
-  KeyEvent expected;
+  pc::KeyEvent expected;
 };
 
 void expect_cases(std::span<const Case> cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.pressed.code) + " " + kitty_sequence_of(c.pressed).substr(1));
-    const std::vector<Decoded> out = decoded(c.pressed);
+    const std::vector<terminal::Decoded> out = decoded(c.pressed);
     ASSERT_EQ(out.size(), 1u);
-    ASSERT_TRUE(std::holds_alternative<KeyEvent>(out[0]));
-    EXPECT_EQ(std::get<KeyEvent>(out[0]), c.expected);
+    ASSERT_TRUE(std::holds_alternative<pc::KeyEvent>(out[0]));
+    EXPECT_EQ(std::get<pc::KeyEvent>(out[0]), c.expected);
   }
 }
 
@@ -88,7 +91,7 @@ TEST(WebKeys, TextKeysFollowTheUsLayoutShiftAndCapsLock) {
       {browser("Slash"), key('/', 0x35)},
       {browser("Space"), key(' ', 0x39)},
       {browser("KeyA", "", Type::repeat), key('a', 0x1E)},
-      {browser("KeyA", "", Type::release), event(KeyId::other, "", std::nullopt, true)},
+      {browser("KeyA", "", Type::release), event(pc::KeyId::other, "", std::nullopt, true)},
   };
   expect_cases(cases);
 }
@@ -124,7 +127,7 @@ TEST(WebKeys, FunctionCursorAndEditingKeys) {
       {browser("PageUp"), ext(0x49)},
       {browser("PageDown"), ext(0x51)},
       {browser("Delete"), ext(0x53)},
-      {browser("Insert"), event(KeyId::insert, "", PcKey{0, 0x52})},
+      {browser("Insert"), event(pc::KeyId::insert, "", pc::PcKey{0, 0x52})},
       {browser("Enter"), key(0x0D, 0x1C)},
       {browser("Enter", "c"), key(0x0A, 0x1C, "c")},
       {browser("NumpadEnter"), key(0x0D, 0x1C)},
@@ -141,7 +144,7 @@ TEST(WebKeys, TheKeypadFollowsNumLock) {
       {browser("Numpad7", "N"), key('7', 0x47)},
       {browser("Numpad7"), ext(0x47)},  // Home
       {browser("Numpad0", "N"), key('0', 0x52)},
-      {browser("Numpad0"), event(KeyId::insert, "", PcKey{0, 0x52})},
+      {browser("Numpad0"), event(pc::KeyId::insert, "", pc::PcKey{0, 0x52})},
       {browser("Numpad5"), ext(0x4C)},  // the centre key
       {browser("NumpadDecimal", "N"), key('.', 0x53)},
       {browser("NumpadDecimal"), ext(0x53)},  // Del
@@ -153,31 +156,32 @@ TEST(WebKeys, TheKeypadFollowsNumLock) {
 
 TEST(WebKeys, TheInterruptionKeysAndTheirChords) {
   const Case cases[] = {
-      {browser("Pause", "c"), event(KeyId::scroll_lock, "c", std::nullopt)},  // Break
-      {browser("ScrollLock", "c"), event(KeyId::scroll_lock, "c", std::nullopt)},
-      {browser("Backslash", "c"), event(KeyId::scroll_lock, "c", std::nullopt)},
-      {browser("NumLock", "c"), event(KeyId::num_lock, "c", std::nullopt)},
-      {browser("BracketRight", "c"), event(KeyId::num_lock, "c", std::nullopt)},
-      {browser("PrintScreen", "c"), event(KeyId::print_screen, "c", PcKey{0, 0x72})},
-      {browser("Digit6", "sc"), event(KeyId::print_screen, "sc", PcKey{0, 0x72})},
-      {browser("Pause"), event(KeyId::pause, "", std::nullopt)},
-      {browser("Pause", "", Type::release), event(KeyId::pause, "", std::nullopt, true)},
-      {browser("NumLock", "c", Type::release), event(KeyId::num_lock, "c", std::nullopt, true)},
+      {browser("Pause", "c"), event(pc::KeyId::scroll_lock, "c", std::nullopt)},  // Break
+      {browser("ScrollLock", "c"), event(pc::KeyId::scroll_lock, "c", std::nullopt)},
+      {browser("Backslash", "c"), event(pc::KeyId::scroll_lock, "c", std::nullopt)},
+      {browser("NumLock", "c"), event(pc::KeyId::num_lock, "c", std::nullopt)},
+      {browser("BracketRight", "c"), event(pc::KeyId::num_lock, "c", std::nullopt)},
+      {browser("PrintScreen", "c"), event(pc::KeyId::print_screen, "c", pc::PcKey{0, 0x72})},
+      {browser("Digit6", "sc"), event(pc::KeyId::print_screen, "sc", pc::PcKey{0, 0x72})},
+      {browser("Pause"), event(pc::KeyId::pause, "", std::nullopt)},
+      {browser("Pause", "", Type::release), event(pc::KeyId::pause, "", std::nullopt, true)},
+      {browser("NumLock", "c", Type::release), event(pc::KeyId::num_lock, "c", std::nullopt, true)},
   };
   expect_cases(cases);
 }
 
 TEST(WebKeys, ModifierAndLockKeysAlone) {
   const Case cases[] = {
-      {browser("ShiftLeft", "s"), event(KeyId::left_shift, "s", std::nullopt)},
-      {browser("ShiftRight", "s"), event(KeyId::right_shift, "s", std::nullopt)},
-      {browser("ControlLeft", "c"), event(KeyId::ctrl, "c", std::nullopt)},
-      {browser("ControlRight", "c"), event(KeyId::ctrl, "c", std::nullopt)},
-      {browser("AltLeft", "a"), event(KeyId::alt, "a", std::nullopt)},
-      {browser("AltRight", "a"), event(KeyId::alt, "a", std::nullopt)},
-      {browser("CapsLock", "C"), event(KeyId::caps_lock, "", std::nullopt)},
-      {browser("ScrollLock"), event(KeyId::scroll_lock, "", std::nullopt)},
-      {browser("ShiftLeft", "", Type::release), event(KeyId::left_shift, "", std::nullopt, true)},
+      {browser("ShiftLeft", "s"), event(pc::KeyId::left_shift, "s", std::nullopt)},
+      {browser("ShiftRight", "s"), event(pc::KeyId::right_shift, "s", std::nullopt)},
+      {browser("ControlLeft", "c"), event(pc::KeyId::ctrl, "c", std::nullopt)},
+      {browser("ControlRight", "c"), event(pc::KeyId::ctrl, "c", std::nullopt)},
+      {browser("AltLeft", "a"), event(pc::KeyId::alt, "a", std::nullopt)},
+      {browser("AltRight", "a"), event(pc::KeyId::alt, "a", std::nullopt)},
+      {browser("CapsLock", "C"), event(pc::KeyId::caps_lock, "", std::nullopt)},
+      {browser("ScrollLock"), event(pc::KeyId::scroll_lock, "", std::nullopt)},
+      {browser("ShiftLeft", "", Type::release),
+       event(pc::KeyId::left_shift, "", std::nullopt, true)},
   };
   expect_cases(cases);
 }
@@ -224,18 +228,18 @@ TEST(WebKeys, ChordsAreKeysByPositionAndLettersByTheLayout) {
       {typed("KeyQ", "a", "c"), key(0x01, 0x1E, "c")},  // French Ctrl+A
       {typed("KeyY", "z", "c"), key(0x1A, 0x2C, "c")},  // German Ctrl+Z
       {typed("KeyQ", "a", "a"), ext(0x1E, "a")},        // French Alt+A
-      {typed("Digit4", "'", "c"), event(KeyId::scroll_lock, "c", std::nullopt)},  // Break
-      {typed("Digit5", "(", "c"), event(KeyId::num_lock, "c", std::nullopt)},     // Pause
-      {typed("Digit6", "-", "c"), event(KeyId::print_screen, "c", PcKey{0, 0x72})},
-      {typed("Backslash", "#", "c"), event(KeyId::scroll_lock, "c", std::nullopt)},
-      {typed("BracketRight", "+", "c"), event(KeyId::num_lock, "c", std::nullopt)},
+      {typed("Digit4", "'", "c"), event(pc::KeyId::scroll_lock, "c", std::nullopt)},  // Break
+      {typed("Digit5", "(", "c"), event(pc::KeyId::num_lock, "c", std::nullopt)},     // Pause
+      {typed("Digit6", "-", "c"), event(pc::KeyId::print_screen, "c", pc::PcKey{0, 0x72})},
+      {typed("Backslash", "#", "c"), event(pc::KeyId::scroll_lock, "c", std::nullopt)},
+      {typed("BracketRight", "+", "c"), event(pc::KeyId::num_lock, "c", std::nullopt)},
       {typed("KeyT", "t", "a"), key(0x14, 0x14, "c")},  // Alt+T stands for Ctrl+T
       {typed("KeyT", "t", "c"), key(0x14, 0x14, "c")},
-      {browser("Digit5", "", Type::release, "("), event(KeyId::other, "", std::nullopt, true)},
+      {browser("Digit5", "", Type::release, "("), event(pc::KeyId::other, "", std::nullopt, true)},
   };
   // clang-format on
   expect_cases(cases);
 }
 
 }  // namespace
-}  // namespace gd::platform
+}  // namespace gd::web

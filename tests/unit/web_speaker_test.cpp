@@ -16,7 +16,7 @@
 #include "console/sound/sound.h"
 #include "web/web_speaker.h"
 
-namespace gd::platform {
+namespace gd::web {
 namespace {
 
 constexpr double kStep = PageSpeaker::kStepSeconds;
@@ -50,7 +50,7 @@ class FakePage final : public PageAudio {
   std::vector<Pitch> pitches;
 };
 
-class FlagWaker final : public Waker {
+class FlagWaker final : public platform::Waker {
  public:
   void wake() override { woken = true; }
   bool woken = false;
@@ -98,8 +98,8 @@ void expect_pitches(const std::vector<Pitch>& found, const std::vector<Pitch>& e
 double at_step(std::int64_t step) { return kAudioStart + static_cast<double>(step) * kStep; }
 
 TEST_F(PageTones, TheWrongEntryTonesAreOneRunOnExactStepsWhateverTheLookAhead) {
-  const double k75 = Speaker::kTimerInputHz / 15909;
-  const double k200 = Speaker::kTimerInputHz / 5965;
+  const double k75 = platform::Speaker::kTimerInputHz / 15909;
+  const double k200 = platform::Speaker::kTimerInputHz / 5965;
   // Shown, hidden (timers a second apart), none at all.
   for (const double ahead : {0.05, 1.5, 0.0}) {
     SCOPED_TRACE("look-ahead " + std::to_string(ahead));
@@ -123,15 +123,16 @@ TEST_F(PageTones, TheWrongEntryTonesAreOneRunOnExactStepsWhateverTheLookAhead) {
 TEST_F(PageTones, TheRunIsTimedFromItsStartOnTheAudioClock) {
   sound(175, 2.0f);
   wait_for_silence();
-  expect_pitches(page.pitches,
-                 {{at_step(1), Speaker::kTimerInputHz / 6818, 1}, {at_step(67), 0.0, 67}});
+  expect_pitches(page.pitches, {{at_step(1), platform::Speaker::kTimerInputHz / 6818, 1},
+                                {at_step(67), 0.0, 67}});
 }
 
 TEST_F(PageTones, BeforeTheFirstKeyTheStepsRunSilently) {
   page.has_audio = false;
   sound(175, 2.0f);
   wait_for_silence();
-  expect_pitches(page.pitches, {{-1.0, Speaker::kTimerInputHz / 6818, 1}, {-1.0, 0.0, 67}});
+  expect_pitches(page.pitches,
+                 {{-1.0, platform::Speaker::kTimerInputHz / 6818, 1}, {-1.0, 0.0, 67}});
 }
 
 TEST_F(PageTones, AStopFromTheProgramSilencesAtOnce) {
@@ -148,7 +149,7 @@ TEST_F(PageTones, AStopFromTheProgramSilencesAtOnce) {
 }
 
 TEST_F(PageTones, ATonePastTheStepClockButStillHeardIsFollowedNotOverlapped) {
-  const double k175 = Speaker::kTimerInputHz / 6818;
+  const double k175 = platform::Speaker::kTimerInputHz / 6818;
   sound(175, 2.0f);
   wait_for_silence();
   // The step clock is done, the tone still sounds for about a look-ahead.
@@ -202,4 +203,4 @@ TEST_F(PageTones, TheSleepEndsALookAheadBeforeTheNextStep) {
 }
 
 }  // namespace
-}  // namespace gd::platform
+}  // namespace gd::web

@@ -100,7 +100,7 @@ std::string replay(const std::string& program, const std::string& sequence) {
   std::ifstream file(printer, std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
-  out << ", \"printout\": " << quoted(gd::platform::printer_text(bytes.str())) << "}";
+  out << ", \"printout\": " << quoted(gd::web::printer_text(bytes.str())) << "}";
   std::filesystem::remove(printer);
   return out.str();
 }
