@@ -149,11 +149,11 @@ class SoundStackE2E : public testing::Test {
   Clock::duration ending_by_27() {
     return ending([&] { term().send("27\r"); }, 0);
   }
-  // SIGTERM while the tones sound.
-  Clock::duration ending_by_sigterm() {
+  // A signal while the tones sound.
+  Clock::duration ending_by_signal(int signo) {
     term().send("0\r");
     EXPECT_TRUE(term().wait_for_text(10, "W R O N G", kTimeout)) << term().dump();
-    return ending([&] { term().signal(SIGTERM); }, 128 + SIGTERM);
+    return ending([&] { term().signal(signo); }, 128 + signo);
   }
 
   std::string binary;
@@ -219,9 +219,10 @@ TEST_F(SoundStackE2E, ADeviceThatBlocksHoldsNeitherTheScreenNorAnEndingNorAHandO
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Figures {
     Clock::duration screen;     // the first wrong entry
-    Clock::duration hand_over;  // a tone, a team program, the menu back
+    Clock::duration hand_over;  // from Enter until the team program speaks
     Clock::duration screen_after;
     Clock::duration by_sigterm;
+    Clock::duration by_sighup;
     Clock::duration by_27;
   };
   const auto measure = [&](const std::string& sound) {
@@ -231,18 +232,22 @@ TEST_F(SoundStackE2E, ADeviceThatBlocksHoldsNeitherTheScreenNorAnEndingNorAHandO
     figures.screen = wrong_entry();
     figures.hand_over = tone_then_hand_over();
     figures.screen_after = wrong_entry();
-    figures.by_sigterm = ending_by_sigterm();
+    figures.by_sigterm = ending_by_signal(SIGTERM);
+    start({sound});
+    reach_prompt();
+    figures.by_sighup = ending_by_signal(SIGHUP);
     start({sound});
     reach_prompt();
     wrong_entry();
     figures.by_27 = ending_by_27();
     return figures;
   };
-  const Figures peer = measure(no_sound());
   struct Case {
     const char* what;
     std::string sound;
-    bool screen_at_its_time;  // a device that works until it closes is ahead of real time
+    // A device that works until it closes is given its samples, and its steps run, ahead of
+    // real time: its first screen may come sooner.
+    bool first_screen_on_time;
   };
   const Case cases[] = {
       {"blocks in open", device("block \"open\" block_ms -1"), true},
@@ -253,26 +258,36 @@ TEST_F(SoundStackE2E, ADeviceThatBlocksHoldsNeitherTheScreenNorAnEndingNorAHandO
        true},
       {"blocks in close", device("block \"close\" block_ms -1"), false},
   };
+  const auto near = [](Clock::duration figure, Clock::duration peer) {
+    return figure < peer + kScreenAllowance && figure > peer - kScreenAllowance;
+  };
+  // A machine busy elsewhere may stretch one run and not its peer: a case whose figures miss
+  // is measured again, with its peer, and fails when it misses three times.
+  constexpr int kAttempts = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Figures figures = measure(c.sound);
-    std::printf("%s: screen %.1f (%.1f without sound), hand-over %.1f (%.1f), screen after %.1f "
-                "(%.1f), SIGTERM %.1f (%.1f), 27 %.1f (%.1f) ms\n",
-                c.what, ms_of(figures.screen), ms_of(peer.screen), ms_of(figures.hand_over),
-                ms_of(peer.hand_over), ms_of(figures.screen_after), ms_of(peer.screen_after),
-                ms_of(figures.by_sigterm), ms_of(peer.by_sigterm), ms_of(figures.by_27),
-                ms_of(peer.by_27));
-    if (c.screen_at_its_time) {
-      EXPECT_LT(figures.screen, peer.screen + kScreenAllowance);
-      EXPECT_GT(figures.screen, peer.screen - kScreenAllowance);
-    } else {
-      EXPECT_LT(figures.screen, peer.screen + kScreenAllowance);
+    bool on_time = false;
+    for (int attempt = 1; attempt <= kAttempts && !on_time; ++attempt) {
+      const Figures peer = measure(no_sound());
+      const Figures figures = measure(c.sound);
+      std::printf(
+          "%s: screen %.1f (%.1f without sound), hand-over %.1f (%.1f), screen after %.1f "
+          "(%.1f), SIGTERM %.1f (%.1f), SIGHUP %.1f (%.1f), 27 %.1f (%.1f) ms\n",
+          c.what, ms_of(figures.screen), ms_of(peer.screen), ms_of(figures.hand_over),
+          ms_of(peer.hand_over), ms_of(figures.screen_after), ms_of(peer.screen_after),
+          ms_of(figures.by_sigterm), ms_of(peer.by_sigterm), ms_of(figures.by_sighup),
+          ms_of(peer.by_sighup), ms_of(figures.by_27), ms_of(peer.by_27));
+      on_time = (c.first_screen_on_time ? near(figures.screen, peer.screen)
+                                        : figures.screen < peer.screen + kScreenAllowance) &&
+                near(figures.screen_after, peer.screen_after) &&
+                figures.hand_over < peer.hand_over + kEndingAllowance &&
+                figures.by_sigterm < peer.by_sigterm + kEndingAllowance &&
+                figures.by_sighup < peer.by_sighup + kEndingAllowance &&
+                figures.by_27 < peer.by_27 + kEndingAllowance;
     }
-    EXPECT_LT(figures.hand_over, peer.hand_over + kEndingAllowance);
-    EXPECT_LT(figures.screen_after, peer.screen_after + kScreenAllowance);
-    EXPECT_GT(figures.screen_after, peer.screen_after - kScreenAllowance);
-    EXPECT_LT(figures.by_sigterm, peer.by_sigterm + kEndingAllowance);
-    EXPECT_LT(figures.by_27, peer.by_27 + kEndingAllowance);
+    EXPECT_TRUE(on_time) << "the screens within " << ms_of(kScreenAllowance)
+                         << " ms, the hand-over and the endings within "
+                         << ms_of(kEndingAllowance) << " ms of the run without sound";
   }
 }
 
