@@ -67,7 +67,14 @@ class SoundStackE2E : public testing::Test {
   }
   void TearDown() override {
     term_.reset();
-    if (!dir.empty()) fs::remove_all(dir);
+    if (dir.empty()) return;
+    // Sanitizer reports of every run, the team programs' included.
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().filename().string().starts_with("san.")) {
+        ADD_FAILURE() << read_file(entry.path());
+      }
+    }
+    fs::remove_all(dir);
   }
 
   // A configuration of the sound library whose default device is the test plug-in with
@@ -91,6 +98,11 @@ class SoundStackE2E : public testing::Test {
     options.env = extra;
     options.env.push_back("HOME=" + (dir / "home").string());
     options.env.push_back("COMSPEC=" + interpreter.string());
+    // Into files: standard error may be quiet while the device is open.
+    options.env.push_back("ASAN_OPTIONS=log_path=" + (dir / "san").string());
+    options.env.push_back("UBSAN_OPTIONS=print_stacktrace=1:log_path=" + (dir / "san").string());
+    // ThreadSanitizer would wait a second at the exit for a thread left in the device.
+    options.env.push_back("TSAN_OPTIONS=atexit_sleep_ms=0:log_path=" + (dir / "san").string());
     for (const std::string& entry : plain_environment()) options.env.push_back(entry);
     term_ = std::make_unique<TerminalHarness>(binary, options);
   }
