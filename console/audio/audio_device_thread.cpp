@@ -193,7 +193,8 @@ class ThreadedSink final : public Sink {
     // What does not fit would come late: it is left out, as a full device buffer does.
     const std::size_t room = kWaitingSamples - std::min(kWaitingSamples, shared->waiting.size());
     const std::size_t taken = std::min(room, samples.size());
-    shared->waiting.insert(shared->waiting.end(), samples.begin(), samples.begin() + taken);
+    const auto kept = samples.first(taken);
+    shared->waiting.insert(shared->waiting.end(), kept.begin(), kept.end());
     shared->wake.notify_all();
     return true;
   }
