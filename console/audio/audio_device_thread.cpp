@@ -77,12 +77,14 @@ void serve(const std::shared_ptr<Shared>& shared_ptr) {
   Shared& shared = *shared_ptr;
   std::unique_lock hold(shared.lock);
   const auto until_closed = shared.limits.give_back;
-  const bool opened =
-      device_call(shared, hold, shared.limits.open, [](Device& device) { return device.open(); });
+  // Given back before the thread came to it (a tone cut short by a hand-over): not opened.
+  const bool tried = !shared.want_close;
+  const bool opened = tried && device_call(shared, hold, shared.limits.open,
+                                           [](Device& device) { return device.open(); });
   // Samples made while it opened are past: the device begins at real time.
   shared.waiting.clear();
   shared.opened = opened;
-  shared.failed = !opened;
+  shared.failed = tried && !opened;
   std::vector<std::int16_t> chunk;
   chunk.reserve(kChunkSamples);
   while (opened && !shared.want_close && !shared.given_up) {

@@ -806,6 +806,8 @@ TEST(DeviceThreadTest, GivingBackWaitsForTheCloseOnlyUpToItsLimit) {
       StepCounter steps;
       std::chrono::steady_clock::duration since_start{};
       device.clock->start(steps);
+      // A device given back before its thread came to open it is not opened at all.
+      if (run == 0 || !blocks) device.calls->wait_until_entered("open", run + 1);
       device.run_until(steps, since_start, 50ms);
       device.clock->stop();
       device.clock->close();
