@@ -40,11 +40,14 @@ constexpr std::chrono::milliseconds kStallLimit{300};
 // The library's own configuration is a few dozen kB; a file far larger is no configuration.
 constexpr off_t kLargestConfiguration = 1 << 20;
 
-// A configuration file the library may read: none there, or a plain file (after links) of a
-// sane size. The library would wait for ever on a FIFO and read a device without end.
+// A configuration file the library may read: none there (or none it may open), or a plain
+// file (after links) of a sane size. The library would wait for ever on a FIFO and read a
+// device without end.
 bool plain_configuration(const std::string& path) {
   struct stat found {};
-  if (::stat(path.c_str(), &found) != 0) return errno == ENOENT || errno == ENOTDIR;
+  if (::stat(path.c_str(), &found) != 0) {
+    return errno == ENOENT || errno == ENOTDIR || errno == EACCES;
+  }
   return S_ISREG(found.st_mode) && found.st_size <= kLargestConfiguration;
 }
 
@@ -79,8 +82,8 @@ bool configuration_is_plain() {
   const auto expanded = [&](std::string_view path) {
     return path.starts_with("~/") ? home + std::string(path.substr(1)) : std::string(path);
   };
-  const std::string top =
-      environment_value("ALSA_CONFIG_PATH").value_or("/usr/share/alsa/alsa.conf");
+  std::string top = environment_value("ALSA_CONFIG_PATH").value_or("");
+  if (top.empty()) top = "/usr/share/alsa/alsa.conf";  // set empty, it is not looked at
   for (std::size_t at = 0; at <= top.size();) {
     const std::size_t end = std::min(top.find_first_of(": ", at), top.size());
     if (end > at && !plain_configuration(expanded(std::string_view(top).substr(at, end - at)))) {
