@@ -1,6 +1,7 @@
 #include "console/console/console.h"
 
 #include <string>
+#include <utility>
 
 #include "console/errors/errors.h"
 
@@ -25,7 +26,7 @@ bool is_ctrl_or_shift(KeyId id) {
 
 // The first row that matches decides.
 bool InterruptKeys::consume(const KeyEvent& event) {
-  const bool held = held_.load();
+  const bool held = held_;
   // While not held, only presses count; while held, a release counts like a press.
   if (event.release && !held) return false;
   const bool ctrl_only = event.ctrl && !event.alt;
@@ -51,32 +52,32 @@ bool InterruptKeys::consume(const KeyEvent& event) {
   return true;
 }
 
-void InterruptKeys::raise(std::atomic<bool>& event) {
-  event.store(true);
-  pending_.store(true);
-  check_due_.store(true);
+void InterruptKeys::raise(bool& event) {
+  event = true;
+  pending_ = true;
+  check_due_ = true;
 }
 
 InterruptKeys::Taken InterruptKeys::take_events(screen::Screen& screen,
                                                 const std::function<void()>& hold) {
   for (;;) {
-    check_due_.store(false);
-    if (!pending_.exchange(false)) {
+    check_due_ = false;
+    if (!std::exchange(pending_, false)) {
       if (!paused_) return Taken::none;
       hold();
       continue;
     }
-    if (print_echo_event_.exchange(false)) {
+    if (std::exchange(print_echo_event_, false)) {
       screen.toggle_print_echo();
-      pending_.store(true);
-    } else if (pause_event_.exchange(false)) {
+      pending_ = true;
+    } else if (std::exchange(pause_event_, false)) {
       paused_ = !paused_;
-      held_.store(paused_);
-      pending_.store(true);
-    } else if (break_event_.exchange(false)) {
+      held_ = paused_;
+      pending_ = true;
+    } else if (std::exchange(break_event_, false)) {
       paused_ = false;
-      held_.store(false);
-      pending_.store(true);
+      held_ = false;
+      pending_ = true;
       return Taken::break_requested;
     }
   }

@@ -10,7 +10,6 @@
 // below, handed to the service it serves when the console is made.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <string_view>
 
@@ -23,13 +22,14 @@
 namespace gd::console {
 
 // The Break, Pause and print-echo keys: the keyboard side sees every key first and sets
-// event flags; the interruption check takes them.
+// event flags; the interruption check takes them. Both sides run on the flow's thread, the
+// keyboard side inside the keyboard's pump.
 class InterruptKeys final : public pc::KeyHook {
  public:
   bool consume(const pc::KeyEvent& event) override;
   // From a key that raised an event until the next check takes events: a PC's check would
   // have run before the next press.
-  bool check_due() const override { return check_due_.load() && !checks_ended_; }
+  bool check_due() const override { return check_due_ && !checks_ended_; }
   // Once an ending is under way no check runs again: keys are no longer held back for one.
   void end_checks() { checks_ended_ = true; }
 
@@ -41,14 +41,14 @@ class InterruptKeys final : public pc::KeyHook {
   bool paused() const { return paused_; }
 
  private:
-  void raise(std::atomic<bool>& event);
+  void raise(bool& event);
 
-  std::atomic<bool> pending_{false};
-  std::atomic<bool> break_event_{false};
-  std::atomic<bool> pause_event_{false};
-  std::atomic<bool> print_echo_event_{false};
-  std::atomic<bool> held_{false};  // keyboard side; changed only by the check
-  std::atomic<bool> check_due_{false};
+  bool pending_ = false;
+  bool break_event_ = false;
+  bool pause_event_ = false;
+  bool print_echo_event_ = false;
+  bool held_ = false;  // keyboard side; changed only by the check
+  bool check_due_ = false;
   bool paused_ = false;  // check side
   bool checks_ended_ = false;
 };

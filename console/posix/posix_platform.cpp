@@ -7,6 +7,7 @@
 #include "console/posix/posix.h"
 #include "console/posix/posix_terminal.h"
 #include "console/posix/processes.h"
+#include "console/posix/signals.h"
 #include "console/posix/streams.h"
 #include "console/posix/terminal_console.h"
 #include "console/terminal/terminal_caps.h"

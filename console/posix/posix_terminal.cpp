@@ -1,78 +1,24 @@
 // Sequences sent here, besides the renderer's:
+//   CSI > flags u    push the kitty keyboard flags at take-over
+//   CSI = flags ; 1 u  set the flags on top of the stack (the terminal's own, after a child)
 //   CSI < u          pop the kitty keyboard flags pushed at take-over
+//   CSI ? 1036 h     Alt sends ESC first (xterm's metaSendsEscape), where it was off
 //   CSI ? 1036 l     Alt as an 8-bit character again, where it was switched to ESC-prefixed
 #include "console/posix/posix_terminal.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <csignal>
-#include <system_error>
+#include <string>
 #include <utility>
 
-#include "console/fd/write_all.h"
+#include "console/posix/signals.h"
+#include "console/posix/waiting_write.h"
 
 namespace gd::posix {
-
-struct SignalFlags {
-  volatile sig_atomic_t interrupt = 0;
-  volatile sig_atomic_t terminate = 0;
-  volatile sig_atomic_t resized = 0;
-  volatile sig_atomic_t stop = 0;
-  volatile sig_atomic_t continued = 0;
-  volatile sig_atomic_t wake_fd = -1;
-};
-
-SignalFlags& signal_flags() {
-  static SignalFlags flags;
-  return flags;
-}
-
 namespace {
-
-void wake_from_handler() {
-  const int fd = signal_flags().wake_fd;
-  if (fd >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = ::write(fd, &byte, 1);
-  }
-}
-
-void on_signal(int signo) {
-  const int saved_errno = errno;
-  SignalFlags& flags = signal_flags();
-  switch (signo) {
-    case SIGINT: flags.interrupt = 1; break;
-    case SIGTERM:
-    case SIGHUP:
-      if (flags.terminate == 0) flags.terminate = signo;
-      break;
-    case SIGWINCH: flags.resized = 1; break;
-    case SIGTSTP: flags.stop = 1; break;
-    case SIGCONT:
-      flags.resized = 1;
-      flags.continued = 1;
-      break;
-    case SIGCHLD: break;  // only the wake-up: the wait for a child looks at it
-  }
-  wake_from_handler();
-  errno = saved_errno;
-}
-
-// SIGTERM and SIGHUP cut a blocking call short (no SA_RESTART): a write to an output that
-// stopped reading then returns, and the program ends. The other signals only record.
-void set_handler(int signo, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = signo == SIGTERM || signo == SIGHUP ? 0 : SA_RESTART;
-  sigaction(signo, &action, nullptr);
-}
 
 void set_nonblocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);
@@ -80,132 +26,6 @@ void set_nonblocking(int fd) {
 }
 
 }  // namespace
-
-SelfPipe::SelfPipe() {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::system_error(errno, std::generic_category(), "the wake-up pipe");
-  }
-  read_end_ = ends[0];
-  write_end_ = ends[1];
-}
-
-SelfPipe::~SelfPipe() {
-  if (signal_flags().wake_fd == write_end_) signal_flags().wake_fd = -1;
-  if (read_end_ >= 0) ::close(read_end_);
-  if (write_end_ >= 0) ::close(write_end_);
-}
-
-void SelfPipe::wake() const {
-  if (write_end_ < 0) return;
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t ignored = ::write(write_end_, &byte, 1);
-}
-
-// A read that does not fill the buffer has taken all there was: no read is left to fail.
-void SelfPipe::drain() const {
-  char buffer[64];
-  while (::read(read_end_, buffer, sizeof buffer) == static_cast<ssize_t>(sizeof buffer)) {
-  }
-}
-
-void install_signal_handlers(const SelfPipe& pipe) {
-  signal_flags().wake_fd = pipe.write_end();
-  for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGCHLD}) {
-    set_handler(signo, on_signal);
-  }
-  signal(SIGPIPE, SIG_IGN);
-  // A file size limit (ulimit -f) reached by the print echo or the WAV capture is then EFBIG,
-  // a device error like any other, not the end of the process with the terminal left raw.
-  signal(SIGXFSZ, SIG_IGN);
-}
-
-namespace {
-
-// sig_atomic_t has no exchange. A flag is cleared only once it has been seen set: clearing
-// one seen clear would lose a signal that came in between. One that comes between the read
-// and the clear of a set flag is the same event, as a second key press would be.
-bool take_flag(volatile sig_atomic_t& flag) {
-  if (flag == 0) return false;
-  flag = 0;
-  return true;
-}
-
-}  // namespace
-
-SignalState take_signals() {
-  SignalFlags& flags = signal_flags();
-  SignalState state;
-  state.interrupt = take_flag(flags.interrupt);
-  state.resized = take_flag(flags.resized);
-  state.stop = take_flag(flags.stop);
-  state.continued = take_flag(flags.continued);
-  state.terminate = flags.terminate;
-  return state;
-}
-
-bool take_resized() { return take_flag(signal_flags().resized); }
-
-int pending_termination() { return signal_flags().terminate; }
-
-bool interrupt_pending() { return signal_flags().interrupt != 0; }
-
-// Like system(3), but a Ctrl+Z in the child must stop the menu too: with its own handler the
-// menu would go on waiting for a stopped child and the shell would never get the terminal.
-void ignore_interrupts(bool ignore) {
-  static struct sigaction quit_found {};
-  if (ignore) {
-    signal(SIGINT, SIG_IGN);
-    struct sigaction ignored {};
-    ignored.sa_handler = SIG_IGN;
-    sigemptyset(&ignored.sa_mask);
-    sigaction(SIGQUIT, &ignored, &quit_found);
-    signal(SIGTSTP, SIG_DFL);
-  } else {
-    set_handler(SIGINT, on_signal);
-    sigaction(SIGQUIT, &quit_found, nullptr);
-    set_handler(SIGTSTP, on_signal);
-  }
-}
-
-WriteResult write_waiting(int fd, std::string_view bytes, const SelfPipe* signals,
-                          std::size_t chunk, Blocking blocking) {
-  bool woken = false;
-  bool dropped = false;
-  bool try_first = blocking == Blocking::never;
-  // One write once poll has found room (or at once, where the descriptor never blocks and
-  // was not full); -1 with errno where poll or the write failed, or (`dropped`) where there
-  // is no room at once while the program ends.
-  const auto write_some = [&](std::string_view rest) -> ssize_t {
-    for (;;) {
-      if (!try_first) {
-        const bool ending = pending_termination() != 0;
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {signals ? signals->read_end() : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, ending ? 1 : 2, ending ? 0 : -1);
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return -1;
-        if (ready == 0) {
-          dropped = true;
-          errno = EAGAIN;
-          return -1;
-        }
-        if (fds[1].revents & POLLIN) {
-          signals->drain();
-          woken = true;
-        }
-        if (fds[0].revents == 0) continue;
-      }
-      const ssize_t written = ::write(fd, rest.data(), std::min(rest.size(), chunk));
-      // Without room, the next try waits for it in poll.
-      try_first = blocking == Blocking::never && written > 0;
-      if (!(written < 0 && errno == EAGAIN)) return written;
-    }
-  };
-  const int error = fd::write_all(bytes, write_some);
-  if (woken) signals->wake();
-  if (error == 0) return {};
-  return {dropped ? WriteResult::End::dropped : WriteResult::End::failed, error};
-}
 
 // (An open of /dev/tty stats as /dev/tty, not as the device behind it, so devices can't be
 // compared.)
@@ -271,6 +91,20 @@ void TerminalSession::take_again() {
     return;
   }
   tcsetattr(fd_, TCSANOW, &raw_);
+}
+
+void TerminalSession::push_kitty_flags(int flags) {
+  write_all("\x1b[>" + std::to_string(flags) + "u");
+  kitty_on_ = true;
+}
+
+void TerminalSession::set_kitty_flags(int flags) {
+  write_all("\x1b[=" + std::to_string(flags) + ";1u");
+}
+
+void TerminalSession::switch_meta_escape_on() {
+  write_all("\x1b[?1036h");
+  meta_escape_on_ = true;
 }
 
 void TerminalSession::give_back(std::string_view restore) {

@@ -13,7 +13,7 @@
 
 #include "console/fd/quiet_stderr.h"
 #include "console/posix/child_environment.h"
-#include "console/posix/posix_terminal.h"
+#include "console/posix/signals.h"
 
 namespace gd::posix {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/platform/platform.h"
-#include "console/posix/posix_terminal.h"
+#include "console/posix/signals.h"
 
 namespace gd::posix {
 

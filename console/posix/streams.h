@@ -13,6 +13,8 @@
 
 #include "console/platform/platform.h"
 #include "console/posix/posix_terminal.h"
+#include "console/posix/signals.h"
+#include "console/posix/waiting_write.h"
 
 namespace gd::posix {
 

@@ -25,7 +25,6 @@ constexpr std::size_t kTypeAhead = 65536;  // keys held in the keyboard buffer a
 constexpr std::string_view kAttributesQuery = "\x1b[c";
 constexpr std::string_view kKittyQuery = "\x1b[?u";
 constexpr std::string_view kMetaQuery = "\x1b[?1036$p";
-constexpr std::string_view kMetaOn = "\x1b[?1036h";
 constexpr int kMetaSendsEscape = 1036;
 constexpr int kModeReset = 2;
 // What a child may have left on that the screen relies on being off: origin mode, insert
@@ -237,8 +236,8 @@ int TerminalConsole::take_over(bool after_child) {
     return 0;
   }
   // What the terminal answered the first time holds for the whole run.
-  if (meta_escape_) switch_meta_escape_on();
-  if (kitty_ && !after_child) push_kitty_flags();
+  if (meta_escape_) session_.switch_meta_escape_on();
+  if (kitty_ && !after_child) session_.push_kitty_flags(terminal::KeyDecoder::kKittyFlags);
   return 0;
 }
 
@@ -246,16 +245,6 @@ void TerminalConsole::ask(const std::string& query) {
   session_.write_all(query + std::string(kAttributesQuery));
   ++answers_due_;
   last_query_ = Clock::now();
-}
-
-void TerminalConsole::push_kitty_flags() {
-  session_.write_all("\x1b[>" + std::to_string(terminal::KeyDecoder::kKittyFlags) + "u");
-  session_.set_kitty_keyboard(true);
-}
-
-void TerminalConsole::switch_meta_escape_on() {
-  session_.write_all(kMetaOn);
-  session_.set_meta_sends_escape(true);
 }
 
 // Answers that come after the terminal is given back would be read by whoever has it next,
@@ -312,8 +301,6 @@ void TerminalConsole::stop_until_continued() {
   if (was_taken) give_back(false);
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
-  struct sigaction action {};
-  sigaction(SIGCONT, nullptr, &action);
   install_signal_handlers(pipe_);
   if (was_taken) take_over(false);
 }
@@ -343,7 +330,7 @@ void TerminalConsole::dispatch() {
     } else if (const auto* mode = std::get_if<terminal::ModeReport>(&item)) {
       if (mode->mode == kMetaSendsEscape && mode->value == kModeReset && !meta_escape_) {
         meta_escape_ = true;
-        if (!draining_) switch_meta_escape_on();
+        if (!draining_) session_.switch_meta_escape_on();
       }
     }
   }
@@ -354,14 +341,14 @@ void TerminalConsole::dispatch() {
 // child left pushed, and the terminal's own are set again before ours go on top. Nothing is
 // switched on while the terminal is being given back: it would only be switched off again.
 void TerminalConsole::take_kitty_flags(int flags) {
-  if (session_.kitty_keyboard()) return;
+  if (session_.kitty_flags_pushed()) return;
   if (!kitty_) {
     kitty_ = true;
     kitty_found_flags_ = flags;
   } else if (flags != kitty_found_flags_ && !draining_) {
-    session_.write_all("\x1b[=" + std::to_string(kitty_found_flags_) + ";1u");
+    session_.set_kitty_flags(kitty_found_flags_);
   }
-  if (!draining_) push_kitty_flags();
+  if (!draining_) session_.push_kitty_flags(terminal::KeyDecoder::kKittyFlags);
 }
 
 }  // namespace gd::posix

@@ -16,6 +16,7 @@
 #include "console/platform/platform.h"
 #include "console/posix/posix.h"
 #include "console/posix/posix_terminal.h"
+#include "console/posix/signals.h"
 #include "console/posix/streams.h"
 #include "console/terminal/key_decoder.h"
 #include "console/terminal/renderer.h"
@@ -61,8 +62,6 @@ class TerminalConsole final : public platform::Display,
 
   int take_over(bool after_child);  // 0, or the errno of the terminal's refusal
   void ask(const std::string& query);
-  void push_kitty_flags();
-  void switch_meta_escape_on();
   void take_kitty_flags(int flags);
   void show_teletype_cursor(bool visible);
   void hand_back(bool for_child);
@@ -86,8 +85,8 @@ class TerminalConsole final : public platform::Display,
   pc::KeyBuffer keys_;
   Clock::time_point last_byte_{};
   std::optional<pc::Geometry> shown_;  // the terminal's size, as last asked
-  bool terminal_ready_ = false;    // the last wait's poll saw input (or a hang-up)
-  Clock::time_point last_look_{};  // when the terminal was last polled or read
+  bool terminal_ready_ = false;        // the last wait's poll saw input (or a hang-up)
+  Clock::time_point last_look_{};      // when the terminal was last polled or read
   std::optional<platform::CursorReport> cursor_report_;
   int hang_up_signal_ = 0;
   bool took_input_ = false;  // since the last wait

@@ -1,8 +1,9 @@
 // The key decoder: terminal bytes to PC keyboard events.
 //
 // Every key comes out with the character code and scan code that a PC BIOS enhanced keyboard
-// read gives for it (US layout, scan code set 1), so that the key poll and the line editor see
-// the keys a PC would deliver. The decoder understands:
+// read gives for it (US layout, scan code set 1; the PC's table is console/pc/key_table.h), so
+// that the key poll and the line editor see the keys a PC would deliver. Which key each
+// terminal's sequence names is in key_tables.h; the grammar is here. The decoder understands:
 //   - single bytes: ASCII, the C0 control codes (Ctrl+letter), DEL (Backspace), NUL (Ctrl+2);
 //   - UTF-8 characters, taken as the code page 437 character with the same glyph;
 //   - ESC before a key: that key with Alt (ESC TAB too: Alt+Tab, unless the terminal's own
@@ -28,7 +29,9 @@
 #include <utility>
 
 #include "console/pc/cp437.h"
+#include "console/pc/key_table.h"
 #include "console/pc/utf8.h"
+#include "console/terminal/key_tables.h"
 
 namespace gd::terminal {
 
@@ -41,7 +44,7 @@ constexpr std::size_t kMaxSequence = 64;
 constexpr long kMaxParameter = 1'000'000;  // larger numbers are clamped; no key needs them
 
 // ---------------------------------------------------------------------------------------------
-// Keys and their PC codes
+// Strokes and the PC keys they give
 
 // In the field order of `KeyEvent`.
 struct Modifiers {
@@ -66,149 +69,7 @@ struct Stroke {
   bool caps_lock = false;  // kitty only: the lock state decides the case of a letter
 };
 
-// clang-format off
-enum class Named : std::uint8_t {
-  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-  up, down, left, right, home, end, page_up, page_down, insert, del, centre,
-  escape, enter, tab, backspace,
-  caps_lock, scroll_lock, num_lock, print_screen, pause,
-  left_shift, right_shift, ctrl, alt,
-  count
-};
-// clang-format on
-
-constexpr std::uint8_t kNoCode = 0xFF;  // the PC puts nothing into the buffer
-
-struct Code {
-  std::uint8_t character = 0;
-  std::uint8_t scan = kNoCode;
-};
-
-constexpr Code extended(std::uint8_t scan) { return {0, scan}; }
-constexpr Code none() { return {}; }
-
-// What the BIOS gives for a key alone and with each modifier; Alt wins over Ctrl, Ctrl over
-// Shift, as in the BIOS keyboard handler.
-struct NamedKey {
-  pc::KeyId id;
-  Code plain, shift, ctrl, alt;
-};
-
-constexpr NamedKey function_key(std::uint8_t index) {
-  return {pc::KeyId::other, extended(kScanF1 + index), extended(kScanShiftF1 + index),
-          extended(kScanCtrlF1 + index), extended(kScanAltF1 + index)};
-}
-
-constexpr NamedKey cursor_key(std::uint8_t plain, std::uint8_t ctrl, std::uint8_t alt) {
-  // Shift with a grey cursor key gives the plain key on an enhanced keyboard.
-  return {pc::KeyId::other, extended(plain), extended(plain), extended(ctrl), extended(alt)};
-}
-
-constexpr NamedKey silent_key(pc::KeyId id) { return {id, none(), none(), none(), none()}; }
-
-// clang-format off
-constexpr std::array<NamedKey, static_cast<std::size_t>(Named::count)> kNamedKeys{{
-    function_key(0), function_key(1), function_key(2), function_key(3), function_key(4),
-    function_key(5), function_key(6), function_key(7), function_key(8), function_key(9),
-    {pc::KeyId::other, extended(kScanF11), extended(kScanShiftF11), extended(kScanCtrlF11),
-     extended(kScanAltF11)},
-    {pc::KeyId::other, extended(kScanF12), extended(kScanShiftF12), extended(kScanCtrlF12),
-     extended(kScanAltF12)},
-    cursor_key(kScanUp, kScanCtrlUp, kScanAltUp),
-    cursor_key(kScanDown, kScanCtrlDown, kScanAltDown),
-    cursor_key(kScanLeft, kScanCtrlLeft, kScanAltLeft),
-    cursor_key(kScanRight, kScanCtrlRight, kScanAltRight),
-    cursor_key(kScanHome, kScanCtrlHome, kScanAltHome),
-    cursor_key(kScanEnd, kScanCtrlEnd, kScanAltEnd),
-    cursor_key(kScanPageUp, kScanCtrlPageUp, kScanAltPageUp),
-    cursor_key(kScanPageDown, kScanCtrlPageDown, kScanAltPageDown),
-    {pc::KeyId::insert, extended(kScanInsert), extended(kScanInsert), extended(kScanCtrlInsert),
-     extended(kScanAltInsert)},
-    cursor_key(kScanDelete, kScanCtrlDelete, kScanAltDelete),
-    {pc::KeyId::other, extended(kScanCentre), extended(kScanCentre), extended(kScanCtrlCentre),
-     none()},
-    {pc::KeyId::other, {kEscape, kScanEscape}, {kEscape, kScanEscape}, {kEscape, kScanEscape},
-     extended(kScanEscape)},
-    {pc::KeyId::other, {kCarriageReturn, kScanEnter}, {kCarriageReturn, kScanEnter},
-     {kLineFeed, kScanEnter}, extended(kScanEnter)},
-    {pc::KeyId::other, {kTab, kScanTab}, extended(kScanTab), extended(kScanCtrlTab),
-     extended(kScanAltTab)},
-    {pc::KeyId::other, {kBackspace, kScanBackspace}, {kBackspace, kScanBackspace},
-     {kDelete, kScanBackspace}, extended(kScanBackspace)},
-    silent_key(pc::KeyId::caps_lock),
-    silent_key(pc::KeyId::scroll_lock),
-    silent_key(pc::KeyId::num_lock),
-    {pc::KeyId::print_screen, none(), none(), extended(kScanCtrlPrintScreen), none()},
-    silent_key(pc::KeyId::pause),
-    silent_key(pc::KeyId::left_shift),
-    silent_key(pc::KeyId::right_shift),
-    silent_key(pc::KeyId::ctrl),
-    silent_key(pc::KeyId::alt),
-}};
-// clang-format on
-
-// A key of the US layout's main block: its two characters and its scan code.
-struct LayoutKey {
-  char base;
-  char shifted;
-  std::uint8_t scan;
-};
-
-// clang-format off
-constexpr std::array<LayoutKey, 48> kLayout{{
-    {'`', '~', kScanBackquote}, {'1', '!', kScan1}, {'2', '@', kScan2}, {'3', '#', kScan3},
-    {'4', '$', kScan4}, {'5', '%', kScan5}, {'6', '^', kScan6}, {'7', '&', kScan7},
-    {'8', '*', kScan8}, {'9', '(', kScan9}, {'0', ')', kScan0}, {'-', '_', kScanMinus},
-    {'=', '+', kScanEquals},
-    {'q', 'Q', kScanQ}, {'w', 'W', kScanW}, {'e', 'E', kScanE}, {'r', 'R', kScanR},
-    {'t', 'T', kScanT}, {'y', 'Y', kScanY}, {'u', 'U', kScanU}, {'i', 'I', kScanI},
-    {'o', 'O', kScanO}, {'p', 'P', kScanP}, {'[', '{', kScanLeftBracket},
-    {']', '}', kScanRightBracket}, {'\\', '|', kScanBackslash},
-    {'a', 'A', kScanA}, {'s', 'S', kScanS}, {'d', 'D', kScanD}, {'f', 'F', kScanF},
-    {'g', 'G', kScanG}, {'h', 'H', kScanH}, {'j', 'J', kScanJ}, {'k', 'K', kScanK},
-    {'l', 'L', kScanL}, {';', ':', kScanSemicolon}, {'\'', '"', kScanQuote},
-    {'z', 'Z', kScanZ}, {'x', 'X', kScanX}, {'c', 'C', kScanC}, {'v', 'V', kScanV},
-    {'b', 'B', kScanB}, {'n', 'N', kScanN}, {'m', 'M', kScanM}, {',', '<', kScanComma},
-    {'.', '>', kScanPeriod}, {'/', '?', kScanSlash}, {' ', ' ', kScanSpace},
-}};
-// clang-format on
-
-const LayoutKey* layout_key_of(std::uint32_t character) {
-  const auto found = std::find_if(kLayout.begin(), kLayout.end(), [&](const LayoutKey& key) {
-    return static_cast<unsigned char>(key.base) == character ||
-           static_cast<unsigned char>(key.shifted) == character;
-  });
-  return found == kLayout.end() ? nullptr : &*found;
-}
-
-bool is_shifted_character(std::uint8_t character) {
-  const LayoutKey* key = layout_key_of(character);
-  return key != nullptr && key->base != key->shifted &&
-         static_cast<unsigned char>(key->shifted) == character;
-}
-
-// The keypad's characters (Num Lock on) and the scan codes of their keys, which its digits and
-// its point share with the cursor keys they are with Num Lock off.
-struct KeypadKey {
-  char character;
-  std::uint8_t scan;
-};
-
-// clang-format off
-constexpr std::array<KeypadKey, 15> kKeypad{{
-    {'0', kScanInsert},     {'1', kScanEnd},       {'2', kScanDown},  {'3', kScanPageDown},
-    {'4', kScanLeft},       {'5', kScanCentre},    {'6', kScanRight}, {'7', kScanHome},
-    {'8', kScanUp},         {'9', kScanPageUp},    {'.', kScanDelete}, {'/', kScanSlash},
-    {'*', kScanKeypadStar}, {'-', kScanKeypadMinus}, {'+', kScanKeypadPlus},
-}};
-// clang-format on
-
-std::uint8_t keypad_scan_of(std::uint8_t character) {
-  for (const KeypadKey& key : kKeypad) {
-    if (static_cast<unsigned char>(key.character) == character) return key.scan;
-  }
-  return 0;
-}
+using Named = pc::NamedKey;
 
 // The interruption keys reserved on Ctrl+\, Ctrl+] and Ctrl+^ (Ctrl+4, 5, 6 on xterm), named by
 // the base character of the key held with Ctrl.
@@ -225,47 +86,20 @@ constexpr std::array<ReservedKey, 5> kReservedKeys{{
 }};
 // clang-format on
 
-const ReservedKey* reserved_key_of(const LayoutKey& key) {
+const ReservedKey* reserved_key_of(const pc::LayoutKey& key) {
   const auto found =
       std::find_if(kReservedKeys.begin(), kReservedKeys.end(),
                    [&](const ReservedKey& reserved) { return reserved.base == key.base; });
   return found == kReservedKeys.end() ? nullptr : &*found;
 }
 
-// Ctrl with a main-block key: the control character of the key's letter or bracket, or of
-// the shifted character for - and 6. The null character key is also reached by Ctrl+Space,
-// since terminals send both as NUL.
-Code ctrl_code_of(const LayoutKey& key) {
-  if (key.base >= 'a' && key.base <= 'z') return {control_of(key.base), key.scan};
-  switch (key.base) {
-    case '[':
-    case ']':
-    case '\\': return {control_of(key.base), key.scan};
-    case '-':
-    case '6': return {control_of(key.shifted), key.scan};
-    case '2':
-    case ' ': return extended(kScan2);
-    default: return none();
-  }
-}
-
-// Alt with a main-block key: the digit row from 1 to = moves to Alt+1 to Alt+=, Space stays
-// a blank.
-Code alt_code_of(const LayoutKey& key) {
-  if (key.scan >= kScan1 && key.scan <= kScanEquals) {
-    return extended(key.scan - kScan1 + kScanAlt1);
-  }
-  if (key.scan == kScanSpace) return {' ', kScanSpace};
-  return extended(key.scan);
-}
-
-void emit(std::vector<Decoded>& out, pc::KeyId id, const Stroke& stroke, Code code) {
+void emit(std::vector<Decoded>& out, pc::KeyId id, const Stroke& stroke, pc::KeyCode code) {
   pc::KeyEvent event{.id = id,
                      .release = stroke.release,
                      .shift = stroke.mods.shift,
                      .ctrl = stroke.mods.ctrl,
                      .alt = stroke.mods.alt};
-  if (!stroke.release && code.scan != kNoCode)
+  if (!stroke.release && code.scan != pc::kNoCode)
     event.buffered = pc::PcKey{code.character, code.scan};
   out.emplace_back(event);
 }
@@ -273,47 +107,42 @@ void emit(std::vector<Decoded>& out, pc::KeyId id, const Stroke& stroke, Code co
 void emit_named(Named name, const Stroke& stroke, std::vector<Decoded>& out) {
   // A PC reports Ctrl+Pause as Ctrl+Scroll Lock: the Break key.
   if (name == Named::pause && stroke.mods.ctrl) name = Named::scroll_lock;
-  const NamedKey& key = kNamedKeys[static_cast<std::size_t>(name)];
+  const pc::NamedKeyCodes& key = pc::codes_of(name);
   const Modifiers& mods = stroke.mods;
-  const Code code = mods.alt ? key.alt : mods.ctrl ? key.ctrl : mods.shift ? key.shift : key.plain;
+  const pc::KeyCode code = mods.alt     ? key.alt
+                           : mods.ctrl  ? key.ctrl
+                           : mods.shift ? key.shift
+                                        : key.plain;
   emit(out, key.id, stroke, code);
 }
 
 // A character key; `character` is a code page 437 code. Characters with no PC key have scan 0
 // and no code at all with Ctrl or Alt.
 void emit_character(std::uint8_t character, const Stroke& stroke, std::vector<Decoded>& out) {
-  const LayoutKey* key = character < 0x80 ? layout_key_of(character) : nullptr;
+  const pc::LayoutKey* key = character < 0x80 ? pc::layout_key_of(character) : nullptr;
   if (key != nullptr && stroke.mods.ctrl) {
     if (const ReservedKey* reserved = reserved_key_of(*key)) {
       emit_named(reserved->key, stroke, out);
       return;
     }
   }
-  Code code{character, key != nullptr ? key->scan : std::uint8_t{0}};
+  pc::KeyCode code{character, key != nullptr ? key->scan : std::uint8_t{0}};
   if (stroke.mods.alt)
-    code = key != nullptr ? alt_code_of(*key) : none();
+    code = key != nullptr ? pc::alt_code_of(*key) : pc::KeyCode{};
   else if (stroke.mods.ctrl)
-    code = key != nullptr ? ctrl_code_of(*key) : none();
+    code = key != nullptr ? pc::ctrl_code_of(*key) : pc::KeyCode{};
   emit(out, pc::KeyId::other, stroke, code);
 }
 
 // A keypad character with Num Lock on; with Ctrl or Alt the PC gives nothing we use.
 void emit_keypad(std::uint8_t character, const Stroke& stroke, std::vector<Decoded>& out) {
   const bool plain = !stroke.mods.ctrl && !stroke.mods.alt;
-  emit(out, pc::KeyId::other, stroke, plain ? Code{character, keypad_scan_of(character)} : none());
+  emit(out, pc::KeyId::other, stroke,
+       plain ? pc::KeyCode{character, pc::keypad_scan_of(character)} : pc::KeyCode{});
 }
 
 // ---------------------------------------------------------------------------------------------
 // Single bytes and UTF-8
-
-// The key whose base character Ctrl turns into each C0 code; 0 marks the codes with keys of
-// their own (Backspace, Tab, Enter, Esc).
-// clang-format off
-constexpr std::array<char, 32> kControlKeyBase{
-    '2', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 0,   0,    'j', 'k', 'l', 0,   'n', 'o',
-    'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y',  'z', 0,   '\\', ']', '6', '-',
-};
-// clang-format on
 
 // A key that one byte below 0x80 gives; `extra` adds the Alt of an ESC prefix.
 void emit_byte_key(std::uint8_t byte, Modifiers extra, std::vector<Decoded>& out) {
@@ -326,10 +155,10 @@ void emit_byte_key(std::uint8_t byte, Modifiers extra, std::vector<Decoded>& out
     default: break;
   }
   if (byte < 0x20) {
-    emit_character(static_cast<std::uint8_t>(kControlKeyBase[byte]), {extra | kCtrl}, out);
+    emit_character(static_cast<std::uint8_t>(pc::control_key_base(byte)), {extra | kCtrl}, out);
     return;
   }
-  emit_character(byte, {is_shifted_character(byte) ? extra | kShift : extra}, out);
+  emit_character(byte, {pc::is_shifted_character(byte) ? extra | kShift : extra}, out);
 }
 
 void emit_unicode(char32_t character, const Stroke& stroke, std::vector<Decoded>& out) {
@@ -398,100 +227,6 @@ Stroke stroke_of(const Parameters& parameters, std::size_t field, Modifiers extr
 }
 
 // ---------------------------------------------------------------------------------------------
-// Sequence tables
-
-struct FinalKey {
-  char final;
-  Named key;
-};
-
-// CSI 1;m X and SS3 X.
-// clang-format off
-constexpr std::array<FinalKey, 12> kLetterKeys{{
-    {'A', Named::up},   {'B', Named::down},   {'C', Named::right}, {'D', Named::left},
-    {'E', Named::centre}, {'F', Named::end},  {'G', Named::centre}, {'H', Named::home},
-    {'P', Named::f1},   {'Q', Named::f2},     {'R', Named::f3},    {'S', Named::f4},
-}};
-// clang-format on
-
-// rxvt's arrows: CSI a-d with Shift, SS3 a-d with Ctrl.
-// clang-format off
-constexpr std::array<FinalKey, 4> kRxvtArrows{{
-    {'a', Named::up}, {'b', Named::down}, {'c', Named::right}, {'d', Named::left},
-}};
-// clang-format on
-
-// The Linux console's F1-F5: CSI [ A..E.
-// clang-format off
-constexpr std::array<FinalKey, 5> kLinuxFunctionKeys{{
-    {'A', Named::f1}, {'B', Named::f2}, {'C', Named::f3}, {'D', Named::f4}, {'E', Named::f5},
-}};
-// clang-format on
-
-std::optional<Named> find_final(std::span<const FinalKey> table, char final) {
-  for (const FinalKey& entry : table) {
-    if (entry.final == final) return entry.key;
-  }
-  return std::nullopt;
-}
-
-struct NumberKey {
-  long number;
-  Named key;
-};
-
-// CSI n ~ (with xterm's ;m, or rxvt's $ ^ @ in place of ~).
-// clang-format off
-constexpr std::array<NumberKey, 21> kTildeKeys{{
-    {1, Named::home},   {2, Named::insert},    {3, Named::del},  {4, Named::end},
-    {5, Named::page_up}, {6, Named::page_down}, {7, Named::home}, {8, Named::end},
-    {11, Named::f1},    {12, Named::f2},       {13, Named::f3},  {14, Named::f4},
-    {15, Named::f5},    {17, Named::f6},       {18, Named::f7},  {19, Named::f8},
-    {20, Named::f9},    {21, Named::f10},      {23, Named::f11}, {24, Named::f12},
-    {57427, Named::centre},  // kitty's KP_BEGIN
-}};
-// clang-format on
-
-// kitty's functional keys sent as CSI code u.
-// clang-format off
-constexpr std::array<NumberKey, 27> kKittyNamedKeys{{
-    {27, Named::escape},       {13, Named::enter},         {9, Named::tab},
-    {127, Named::backspace},   {57358, Named::caps_lock},
-    {57359, Named::scroll_lock}, {57360, Named::num_lock}, {57361, Named::print_screen},
-    {57362, Named::pause},     {57441, Named::left_shift}, {57442, Named::ctrl},
-    {57443, Named::alt},       {57447, Named::right_shift}, {57448, Named::ctrl},
-    {57449, Named::alt},       {57414, Named::enter},      {57417, Named::left},
-    {57418, Named::right},     {57419, Named::up},         {57420, Named::down},
-    {57421, Named::page_up},   {57422, Named::page_down},  {57423, Named::home},
-    {57424, Named::end},       {57425, Named::insert},     {57426, Named::del},
-    {57427, Named::centre},
-}};
-// clang-format on
-
-// The VT220's F13 to F20, which the Linux console and rxvt send for Shift+F3 to Shift+F10.
-// clang-format off
-constexpr std::array<NumberKey, 8> kShiftedFunctionKeys{{
-    {25, Named::f3}, {26, Named::f4}, {28, Named::f5}, {29, Named::f6},
-    {31, Named::f7}, {32, Named::f8}, {33, Named::f9}, {34, Named::f10},
-}};
-// clang-format on
-
-std::optional<Named> find_number(std::span<const NumberKey> table, long number) {
-  for (const NumberKey& entry : table) {
-    if (entry.number == number) return entry.key;
-  }
-  return std::nullopt;
-}
-
-// kitty's keypad text keys KP_0 (57399) to KP_ADD (57413), with Num Lock on.
-constexpr long kKittyKeypadFirst = 57399;
-constexpr std::string_view kKittyKeypadCharacters = "0123456789./*-+";
-
-constexpr long kPasteStart = 200;
-constexpr long kPasteEnd = 201;
-constexpr long kXtermOtherKey = 27;  // xterm's modifyOtherKeys: CSI 27;m;code~
-
-// ---------------------------------------------------------------------------------------------
 // Sequence interpretation
 
 struct Csi {
@@ -555,7 +290,7 @@ void emit_text_key(long code, std::optional<char32_t> text, const Stroke& stroke
   }
   if (code < 0x20 || (code >= 0x7F && code < 0xA0) || code > 0x10FFFF) return;
   char32_t character = static_cast<char32_t>(code);
-  if (const LayoutKey* key = code < 0x80 ? layout_key_of(character) : nullptr) {
+  if (const pc::LayoutKey* key = code < 0x80 ? pc::layout_key_of(character) : nullptr) {
     const bool letter = key->base >= 'a' && key->base <= 'z';
     const bool upper = stroke.mods.shift != (letter && stroke.caps_lock);
     if (static_cast<unsigned char>(key->base) == code && upper) {
@@ -570,7 +305,7 @@ void emit_text_key(long code, std::optional<char32_t> text, const Stroke& stroke
 void interpret_kitty_key(const Parameters& parameters, Modifiers extra, std::vector<Decoded>& out) {
   const long code = parameters.get(0, 0, -1);
   const Stroke stroke = stroke_of(parameters, 1, extra);
-  if (const auto named = find_number(kKittyNamedKeys, code)) {
+  if (const auto named = kitty_named_key(code)) {
     emit_named(*named, stroke, out);
     return;
   }
@@ -590,9 +325,9 @@ void interpret_tilde(const Parameters& parameters, char final, Modifiers extra,
     return;
   }
   Stroke stroke = stroke_of(parameters, 1, extra);
-  auto key = find_number(kTildeKeys, number);
+  auto key = tilde_key(number);
   if (!key) {
-    key = find_number(kShiftedFunctionKeys, number);
+    key = shifted_function_key(number);
     if (!key) return;
     stroke.mods = stroke.mods | kShift;
   }
@@ -633,9 +368,9 @@ void interpret_csi(const Csi& csi, Modifiers extra, std::vector<Decoded>& out) {
                                             static_cast<int>(parameters->get(1, 0, 1))});
     return;
   }
-  if (const auto key = find_final(kLetterKeys, csi.final)) {
+  if (const auto key = letter_key(csi.final)) {
     emit_named(*key, stroke_of(*parameters, 1, extra), out);
-  } else if (const auto arrow = find_final(kRxvtArrows, csi.final)) {
+  } else if (const auto arrow = rxvt_arrow(csi.final)) {
     emit_named(*arrow, {extra | kShift}, out);
   }
 }
@@ -647,9 +382,9 @@ void interpret_ss3(std::string_view parameter_text, char final, Modifiers extra,
   if (!parameters) return;
   const std::size_t modifier_field = parameters->fields > 0 ? parameters->fields - 1 : 0;
   const Stroke stroke = stroke_of(*parameters, modifier_field, extra);
-  if (const auto key = find_final(kLetterKeys, final)) {
+  if (const auto key = letter_key(final)) {
     emit_named(*key, stroke, out);
-  } else if (const auto arrow = find_final(kRxvtArrows, final)) {
+  } else if (const auto arrow = rxvt_arrow(final)) {
     emit_named(*arrow, {extra | kCtrl}, out);
   } else if (final == 'M') {
     emit_named(Named::enter, stroke, out);
@@ -683,7 +418,7 @@ Step decode_front(std::string_view bytes, Modifiers extra, std::vector<Decoded>&
 // ESC [ [ X: the Linux console's F1-F5.
 Step decode_linux_function_key(std::string_view bytes, Modifiers extra, std::vector<Decoded>& out) {
   if (bytes.size() < 4) return {};
-  if (const auto key = find_final(kLinuxFunctionKeys, bytes[3])) {
+  if (const auto key = linux_function_key(bytes[3])) {
     emit_named(*key, {extra}, out);
     return {4};
   }
@@ -783,36 +518,9 @@ Step decode_front(std::string_view bytes, Modifiers extra, std::vector<Decoded>&
   return {utf8.length};
 }
 
-// The keys a terminal description names, as the decoder's own keys.
-struct TerminalKeyName {
-  TerminalKey key;
-  Named name;
-  Modifiers mods;
-};
-
-// clang-format off
-constexpr std::array<TerminalKeyName, 24> kTerminalKeys{{
-    {TerminalKey::f1, Named::f1, {}},          {TerminalKey::f2, Named::f2, {}},
-    {TerminalKey::f3, Named::f3, {}},          {TerminalKey::f4, Named::f4, {}},
-    {TerminalKey::f5, Named::f5, {}},          {TerminalKey::f6, Named::f6, {}},
-    {TerminalKey::f7, Named::f7, {}},          {TerminalKey::f8, Named::f8, {}},
-    {TerminalKey::f9, Named::f9, {}},          {TerminalKey::f10, Named::f10, {}},
-    {TerminalKey::f11, Named::f11, {}},        {TerminalKey::f12, Named::f12, {}},
-    {TerminalKey::up, Named::up, {}},          {TerminalKey::down, Named::down, {}},
-    {TerminalKey::left, Named::left, {}},      {TerminalKey::right, Named::right, {}},
-    {TerminalKey::home, Named::home, {}},      {TerminalKey::end, Named::end, {}},
-    {TerminalKey::page_up, Named::page_up, {}}, {TerminalKey::page_down, Named::page_down, {}},
-    {TerminalKey::insert, Named::insert, {}},  {TerminalKey::del, Named::del, {}},
-    {TerminalKey::centre, Named::centre, {}},  {TerminalKey::back_tab, Named::tab, kShift},
-}};
-// clang-format on
-
 void emit_terminal_key(TerminalKey key, std::vector<Decoded>& out) {
-  for (const TerminalKeyName& entry : kTerminalKeys) {
-    if (entry.key == key) {
-      emit_named(entry.name, {entry.mods}, out);
-      return;
-    }
+  if (const auto named = named_key_of(key)) {
+    emit_named(named->name, {named->shift ? kShift : kNoModifiers}, out);
   }
 }
 
@@ -895,7 +603,7 @@ void KeyDecoder::follow_chord_keys(std::string_view sequence, std::size_t first,
   if (!parameters || parameters->fields == 0) return;
   const long number = parameters->get(0, 0, -1);
   auto* event = std::get_if<pc::KeyEvent>(&out.back());
-  if (event == nullptr || find_number(kKittyNamedKeys, number)) return;
+  if (event == nullptr || kitty_named_key(number)) return;
   const auto held = std::find_if(chord_keys_.begin(), chord_keys_.end(),
                                  [&](const ChordKey& chord) { return chord.number == number; });
   if (event->release) {

@@ -72,10 +72,10 @@ class ScreenRenderer {
   bool valid_ = false;
   pc::Geometry screen_{};    // the video geometry of the last frame
   pc::Geometry terminal_{};  // the terminal size of the last frame
-  int rows_ = 0;         // terminal rows in use: the screen's or the terminal's, the fewer
+  int rows_ = 0;             // terminal rows in use: the screen's or the terminal's, the fewer
   int columns_ = 0;
-  std::vector<int> source_;      // the video row each terminal row in use shows
-  ShownCells shown_;             // what the terminal shows, rows_ x columns_
+  std::vector<int> source_;          // the video row each terminal row in use shows
+  ShownCells shown_;                 // what the terminal shows, rows_ x columns_
   std::vector<pc::Cell> blank_row_;  // columns_ blank cells, what a scroll brings in
   // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
   std::vector<bool> erased_;

@@ -62,7 +62,7 @@ KeyEvent with_mods(KeyEvent event, std::string_view mods) {
 
 // A key that enters the keyboard buffer.
 KeyEvent key(std::uint8_t character, std::uint8_t scan, std::string_view mods = "",
-                 KeyId id = KeyId::other) {
+             KeyId id = KeyId::other) {
   return with_mods(KeyEvent{.id = id, .buffered = pc::PcKey{character, scan}}, mods);
 }
 KeyEvent ext(std::uint8_t scan, std::string_view mods = "") { return key(0, scan, mods); }

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "console/posix/posix_terminal.h"
+#include "console/posix/signals.h"
+#include "console/posix/waiting_write.h"
 
 namespace gd::posix {
 namespace {
