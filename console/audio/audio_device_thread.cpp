@@ -10,6 +10,9 @@
 // the device and ends, should its call ever return). Giving the device back (before a team
 // program runs, at the end) waits a short while for the thread; a thread still in a call then
 // is given up the same way.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -70,6 +73,18 @@ auto device_call(Shared& shared, std::unique_lock<std::mutex>& hold, std::chrono
   hold.lock();
   shared.in_call_since.reset();
   return result;
+}
+
+// A thread left in a device may hold a lock the exit's own clean-up takes (the dynamic
+// loader's, when a plug-in's loading waits): once one is left, the process ends at its exit
+// with the exit code alone, before that clean-up. The program's own last words are written
+// with write(2) by then.
+void end_without_clean_up(int code, void*) { ::_exit(code); }
+
+void leave_thread_behind(std::thread& thread) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { ::on_exit(end_without_clean_up, nullptr); });
+  thread.detach();
 }
 
 // The device's thread: from an open request to the close.
@@ -165,7 +180,7 @@ class ThreadedSink final : public Sink {
     if (ended) {
       thread.join();
     } else {
-      thread.detach();
+      leave_thread_behind(thread);
     }
   }
 

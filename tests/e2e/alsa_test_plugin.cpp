@@ -5,6 +5,8 @@
 //   block_ms N
 //   chatter true                       every write prints a line on standard error
 //   leak true                          the open leaves a descriptor without close-on-exec
+// With GAMEDAYS_TEST_PLUGIN_LOAD=block in the environment its loading never ends, the
+// dynamic loader's lock held, as a plug-in whose constructor waits for a server.
 // It is loaded by the library from a test's own configuration:
 //   pcm_type.gamedays_test { lib "/path/to/libasound_module_pcm_gamedays_test.so" }
 //   pcm.!default { type gamedays_test block "write" block_ms -1 }
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -38,6 +41,12 @@ void block_here(const TestDevice& device, Blocks at) {
   timespec left{device.block_ms / 1000, (device.block_ms % 1000) * 1000000};
   while (::nanosleep(&left, &left) != 0) {
   }
+}
+
+__attribute__((constructor)) void loading() {
+  const char* load = std::getenv("GAMEDAYS_TEST_PLUGIN_LOAD");
+  if (load == nullptr || std::strcmp(load, "block") != 0) return;
+  for (;;) ::pause();
 }
 
 TestDevice& device_of(snd_pcm_ioplug_t* io) { return *static_cast<TestDevice*>(io->private_data); }

@@ -237,18 +237,18 @@ TEST_F(SoundStackE2E, ADeviceThatBlocksHoldsNeitherTheScreenNorAnEndingNorAHandO
     Clock::duration by_sighup;
     Clock::duration by_27;
   };
-  const auto measure = [&](const std::string& sound) {
+  const auto measure = [&](const std::vector<std::string>& sound) {
     Figures figures{};
-    start({sound});
+    start(sound);
     reach_prompt();
     figures.screen = wrong_entry();
     figures.hand_over = tone_then_hand_over();
     figures.screen_after = wrong_entry();
     figures.by_sigterm = ending_by_signal(SIGTERM);
-    start({sound});
+    start(sound);
     reach_prompt();
     figures.by_sighup = ending_by_signal(SIGHUP);
-    start({sound});
+    start(sound);
     reach_prompt();
     wrong_entry();
     figures.by_27 = ending_by_27();
@@ -256,19 +256,21 @@ TEST_F(SoundStackE2E, ADeviceThatBlocksHoldsNeitherTheScreenNorAnEndingNorAHandO
   };
   struct Case {
     const char* what;
-    std::string sound;
+    std::vector<std::string> sound;
     // A device that works until it closes is given its samples, and its steps run, ahead of
     // real time: its first screen may come sooner.
     bool first_screen_on_time;
   };
   const Case cases[] = {
-      {"blocks in open", device("block \"open\" block_ms -1"), true},
-      {"blocks in write", device("block \"write\" block_ms -1"), true},
+      {"blocks in open", {device("block \"open\" block_ms -1")}, true},
+      {"blocks in write", {device("block \"write\" block_ms -1")}, true},
       {"the file plug-in into a FIFO nobody reads",
-       configuration("pcm.!default { type file slave.pcm \"null\" file \"" + fifo.string() +
-                     "\" format \"raw\" }\n"),
+       {configuration("pcm.!default { type file slave.pcm \"null\" file \"" + fifo.string() +
+                      "\" format \"raw\" }\n")},
        true},
-      {"blocks in close", device("block \"close\" block_ms -1"), false},
+      {"blocks in close", {device("block \"close\" block_ms -1")}, false},
+      // The exit's own clean-up would wait for the loader's lock.
+      {"blocks while it is loaded", {device(""), "GAMEDAYS_TEST_PLUGIN_LOAD=block"}, true},
   };
   const auto near = [](Clock::duration figure, Clock::duration peer) {
     return figure < peer + kScreenAllowance && figure > peer - kScreenAllowance;
@@ -280,7 +282,7 @@ TEST_F(SoundStackE2E, ADeviceThatBlocksHoldsNeitherTheScreenNorAnEndingNorAHandO
     SCOPED_TRACE(c.what);
     bool on_time = false;
     for (int attempt = 1; attempt <= kAttempts && !on_time; ++attempt) {
-      const Figures peer = measure(no_sound());
+      const Figures peer = measure({no_sound()});
       const Figures figures = measure(c.sound);
       std::printf(
           "%s: screen %.1f (%.1f without sound), hand-over %.1f (%.1f), screen after %.1f "
