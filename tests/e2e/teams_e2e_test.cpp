@@ -488,6 +488,11 @@ TEST_F(TeamsE2E, TheNameAsArgumentPicksTheTeamAndAnUnknownNameIsRefused) {
       {"gamedays-team", {"ale-bal"}, 0, "Baltimore Orioles", ""},
       {"ALE-BAL", {"nlw-Sf"}, 0, "San Francisco Giants", ""},
       {"gamedays-team", {"--", "alw-kc"}, 0, "Kansas City Royals", ""},
+      {"gamedays-team", {"twins"}, 0, "Minnesota Twins", ""},
+      {"gamedays-team", {"MIN"}, 0, "Minnesota Twins", ""},
+      {"gamedays-team", {"Minnesota Twins"}, 0, "Minnesota Twins", ""},
+      {"gamedays-team", {"11"}, 0, "Minnesota Twins", ""},
+      {"ALE-BAL", {"--list"}, 0, " 1  ALE-BAL  BAL  Baltimore Orioles", ""},
       {"gamedays-team", {"XYZ"}, 2, "", "no team program is called \"XYZ\""},
       {"gamedays-team", {"ALE-BALL"}, 2, "", "no team program is called \"ALE-BALL\""},
       // What was typed is shown escaped: the terminal must not act on it.
@@ -521,6 +526,27 @@ TEST_F(TeamsE2E, TheNameAsArgumentPicksTheTeamAndAnUnknownNameIsRefused) {
     }
     EXPECT_EQ(term->termios_now(), term->initial_termios());
   }
+}
+
+TEST_F(TeamsE2E, ListNamesThe26TeamsAndAnUnknownNameIsOneLine) {
+  Options o = options({"--list"});
+  o.stdout_file = out_file("list.txt");
+  auto term = start(team_program("gamedays-team"), o);
+  ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+  std::istringstream list(read_file(o.stdout_file));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(list, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 26u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_NE(lines[i].find(kTeamPrograms[i]), std::string::npos);
+    EXPECT_TRUE(lines[i].ends_with(kTeamNames[i]));
+  }
+  auto refused = start(team_program("gamedays-team"), options({"twinz"}));
+  ASSERT_EQ(refused->wait_exit(kTimeout), std::optional<int>(2)) << refused->dump();
+  EXPECT_EQ(refused->output(),
+            "gamedays-team: no team program is called \"twinz\"; 'gamedays-team --list' names "
+            "the teams\r\n");
 }
 
 // Any option but --help and --version stops the menu before it takes the terminal: a word on
