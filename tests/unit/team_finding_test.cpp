@@ -244,4 +244,28 @@ TEST(TeamPrompt, PrintableTextBackspaceEnterAndEsc) {
   }
 }
 
+// The keys' page names every key on both widths, each row within the layout (on 80 columns
+// the last column free, as on the schedule's lines).
+TEST(TeamHelp, TheKeysPageNamesEveryKeyAndFitsBothWidths) {
+  for (const gd::teams::Layout layout : {gd::teams::Layout{80, 24}, gd::teams::Layout{40, 25}}) {
+    SCOPED_TRACE(std::to_string(layout.columns));
+    const gd::teams::Schedule schedule(team("ALW-MIN"), layout);
+    const gd::teams::Page page = gd::teams::help_screen(schedule);
+    ASSERT_EQ(page.rows.size(), static_cast<std::size_t>(layout.rows));
+    const std::size_t most = layout.columns < 80 ? 40 : 79;
+    std::string all;
+    for (const std::string& row : page.rows) {
+      EXPECT_LE(row.size(), most) << row;
+      all += row.substr(std::min(row.find_first_not_of(' '), row.size())) + "\n";
+    }
+    EXPECT_NE(page.rows[0].find("1991 Keys"), std::string::npos);
+    for (const char* key : {"Down, J / Up, K", "PgDn, Space", "PgUp, B", "Home, g / End, G", "\nD ",
+                            "\n/ ", "n / N", "\nS ", "\nT ", "?, h, F1", "Esc, Q", "Any key"}) {
+      EXPECT_NE(all.find(key), std::string::npos) << key;
+    }
+    EXPECT_NE(all.find("after the"), std::string::npos);
+    EXPECT_NE(all.find("page's last date"), std::string::npos);
+  }
+}
+
 }  // namespace
