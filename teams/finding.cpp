@@ -1,7 +1,5 @@
 #include "teams/finding.h"
 
-#include <cctype>
-
 #include "teams/date_parse.h"
 #include "teams/text.h"
 
@@ -9,20 +7,6 @@ namespace gd::teams {
 namespace {
 
 int day_number(Date date) { return date.month * 100 + date.day; }
-
-// Lower case, each run of blanks one blank, none at the ends.
-std::string folded(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == ' ') {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 bool holds(const SeasonLine& line, const std::string& wanted) {
   return folded(season_line_text(line, false)).find(wanted) != std::string::npos ||

@@ -60,20 +60,8 @@ std::size_t page_after(PageKey key, std::size_t page, std::size_t count) {
     case PageKey::previous: return page == 0 ? 0 : page - 1;
     case PageKey::first: return 0;
     case PageKey::last: return last;
-    case PageKey::none:
-    case PageKey::line_forward:
-    case PageKey::line_back:
-    case PageKey::season:
-    case PageKey::standings:
-    case PageKey::open:
-    case PageKey::go_to_date:
-    case PageKey::search:
-    case PageKey::search_forward:
-    case PageKey::search_back:
-    case PageKey::help:
-    case PageKey::quit: return page;
+    default: return page;  // the other keys turn no page
   }
-  return page;
 }
 
 }  // namespace gd::teams

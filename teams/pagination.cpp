@@ -246,17 +246,8 @@ std::size_t Schedule::top_after(PageKey key, std::size_t top) const {
       return top == last ? top : std::min(skip_blank(top + 1, true), last);
     case PageKey::line_back: return top == 0 ? top : skip_blank(top - 1, false);
     case PageKey::season: return season_top_;
-    case PageKey::standings:
-    case PageKey::open:
-    case PageKey::go_to_date:
-    case PageKey::search:
-    case PageKey::search_forward:
-    case PageKey::search_back:
-    case PageKey::help:
-    case PageKey::none:
-    case PageKey::quit: return top;
+    default: return top;  // the other keys move no screen
   }
-  return top;
 }
 
 std::size_t Schedule::same_place_in(const Schedule& other, std::size_t top) const {

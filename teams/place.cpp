@@ -79,16 +79,8 @@ Place place_after(const Schedule& schedule, PageKey action, Place place) {
                            schedule.season().empty() ? 0 : schedule.season().size() - 1);
     case PageKey::next:
     case PageKey::previous: return turned(schedule, action, place);
-    case PageKey::open:
-    case PageKey::go_to_date:
-    case PageKey::search:
-    case PageKey::search_forward:
-    case PageKey::search_back:
-    case PageKey::help:
-    case PageKey::none:
-    case PageKey::quit: return place;
+    default: return place;  // the viewer's own keys (questions, help, the game), or none
   }
-  return place;
 }
 
 Place place_at_date(const Schedule& schedule, Place place, std::string_view text,

@@ -91,6 +91,13 @@ class TeamsE2E : public testing::Test {
   std::unique_ptr<TerminalHarness> start(const std::string& program, Options o) {
     return std::make_unique<TerminalHarness>(program, std::move(o));
   }
+  // A team program on a terminal of `rows` by `cols`.
+  std::unique_ptr<TerminalHarness> start_team(const std::string& name, int rows, int cols) {
+    Options o = options();
+    o.rows = rows;
+    o.cols = cols;
+    return start(team_program(name), std::move(o));
+  }
 
   static bool on_first_page(TerminalHarness& term) {
     return term.row_text(1).find("Baltimore Orioles") != std::string::npos &&
@@ -283,10 +290,7 @@ TEST_F(TeamsE2E, PagesFitTheTerminalWithTheKeyLineOnItsLastRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
-    Options o = options();
-    o.rows = c.rows;
-    o.cols = c.cols;
-    auto term = start(team_program("ALE-BAL"), o);
+    auto term = start_team("ALE-BAL", c.rows, c.cols);
     ASSERT_TRUE(term->wait_for_text(c.rows, c.key_line_part, kTimeout)) << term->dump();
     EXPECT_EQ(term->row_trimmed(c.first_game_row), c.first_game) << term->dump();
     EXPECT_NE(term->row_text(1).find("Baltimore Orioles"), std::string::npos);
@@ -363,10 +367,7 @@ TEST_F(TeamsE2E, ADateASearchAndTheHelpOnEverySize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
-    Options o = options();
-    o.rows = c.rows;
-    o.cols = c.cols;
-    auto term = start(team_program("ALW-MIN"), o);
+    auto term = start_team("ALW-MIN", c.rows, c.cols);
     ASSERT_TRUE(term->wait_for_text(c.rows, "Esc", kTimeout)) << term->dump();
     const auto current = [&] { return term->row_text(highlighted_row(*term)); };
     term->send("D");
