@@ -38,7 +38,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr auto kTimeout = 5s;
 constexpr std::string_view kIntroLast = "Press any key to start.";
 
 std::string env_or_empty(const char* name) {
