@@ -66,8 +66,8 @@ class ScreenRenderer {
   pc::Geometry terminal_{};  // the terminal size of the last frame
   int rows_ = 0;             // terminal rows in use: the screen's or the terminal's, the fewer
   int columns_ = 0;
-  std::vector<int> source_;          // the video row each terminal row in use shows
-  ShownCells shown_;                 // what the terminal shows, rows_ x columns_
+  std::vector<int> source_;  // the video row each terminal row in use shows
+  ShownCells shown_;         // what the terminal shows, rows_ x columns_
   // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
   std::vector<bool> erased_;
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
