@@ -136,9 +136,8 @@ void TerminalConsole::pump() {
     last_look_ = Clock::now();
     decode(session_.read_available());
   }
-  if (decoder_.pending() && Clock::now() - last_byte_ >= terminal::KeyDecoder::kEscTimeout) {
-    decoded_.clear();
-    decoder_.expire(decoded_);
+  decoded_.clear();
+  if (decoder_.expire_if_due(Clock::now(), decoded_)) {
     took_input_ = took_input_ || !decoded_.empty();
     dispatch();
   }
@@ -159,8 +158,9 @@ void TerminalConsole::wait() {
   pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
   const nfds_t count = session_.is_taken() ? 2 : 1;
   std::optional<Clock::time_point> until = speaker_.next_due_step();
-  if (decoder_.pending()) {
-    const Clock::time_point esc_decided = last_byte_ + terminal::KeyDecoder::kEscTimeout + 1ms;
+  // Woken just after the Esc is decided, so that the pump then finds it due.
+  if (const std::optional<Clock::time_point> decided = decoder_.decided_at()) {
+    const Clock::time_point esc_decided = *decided + 1ms;
     until = until ? std::min(*until, esc_decided) : esc_decided;
   }
   timespec left{};
@@ -308,10 +308,9 @@ void TerminalConsole::stop_until_continued() {
 void TerminalConsole::decode(const std::string& bytes) {
   if (bytes.empty()) return;
   took_input_ = true;
-  last_byte_ = Clock::now();
   decoded_.clear();
   decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                decoded_);
+                Clock::now(), decoded_);
   dispatch();
 }
 

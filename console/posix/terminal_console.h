@@ -83,7 +83,6 @@ class TerminalConsole final : public platform::Display,
   terminal::KeyDecoder decoder_;
   std::vector<terminal::Decoded> decoded_;
   pc::KeyBuffer keys_;
-  Clock::time_point last_byte_{};
   std::optional<pc::Geometry> shown_;  // the terminal's size, as last asked
   bool terminal_ready_ = false;        // the last wait's poll saw input (or a hang-up)
   Clock::time_point last_look_{};      // when the terminal was last polled or read
