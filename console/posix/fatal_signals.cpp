@@ -15,7 +15,7 @@ constexpr std::array kFatalSignals{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 // The program's resets are a few dozen bytes.
 constexpr std::size_t kResetRoom = 512;
 // A stack that overflowed has no room left for the handler: it runs on a stack of its own.
-constexpr std::size_t kHandlerStack = 64 * 1024;
+constexpr std::size_t kHandlerStack = std::size_t{64} * 1024;
 
 // What the handler reads, fixed in size so that arming allocates nothing the handler follows.
 struct Restore {

@@ -167,7 +167,8 @@ bool entry_is_plain_file(const std::string& term) {
   std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term.front()));
   for (const std::string& folder : entry_folders()) {
     for (const std::string& under : {std::string(1, term.front()), std::string(hex)}) {
-      const std::string path = folder + "/" + under + "/" + term;
+      const std::string path =
+          std::string(folder).append("/").append(under).append("/").append(term);
       struct stat status {};
       // Links are followed, as the open follows them; a dangling one is nothing.
       if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return false;
