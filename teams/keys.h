@@ -1,0 +1,29 @@
+// The keys of the team pages and what each does.
+#pragma once
+
+#include <cstddef>
+
+#include "console/pc/keys.h"
+
+namespace gd::teams {
+
+// What a key does to the screens.
+enum class PageKey {
+  none,
+  next,
+  previous,
+  first,  // the first game, on the first page
+  last,   // the last game, on its page
+  line_forward,
+  line_back,
+  season,
+  standings,
+  open,  // the current game (Enter)
+  quit
+};
+PageKey page_key_of(pc::PcKey key);
+// The page shown after `key` on page `page` of `count` (count >= 1); the first and the last
+// page are the ends, nothing wraps.
+std::size_t page_after(PageKey key, std::size_t page, std::size_t count);
+
+}  // namespace gd::teams
