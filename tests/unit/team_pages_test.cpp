@@ -221,6 +221,32 @@ TEST(TeamPages, GameLinesNameTheDayTheSideTheOpponentAndTheTime) {
   }
 }
 
+// A sentence's two blanks are the text's own: after an abbreviation, as in a park's city or a
+// pitcher's initial, one blank stays one.
+TEST(TeamPages, WrappingKeepsTheBlanksOfSentencesAndOfAbbreviations) {
+  struct Case {
+    std::string_view text;
+    std::size_t width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Busch Stadium, St. Louis", 40, {"Busch Stadium, St. Louis"}},
+      {"L Dave J. Schmidt (0-1)", 40, {"L Dave J. Schmidt (0-1)"}},
+      {"by Retrosheet.  Interested parties", 40, {"by Retrosheet.  Interested parties"}},
+      {"by Retrosheet.\nInterested parties", 40, {"by Retrosheet.  Interested parties"}},
+      {"St. Louis Cardinals", 12, {"St. Louis", "Cardinals"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(gd::teams::wrapped(c.text, c.width), c.lines);
+  }
+  const std::vector<std::string> summary =
+      gd::teams::season_summary(*gd::teams::find_team("NLE-STL"), 77);
+  EXPECT_NE(std::find(summary.begin(), summary.end(), "Home park   Busch Stadium, St. Louis"),
+            summary.end())
+      << ::testing::PrintToString(summary);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The screen
 
