@@ -4,6 +4,7 @@
 #pragma once
 
 #include "teams/drawing.h"
+#include "teams/game_page.h"
 #include "teams/keys.h"
 #include "teams/pagination.h"
 #include "teams/plain_text.h"

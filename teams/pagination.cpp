@@ -216,17 +216,35 @@ std::optional<Date> Schedule::last_date_at(std::size_t top) const {
   return std::nullopt;
 }
 
+Page framed_screen(const Team& team, const Layout& layout, std::string_view title,
+                   std::string_view subtitle, const std::vector<std::string>& body,
+                   std::string_view key_line) {
+  const Margins& margins = margins_of(layout);
+  Page page{layout, std::vector<std::string>(static_cast<std::size_t>(layout.rows))};
+  page.rows[0] = left_and_right(margins, team.name, title);
+  page.rows[1] = left_and_right(margins, league_and_division(team), subtitle);
+  page.rows.back() = std::string(key_line);
+  const std::size_t rows = std::min(body.size(), body_rows_of(layout));
+  for (std::size_t i = 0; i < rows; ++i) {
+    page.rows[kFirstBodyRow - 1 + i] =
+        body[i].empty() ? std::string() : indented(margins.game_indent, body[i]);
+  }
+  return page;
+}
+
+std::size_t body_rows_of(const Layout& layout) {
+  return static_cast<std::size_t>(std::max(layout.rows, kFewestRows) - 5);
+}
+
 Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scroll) {
   const Layout& layout = schedule.layout();
   const Margins& margins = margins_of(layout);
   const bool narrow = is_narrow(layout);
   const Team& team = schedule.team();
-  Page page{layout, std::vector<std::string>(static_cast<std::size_t>(layout.rows))};
-  page.rows[0] = left_and_right(margins, team.name, kStandings);
-  page.rows[1] = left_and_right(margins, league_and_division(team),
-                                "Page " + std::to_string(schedule.page_holding(top) + 1) + " of " +
-                                    std::to_string(schedule.page_count()));
-  page.rows.back() = std::string(narrow ? kNarrowStandingsKeyLine : kStandingsKeyLine);
+  Page page = framed_screen(team, layout, kStandings,
+                            "Page " + std::to_string(schedule.page_holding(top) + 1) + " of " +
+                                std::to_string(schedule.page_count()),
+                            {}, narrow ? kNarrowStandingsKeyLine : kStandingsKeyLine);
   const std::optional<Date> date = schedule.last_date_at(top);
   const Date last = last_game_date();
   const bool final = date && date->month == last.month && date->day == last.day;

@@ -95,6 +95,15 @@ Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scr
 // The furthest the standings lines can scroll in the layout.
 std::size_t standings_scroll_limit(const Schedule& schedule);
 
+// A screen of the team's pages: the header rows (the team and `title`, its league and division and
+// `subtitle`), the body's rows from the fourth on as far as they fit above a blank row (indented
+// by two on 80 columns), and `key_line` on the last row.
+Page framed_screen(const Team& team, const Layout& layout, std::string_view title,
+                   std::string_view subtitle, const std::vector<std::string>& body,
+                   std::string_view key_line);
+// The rows a framed screen has for its body.
+std::size_t body_rows_of(const Layout& layout);
+
 // The pages of `layout`, the first to the last.
 std::vector<Page> pages_of(const Team& team, Layout layout = {});
 
