@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 
+#include "console/fd/quiet_stderr.h"
 #include "console/posix/child_environment.h"
 #include "console/posix/signals.h"
 
@@ -111,10 +112,21 @@ int PosixProcesses::run(const std::string& program, const std::vector<std::strin
   posix_spawnattr_setsigmask(&attributes, &empty);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  // The child has the standard streams and nothing else, whoever opened the rest without
+  // close-on-exec (a sound plug-in, a library's connection); its standard error is the one
+  // the menu was given, also while a sound device keeps the menu's own quiet.
+  posix_spawn_file_actions_t streams;
+  posix_spawn_file_actions_init(&streams);
+  if (const int given = fd::given_standard_error(); given != STDERR_FILENO) {
+    posix_spawn_file_actions_adddup2(&streams, given, STDERR_FILENO);
+  }
+  posix_spawn_file_actions_addclosefrom_np(&streams, STDERR_FILENO + 1);
+
   ignore_interrupts(true);
   pid_t child = 0;
   const int failure =
-      posix_spawn(&child, program.c_str(), nullptr, &attributes, argv.data(), environ_block());
+      posix_spawn(&child, program.c_str(), &streams, &attributes, argv.data(), environ_block());
+  posix_spawn_file_actions_destroy(&streams);
   posix_spawnattr_destroy(&attributes);
   if (failure == 0) wait_for(child);
   ignore_interrupts(false);
