@@ -35,6 +35,8 @@ PageKey page_key_of(pc::PcKey key) {
     case 'S': return PageKey::season;
     case 't':
     case 'T': return PageKey::standings;
+    case 'p':
+    case 'P': return PageKey::postseason;
     case kEscape:
     case 'q':
     case 'Q':
@@ -57,6 +59,7 @@ std::size_t page_after(PageKey key, std::size_t page, std::size_t count) {
     case PageKey::season:
     case PageKey::standings:
     case PageKey::open:
+    case PageKey::postseason:
     case PageKey::quit: return page;
   }
   return page;

@@ -18,7 +18,8 @@ enum class PageKey {
   line_back,
   season,
   standings,
-  open,  // the current game (Enter)
+  open,        // the current game (Enter)
+  postseason,  // the team's postseason games (P)
   quit
 };
 PageKey page_key_of(pc::PcKey key);

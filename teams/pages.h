@@ -5,10 +5,12 @@
 
 #include "teams/drawing.h"
 #include "teams/game_page.h"
+#include "teams/game_view.h"
 #include "teams/keys.h"
 #include "teams/pagination.h"
 #include "teams/place.h"
 #include "teams/plain_text.h"
+#include "teams/postseason_page.h"
 #include "teams/season_lines.h"
 #include "teams/standings.h"
 #include "teams/summary.h"

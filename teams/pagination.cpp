@@ -248,6 +248,7 @@ std::size_t Schedule::top_after(PageKey key, std::size_t top) const {
     case PageKey::season: return season_top_;
     case PageKey::standings:
     case PageKey::open:
+    case PageKey::postseason:
     case PageKey::none:
     case PageKey::quit: return top;
   }
@@ -291,7 +292,7 @@ Page framed_screen(const Team& team, const Layout& layout, std::string_view titl
   page.rows.back() = std::string(key_line);
   const std::size_t rows = std::min(body.size(), body_rows_of(layout));
   for (std::size_t i = 0; i < rows; ++i) {
-    page.rows[kFirstBodyRow - 1 + i] =
+    page.rows[kBodyRowIndex + i] =
         body[i].empty() ? std::string() : indented(margins.game_indent, body[i]);
   }
   return page;
@@ -302,15 +303,18 @@ std::size_t body_rows_of(const Layout& layout) {
 }
 
 Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scroll) {
-  const Layout& layout = schedule.layout();
+  const bool narrow = is_narrow(schedule.layout());
+  return standings_screen_on(schedule.team(), schedule.layout(), schedule.last_date_at(top), scroll,
+                             "Page " + std::to_string(schedule.page_holding(top) + 1) + " of " +
+                                 std::to_string(schedule.page_count()),
+                             narrow ? kNarrowStandingsKeyLine : kStandingsKeyLine);
+}
+
+Page standings_screen_on(const Team& team, const Layout& layout, std::optional<Date> date,
+                         std::size_t scroll, std::string_view subtitle, std::string_view key_line) {
   const Margins& margins = margins_of(layout);
   const bool narrow = is_narrow(layout);
-  const Team& team = schedule.team();
-  Page page = framed_screen(team, layout, kStandings,
-                            "Page " + std::to_string(schedule.page_holding(top) + 1) + " of " +
-                                std::to_string(schedule.page_count()),
-                            {}, narrow ? kNarrowStandingsKeyLine : kStandingsKeyLine);
-  const std::optional<Date> date = schedule.last_date_at(top);
+  Page page = framed_screen(team, layout, kStandings, subtitle, {}, key_line);
   const Date last = last_game_date();
   const bool final = date && date->month == last.month && date->day == last.day;
   std::string title = "Standings before the season";
@@ -331,8 +335,11 @@ Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scr
 }
 
 std::size_t standings_scroll_limit(const Schedule& schedule) {
-  const Layout& layout = schedule.layout();
-  const std::size_t lines = standings_lines(schedule.team(), 4, 1, is_narrow(layout)).size();
+  return standings_scroll_limit(schedule.team(), schedule.layout());
+}
+
+std::size_t standings_scroll_limit(const Team& team, const Layout& layout) {
+  const std::size_t lines = standings_lines(team, 4, 1, is_narrow(layout)).size();
   const std::size_t room = static_cast<std::size_t>(layout.rows - 5) - kStandingsTitleRows;
   return lines > room ? lines - room : 0;
 }

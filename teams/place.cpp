@@ -77,6 +77,7 @@ Place place_after(const Schedule& schedule, PageKey action, Place place) {
     case PageKey::next:
     case PageKey::previous: return turned(schedule, action, place);
     case PageKey::open:
+    case PageKey::postseason:
     case PageKey::none:
     case PageKey::quit: return place;
   }

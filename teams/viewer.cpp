@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "teams/game_view.h"
 #include "teams/place.h"
 
 namespace gd::teams {
@@ -66,19 +67,46 @@ std::optional<pc::PcKey> next_key(platform::Platform& platform, const BreakWatch
   }
 }
 
+// The pages a game opens over the list (teams/game_view.h): Enter on a game line its page, P the
+// postseason's. Returns whether `action` opened one.
+bool opened_over_list(const Schedule& schedule, PageKey action, const Place& place,
+                      std::optional<GameView>& view) {
+  if (action == PageKey::open && !schedule.season().empty()) {
+    view = game_view_at(place.current);
+  } else if (action == PageKey::postseason) {
+    view = postseason_view(schedule.team());
+  }
+  return view.has_value();
+}
+
+// A key on those pages; back on the list, its current game is the one last shown. Returns
+// false when the key ends the program.
+bool on_game_key(const Schedule& schedule, pc::PcKey key, std::optional<GameView>& view,
+                 Place& place) {
+  const GameKey action = game_key_of(key);
+  if (action == GameKey::quit) return false;
+  const GameView before = *view;
+  view = view_after(schedule, action, before);
+  if (!view && before.shows == GameView::Shows::game)
+    place = place_at_game(schedule, place, before.item);
+  return true;
+}
+
 }  // namespace
 
 int show_schedule(platform::Platform& platform, const Team& team) {
   BreakWatch breaks;
   Schedule schedule(team, layout_now(platform.display));
   Place place = first_place(schedule);
+  std::optional<GameView> view;
   // The pages cover the whole screen from the first frame on.
   platform.display.end_teletype();
   {
     const HookInstalled hook(platform.keyboard, breaks);
     for (;;) {
       // Drawn after every key but sent only by the wait, so a storm of keys costs one frame.
-      draw_page(screen_of(schedule, place), platform.display.video());
+      draw_page(view ? screen_of(schedule, *view) : screen_of(schedule, place),
+                platform.display.video());
       bool resized = false;
       const auto key = next_key(platform, breaks, schedule.layout(), resized);
       if (resized) {
@@ -88,8 +116,13 @@ int show_schedule(platform::Platform& platform, const Team& team) {
         continue;
       }
       if (!key) break;
+      if (view) {
+        if (!on_game_key(schedule, *key, view, place)) break;
+        continue;
+      }
       const PageKey action = page_key_of(*key);
       if (action == PageKey::quit) break;
+      if (opened_over_list(schedule, action, place, view)) continue;
       place = place_after(schedule, action, place);
     }
   }

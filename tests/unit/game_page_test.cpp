@@ -256,3 +256,77 @@ TEST(GamePage, TheScreenLeavesTheTotalsOffWhereTheyDoNotFit) {
 }
 
 }  // namespace
+
+namespace {
+
+using gd::teams::GameKey;
+using gd::teams::GameView;
+
+bool screen_has(const gd::teams::Page& page, std::string_view text) {
+  return std::any_of(page.rows.begin(), page.rows.end(),
+                     [&](const std::string& row) { return row.find(text) != std::string::npos; });
+}
+
+std::size_t line_at(const gd::teams::Schedule& schedule, std::string_view start) {
+  const auto& season = schedule.season();
+  for (std::size_t i = 0; i < season.size(); ++i) {
+    if (gd::teams::season_line_text(season[i], false).starts_with(start)) return i;
+  }
+  return season.size();
+}
+
+// Enter on a line, the keys of the game page, and back: the game as played (also from its
+// "Postponed" line), the team's next and previous games, the standings of its date.
+TEST(GameView, LeftAndRightWalkTheTeamsGamesAndEscGoesBackToTheLine) {
+  const gd::teams::Schedule schedule(*gd::teams::find_team("ALE-BAL"), {80, 25});
+  GameView view = gd::teams::game_view_at(0);
+  EXPECT_TRUE(screen_has(screen_of(schedule, view), "CHA 030 005 010    9 10  0"));
+  EXPECT_EQ(gd::teams::view_after(schedule, GameKey::previous, view)->item, 0u);
+  view = *gd::teams::view_after(schedule, GameKey::next, view);
+  EXPECT_TRUE(screen_has(screen_of(schedule, view), "Game 2 of 162"));
+  view = *gd::teams::view_after(schedule, GameKey::standings, view);
+  EXPECT_TRUE(screen_has(screen_of(schedule, view), "Standings after Apr 10"));
+  view = *gd::teams::view_after(schedule, GameKey::standings, view);
+  EXPECT_TRUE(screen_has(screen_of(schedule, view), "Game 2 of 162"));
+  EXPECT_FALSE(gd::teams::view_after(schedule, GameKey::back, view).has_value());
+
+  // The Apr 21 rain-out opens the game it became; Right from there is the game after that one.
+  const std::size_t postponed = line_at(schedule, "Sun Apr 21");
+  view = gd::teams::game_view_at(postponed);
+  EXPECT_TRUE(screen_has(screen_of(schedule, view), "Game 2 of a doubleheader, make-up of Apr 21"));
+  view = *gd::teams::view_after(schedule, GameKey::next, view);
+  EXPECT_TRUE(screen_has(screen_of(schedule, view), "Mon Apr 22"));
+
+  const gd::teams::Schedule cubs(*gd::teams::find_team("NLE-CHI"), {40, 25});
+  const gd::teams::Page never =
+      screen_of(cubs, gd::teams::game_view_at(line_at(cubs, "Thu Sep 19")));
+  EXPECT_TRUE(screen_has(never, "Not played"));
+}
+
+TEST(GameView, ThePostseasonPageOfTheTwinsEndsWithTheWorldSeriesSeventhGame) {
+  const gd::teams::Team& twins = *gd::teams::find_team("ALW-MIN");
+  EXPECT_FALSE(gd::teams::postseason_view(*gd::teams::find_team("ALE-BAL")).has_value());
+  for (const gd::teams::Layout layout : {gd::teams::Layout{80, 24}, gd::teams::Layout{40, 25}}) {
+    SCOPED_TRACE(layout.columns);
+    const gd::teams::Schedule schedule(twins, layout);
+    std::optional<GameView> view = gd::teams::postseason_view(twins);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_TRUE(screen_has(screen_of(schedule, *view), "ALCS: Minnesota Twins 4,"));
+    for (int i = 0; i < 20; ++i)
+      view = gd::teams::view_after(schedule, GameKey::line_forward, *view);
+    const gd::teams::Page list = screen_of(schedule, *view);
+    ASSERT_TRUE(list.highlighted.has_value());
+    EXPECT_NE(list.rows[*list.highlighted].find("Game 7  Sun Oct 27  ATL 0 at MIN 1 (10)"),
+              std::string::npos)
+        << ::testing::PrintToString(list.rows);
+    view = gd::teams::view_after(schedule, GameKey::open, *view);
+    const gd::teams::Page game = screen_of(schedule, *view);
+    EXPECT_TRUE(screen_has(game, "World Series, game 7"));
+    EXPECT_TRUE(screen_has(game, "MIN 000 000 000 1    1 10  0"));
+    view = gd::teams::view_after(schedule, GameKey::back, *view);
+    EXPECT_TRUE(screen_has(screen_of(schedule, *view), "Game 7  Sun Oct 27  ATL 0 at MIN 1 (10)"));
+    EXPECT_FALSE(gd::teams::view_after(schedule, GameKey::back, *view).has_value());
+  }
+}
+
+}  // namespace
