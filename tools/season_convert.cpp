@@ -348,7 +348,7 @@ void read_box_scores(const std::string& path, std::vector<LoggedGame>& log,
     const std::string where = path + ":" + std::to_string(n + 1);
     std::string error;
     const auto f = tools::split_csv_line(lines[n], error);
-    if (!f) throw Failure{where + ": " + error};
+    if (!f) throw Failure{std::string(where).append(": ").append(error)};
     if (f->size() != kBoxKeyFields + 2 * kBoxTeamFields) {
       problems.push_back(where + ": " + std::to_string(f->size()) + " fields");
       continue;
@@ -526,7 +526,9 @@ void check_box_sums(const Databank& bank, const std::vector<LoggedGame>& log,
         team[k] += g.box[kSums[k].allowed ? 1 - side : side][kSums[k].field];
     }
   }
-  for (const auto& [code, team] : sums) {
+  for (const auto& entry : sums) {
+    const std::string& code = entry.first;
+    const auto& team = entry.second;
     const std::size_t t = bank.row_of_code.at(code);
     for (std::size_t k = 0; k < std::size(kSums); ++k) {
       const std::string column(kSums[k].column);
@@ -536,9 +538,12 @@ void check_box_sums(const Databank& bank, const std::vector<LoggedGame>& log,
           std::begin(kKnownDifferences), std::end(kKnownDifferences), [&](const auto& d) {
             return d.column == column && d.team == code && d.games == team[k] && d.totals == totals;
           });
-      if (team[k] != totals && !known)
-        problems.push_back(code + " " + column + ": box scores " + std::to_string(team[k]) +
-                           ", Teams.csv " + std::to_string(totals));
+      if (team[k] != totals && !known) {
+        std::string problem = code;
+        problem.append(" ").append(column).append(": box scores ");
+        problem.append(std::to_string(team[k])).append(", Teams.csv ").append(std::to_string(totals));
+        problems.push_back(std::move(problem));
+      }
     }
   }
 }
@@ -553,7 +558,7 @@ std::vector<tools::PostseasonGame> read_postseason(const std::string& path, Pitc
     const std::string where = path + ":" + std::to_string(++number);
     std::string error;
     const auto f = tools::split_csv_line(line, error);
-    if (!f) throw Failure{where + ": " + error};
+    if (!f) throw Failure{std::string(where).append(": ").append(error)};
     if (f->size() != kPostseasonFields) {
       problems.push_back(where + ": " + std::to_string(f->size()) + " fields");
       continue;
