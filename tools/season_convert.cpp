@@ -303,34 +303,47 @@ std::array<int, kBoxTeamFields> box_fields(const std::vector<std::string_view>& 
   return box;
 }
 
-std::vector<LoggedGame> read_game_log(const std::string& path, PitcherNames& pitchers,
-                                      std::vector<std::string>& problems) {
+// Each line of a CSV file without a header, split into its fields, with its place "path:n"; a
+// line of another number of fields is a problem and passed over.
+template <typename Each>
+void for_each_record(const std::string& path, std::size_t fields,
+                     std::vector<std::string>& problems, Each each) {
   const std::string text = read_file(path);
-  std::vector<LoggedGame> games;
-  std::map<std::string, std::string_view> seen;
   std::size_t number = 0;
   for (const std::string_view line : lines_of(text)) {
     const std::string where = path + ":" + std::to_string(++number);
     std::string error;
     const auto f = tools::split_csv_line(line, error);
     if (!f) throw Failure{std::string(where).append(": ").append(error)};
-    if (f->size() != kGameLogFields) {
+    if (f->size() != fields) {
       problems.push_back(where + ": " + std::to_string(f->size()) + " fields");
       continue;
     }
-    const auto& r = *f;
-    // A line given twice the same is one game; twice differently, no game can be trusted.
-    std::string key;
-    for (const std::size_t i : {0, 1, 2, 3, 6}) key.append(r[i]).append(",");
-    if (const auto copy = seen.find(key); copy != seen.end()) {
-      if (copy->second != line) problems.push_back(where + ": two different copies of a game");
-      continue;
-    }
-    seen[key] = line;
-    name_pitchers(r, where, pitchers, problems);
-    games.push_back(
-        {read_logged_game(r, where, tools::kGamesPerTeam, problems), outs_of(r[11], where), {}});
+    each(*f, line, where);
   }
+}
+
+std::vector<LoggedGame> read_game_log(const std::string& path, PitcherNames& pitchers,
+                                      std::vector<std::string>& problems) {
+  std::vector<LoggedGame> games;
+  std::map<std::string, std::string> seen;
+  for_each_record(path, kGameLogFields, problems,
+                  [&](const auto& r, std::string_view line, const std::string& where) {
+                    // A line given twice the same is one game; twice differently, no game can be
+                    // trusted.
+                    std::string key;
+                    for (const std::size_t i : {0, 1, 2, 3, 6}) key.append(r[i]).append(",");
+                    if (const auto copy = seen.find(key); copy != seen.end()) {
+                      if (copy->second != line)
+                        problems.push_back(where + ": two different copies of a game");
+                      return;
+                    }
+                    seen[key] = std::string(line);
+                    name_pitchers(r, where, pitchers, problems);
+                    games.push_back({read_logged_game(r, where, tools::kGamesPerTeam, problems),
+                                     outs_of(r[11], where),
+                                     {}});
+                  });
   return games;
 }
 
@@ -541,7 +554,9 @@ void check_box_sums(const Databank& bank, const std::vector<LoggedGame>& log,
       if (team[k] != totals && !known) {
         std::string problem = code;
         problem.append(" ").append(column).append(": box scores ");
-        problem.append(std::to_string(team[k])).append(", Teams.csv ").append(std::to_string(totals));
+        problem.append(std::to_string(team[k]))
+            .append(", Teams.csv ")
+            .append(std::to_string(totals));
         problems.push_back(std::move(problem));
       }
     }
@@ -551,47 +566,40 @@ void check_box_sums(const Databank& bank, const std::vector<LoggedGame>& log,
 // The postseason's games, checked as check_postseason.py does; their pitchers named.
 std::vector<tools::PostseasonGame> read_postseason(const std::string& path, PitcherNames& pitchers,
                                                    std::vector<std::string>& problems) {
-  const std::string text = read_file(path);
   std::vector<tools::PostseasonGame> games;
-  std::size_t number = 0;
-  for (const std::string_view line : lines_of(text)) {
-    const std::string where = path + ":" + std::to_string(++number);
-    std::string error;
-    const auto f = tools::split_csv_line(line, error);
-    if (!f) throw Failure{std::string(where).append(": ").append(error)};
-    if (f->size() != kPostseasonFields) {
-      problems.push_back(where + ": " + std::to_string(f->size()) + " fields");
-      continue;
-    }
-    // The full line has 6 umpires' and managers' fields and more before the pitchers: taken
-    // into the 31-field order of the regular season's copy.
-    std::vector<std::string_view> r(f->begin(), f->begin() + 21);
-    const std::size_t pitchers_at = 93;  // the winning pitcher's id, counted from 0
-    for (std::size_t i = 0; i < 10; ++i) r.push_back((*f)[pitchers_at + i + (i >= 6 ? 2 : 0)]);
-    LoggedGame g{read_logged_game(r, where, 9, problems), outs_of((*f)[11], where), {}};
-    name_pitchers(r, where, pitchers, problems);
-    g.box = {box_fields(*f, kFullLogVisitorBox, where),
-             box_fields(*f, kFullLogVisitorBox + kBoxTeamFields, where)};
-    check_box(g, where, problems);
-    if (static_cast<int>(g.game.innings) != (g.outs + 5) / 6)
-      problems.push_back(where + ": innings do not match the length in outs");
-    g.game.detail.visitor = totals_of(g.box[0]);
-    g.game.detail.home = totals_of(g.box[1]);
-    const std::set<std::string> teams{g.game.home, g.game.visitor};
-    const std::string round = teams == std::set<std::string>{"MIN", "TOR"}   ? "ALCS"
-                              : teams == std::set<std::string>{"ATL", "PIT"} ? "NLCS"
-                              : teams == std::set<std::string>{"ATL", "MIN"} ? "World Series"
-                                                                             : "";
-    if (round.empty()) {
-      problems.push_back(where + ": " + g.game.visitor + " at " + g.game.home + " is no series");
-      continue;
-    }
-    g.game.scheduled_month = g.game.month;
-    g.game.scheduled_day = g.game.day;
-    g.game.scheduled_home = g.game.home;
-    const int game_number = std::max(g.game.home_number, g.game.visitor_number);
-    games.push_back({round, game_number, std::move(g.game)});
-  }
+  for_each_record(
+      path, kPostseasonFields, problems,
+      [&](const auto& full, std::string_view, const std::string& where) {
+        // The full line has 6 umpires' and managers' fields and more before the pitchers: taken
+        // into the 31-field order of the regular season's copy.
+        std::vector<std::string_view> r(full.begin(), full.begin() + 21);
+        const std::size_t pitchers_at = 93;  // the winning pitcher's id, counted from 0
+        for (std::size_t i = 0; i < 10; ++i) r.push_back(full[pitchers_at + i + (i >= 6 ? 2 : 0)]);
+        LoggedGame g{read_logged_game(r, where, 9, problems), outs_of(full[11], where), {}};
+        name_pitchers(r, where, pitchers, problems);
+        g.box = {box_fields(full, kFullLogVisitorBox, where),
+                 box_fields(full, kFullLogVisitorBox + kBoxTeamFields, where)};
+        check_box(g, where, problems);
+        if (static_cast<int>(g.game.innings) != (g.outs + 5) / 6)
+          problems.push_back(where + ": innings do not match the length in outs");
+        g.game.detail.visitor = totals_of(g.box[0]);
+        g.game.detail.home = totals_of(g.box[1]);
+        const std::set<std::string> teams{g.game.home, g.game.visitor};
+        const std::string round = teams == std::set<std::string>{"MIN", "TOR"}   ? "ALCS"
+                                  : teams == std::set<std::string>{"ATL", "PIT"} ? "NLCS"
+                                  : teams == std::set<std::string>{"ATL", "MIN"} ? "World Series"
+                                                                                 : "";
+        if (round.empty()) {
+          problems.push_back(where + ": " + g.game.visitor + " at " + g.game.home +
+                             " is no series");
+          return;
+        }
+        g.game.scheduled_month = g.game.month;
+        g.game.scheduled_day = g.game.day;
+        g.game.scheduled_home = g.game.home;
+        const int game_number = std::max(g.game.home_number, g.game.visitor_number);
+        games.push_back({round, game_number, std::move(g.game)});
+      });
   return games;
 }
 

@@ -231,6 +231,50 @@ struct BarRecord {
   }
 };
 
+// The fields of a B record: a game's details.
+GameDetail parse_detail(BarRecord& r) {
+  GameDetail d;
+  r.line_score(1);
+  r.line_score(2);
+  d.visitor_line = r.fields[1];
+  d.home_line = r.fields[2];
+  d.minutes = r.fields[3] == "-" ? -1 : r.number(3, 999);
+  d.protest = r.fields[4].size() == 1 ? r.fields[4][0] : '?';
+  if (d.protest != 'V' && d.protest != 'H' && d.protest != '-' && r.error.empty())
+    r.error = "protest is not V, H or -";
+  d.winner = r.id(5);
+  d.loser = r.id(6);
+  d.saver = r.id(7, true);
+  d.visiting_starter = r.id(8);
+  d.home_starter = r.id(9);
+  d.visitor = r.totals(10);
+  d.home = r.totals(11);
+  return d;
+}
+
+// The fields of an S record: a postseason game, its scheduled date and park its own.
+PostseasonGame parse_postseason_game(BarRecord& r) {
+  PostseasonGame p{r.text(1), r.number(2, 9), {}};
+  PlayedGame& g = p.game;
+  const int date = r.fields[3].size() == 4 ? r.number(3, 1231) : -1;
+  g.month = g.scheduled_month = static_cast<std::uint8_t>(date / 100);
+  g.day = g.scheduled_day = static_cast<std::uint8_t>(date % 100);
+  if (r.error.empty() && !weekday_in_season_year(g.month, g.day)) r.error = "no such date in 1991";
+  g.game_of_day = static_cast<std::uint8_t>(r.number(4, 2));
+  g.home = g.scheduled_home = r.code(5);
+  g.home_number = r.number(6, 9);
+  g.visitor = r.code(7);
+  g.visitor_number = r.number(8, 9);
+  g.home_runs = r.number(9, 99);
+  g.visitor_runs = r.number(10, 99);
+  g.innings = r.number(11, 99);
+  g.time = r.fields[12].size() == 1 ? r.fields[12][0] : '?';
+  if (g.time != 'D' && g.time != 'N' && g.time != '-' && r.error.empty())
+    r.error = "day/night is not D, N or -";
+  g.attendance = r.fields[13] == "-" ? -1 : r.number(13, 999999);
+  return p;
+}
+
 // A B line gives the details of `above`, the game of the line above it (nullptr: none).
 bool parse_bar_record(std::string_view line, SeasonData& data, PlayedGame* above,
                       std::string& error) {
@@ -264,43 +308,9 @@ bool parse_bar_record(std::string_view line, SeasonData& data, PlayedGame* above
       error = "details without a game above them";
       return false;
     }
-    GameDetail& d = above->detail;
-    r.line_score(1);
-    r.line_score(2);
-    d.visitor_line = r.fields[1];
-    d.home_line = r.fields[2];
-    d.minutes = r.fields[3] == "-" ? -1 : r.number(3, 999);
-    d.protest = r.fields[4].size() == 1 ? r.fields[4][0] : '?';
-    if (d.protest != 'V' && d.protest != 'H' && d.protest != '-' && r.error.empty())
-      r.error = "protest is not V, H or -";
-    d.winner = r.id(5);
-    d.loser = r.id(6);
-    d.saver = r.id(7, true);
-    d.visiting_starter = r.id(8);
-    d.home_starter = r.id(9);
-    d.visitor = r.totals(10);
-    d.home = r.totals(11);
+    above->detail = parse_detail(r);
   } else if (kind == "S") {
-    PostseasonGame p{r.text(1), r.number(2, 9), {}};
-    PlayedGame& g = p.game;
-    const int date = r.fields[3].size() == 4 ? r.number(3, 1231) : -1;
-    g.month = g.scheduled_month = static_cast<std::uint8_t>(date / 100);
-    g.day = g.scheduled_day = static_cast<std::uint8_t>(date % 100);
-    if (r.error.empty() && !weekday_in_season_year(g.month, g.day))
-      r.error = "no such date in 1991";
-    g.game_of_day = static_cast<std::uint8_t>(r.number(4, 2));
-    g.home = g.scheduled_home = r.code(5);
-    g.home_number = r.number(6, 9);
-    g.visitor = r.code(7);
-    g.visitor_number = r.number(8, 9);
-    g.home_runs = r.number(9, 99);
-    g.visitor_runs = r.number(10, 99);
-    g.innings = r.number(11, 99);
-    g.time = r.fields[12].size() == 1 ? r.fields[12][0] : '?';
-    if (g.time != 'D' && g.time != 'N' && g.time != '-' && r.error.empty())
-      r.error = "day/night is not D, N or -";
-    g.attendance = r.fields[13] == "-" ? -1 : r.number(13, 999999);
-    data.postseason.push_back(std::move(p));
+    data.postseason.push_back(parse_postseason_game(r));
   } else if (kind == "Q") {
     data.pitchers.push_back({r.id(1), r.text(2)});
   } else if (kind == "M") {
@@ -385,6 +395,62 @@ void check_postseason(const SeasonData& data, const std::set<std::string>& pitch
         (wins[{s.round, s.winner}] != s.wins || wins[{s.round, s.loser}] != s.losses))
       problems.push_back(s.round + ": the games do not add up to the series' result");
   }
+}
+
+// What a team's games add up to.
+struct Tally {
+  std::vector<int> numbers;
+  int wins = 0, losses = 0, runs = 0, runs_allowed = 0;
+  long attendance = 0;
+};
+
+// A team's totals against what its games add up to, its managers' records against its own.
+void check_team(const TeamTotals& t, const Tally& got, const std::vector<ManagerStint>& managers,
+                std::vector<std::string>& problems) {
+  // In the order played, so that a record after each game can be counted along them.
+  for (std::size_t i = 0; i < got.numbers.size(); ++i) {
+    if (got.numbers[i] != static_cast<int>(i + 1)) {
+      problems.push_back(t.code + ": game numbers in the order played do not run 1.." +
+                         std::to_string(got.numbers.size()) + " (game " + std::to_string(i + 1) +
+                         " is number " + std::to_string(got.numbers[i]) + ")");
+      break;
+    }
+  }
+  const auto same = [&](std::string_view what, long from_games, long totals) {
+    if (from_games != totals)
+      problems.push_back(t.code + " " + std::string(what) + ": games " +
+                         std::to_string(from_games) + ", totals " + std::to_string(totals));
+  };
+  same("W", got.wins, t.wins);
+  same("L", got.losses, t.losses);
+  same("R", got.runs, t.runs);
+  same("RA", got.runs_allowed, t.runs_allowed);
+  same("home attendance", got.attendance, t.attendance);
+  if (t.official_attendance <= 0 || t.home_games <= 0)
+    problems.push_back(t.code + ": no official attendance or home games");
+  int manager_wins = 0, manager_losses = 0, stints = 0;
+  for (const ManagerStint& m : managers) {
+    if (m.code != t.code) continue;
+    ++stints;
+    if (m.stint != stints) problems.push_back(t.code + ": manager stints out of order");
+    manager_wins += m.wins;
+    manager_losses += m.losses;
+  }
+  if (stints == 0) problems.push_back(t.code + ": no manager");
+  same("managers' W", manager_wins, t.wins);
+  same("managers' L", manager_losses, t.losses);
+}
+
+// The pitchers' ids, each once and in order.
+std::set<std::string> pitcher_ids(const SeasonData& data, std::vector<std::string>& problems) {
+  std::set<std::string> pitchers;
+  for (std::size_t i = 0; i < data.pitchers.size(); ++i) {
+    if (i > 0 && !(data.pitchers[i - 1].id < data.pitchers[i].id))
+      problems.push_back("pitchers not each once in the order of their ids at " +
+                         data.pitchers[i].id);
+    pitchers.insert(data.pitchers[i].id);
+  }
+  return pitchers;
 }
 
 }  // namespace
@@ -496,11 +562,6 @@ std::optional<SeasonData> parse_season_file(std::string_view text, std::string& 
 std::vector<std::string> check_season(const SeasonData& data,
                                       const std::vector<std::string>& schedule_keys) {
   std::vector<std::string> problems;
-  struct Tally {
-    std::vector<int> numbers;
-    int wins = 0, losses = 0, runs = 0, runs_allowed = 0;
-    long attendance = 0;
-  };
   std::map<std::string, Tally> tally;
   const std::set<std::string> scheduled(schedule_keys.begin(), schedule_keys.end());
   std::set<std::string> taken;
@@ -520,13 +581,7 @@ std::vector<std::string> check_season(const SeasonData& data,
       break;
     }
   }
-  std::set<std::string> pitchers;
-  for (std::size_t i = 0; i < data.pitchers.size(); ++i) {
-    if (i > 0 && !(data.pitchers[i - 1].id < data.pitchers[i].id))
-      problems.push_back("pitchers not each once in the order of their ids at " +
-                         data.pitchers[i].id);
-    pitchers.insert(data.pitchers[i].id);
-  }
+  const std::set<std::string> pitchers = pitcher_ids(data, problems);
   check_postseason(data, pitchers, problems);
   for (const PlayedGame& g : data.played) {
     const std::string what = "game " + schedule_key(g.month, g.day, g.home, g.visitor) + " (" +
@@ -562,39 +617,7 @@ std::vector<std::string> check_season(const SeasonData& data,
   std::set<std::string> with_totals;
   for (const TeamTotals& t : data.teams) {
     with_totals.insert(t.code);
-    Tally& got = tally[t.code];
-    // In the order played, so that a record after each game can be counted along them.
-    for (std::size_t i = 0; i < got.numbers.size(); ++i) {
-      if (got.numbers[i] != static_cast<int>(i + 1)) {
-        problems.push_back(t.code + ": game numbers in the order played do not run 1.." +
-                           std::to_string(got.numbers.size()) + " (game " + std::to_string(i + 1) +
-                           " is number " + std::to_string(got.numbers[i]) + ")");
-        break;
-      }
-    }
-    const auto same = [&](std::string_view what, long from_games, long totals) {
-      if (from_games != totals)
-        problems.push_back(t.code + " " + std::string(what) + ": games " +
-                           std::to_string(from_games) + ", totals " + std::to_string(totals));
-    };
-    same("W", got.wins, t.wins);
-    same("L", got.losses, t.losses);
-    same("R", got.runs, t.runs);
-    same("RA", got.runs_allowed, t.runs_allowed);
-    same("home attendance", got.attendance, t.attendance);
-    if (t.official_attendance <= 0 || t.home_games <= 0)
-      problems.push_back(t.code + ": no official attendance or home games");
-    int manager_wins = 0, manager_losses = 0, stints = 0;
-    for (const ManagerStint& m : data.managers) {
-      if (m.code != t.code) continue;
-      ++stints;
-      if (m.stint != stints) problems.push_back(t.code + ": manager stints out of order");
-      manager_wins += m.wins;
-      manager_losses += m.losses;
-    }
-    if (stints == 0) problems.push_back(t.code + ": no manager");
-    same("managers' W", manager_wins, t.wins);
-    same("managers' L", manager_losses, t.losses);
+    check_team(t, tally[t.code], data.managers, problems);
   }
   for (const league::Team& team : league::kTeams) {
     if (!with_totals.contains(std::string(team.code)))

@@ -69,17 +69,34 @@ std::string rhe(const std::string& r, const std::string& h, const std::string& e
   return text;
 }
 
-void expect_page_shows(const std::vector<std::string>& page, const Expected& e, std::size_t width) {
-  for (const std::string& line : page) EXPECT_LE(line.size(), width) << line;
-  // The last of the line score's rows for the team carries R H E (an earlier block has none);
-  // the totals below have a heading of their own.
-  std::string visitor_row, home_row;
+// The last of the line score's rows for the team carries R H E (an earlier block has none);
+// the totals below have a heading of their own.
+std::string line_score_row(const std::vector<std::string>& page, const std::string& code) {
+  std::string row;
   for (const std::string& line : page) {
     if (line.starts_with("    AB")) break;
     if (line.find_first_not_of("0123456789x ", 4) != std::string::npos) continue;
-    if (line.starts_with(e.visitor + " ")) visitor_row = line;
-    if (line.starts_with(e.home + " ")) home_row = line;
+    if (line.starts_with(code + " ")) row = line;
   }
+  return row;
+}
+
+// "Attendance 50,213   Time 2:35", as much of it as the game log knows.
+std::string figures_of(const Expected& e) {
+  std::string figures;
+  if (e.attendance == "0" && e.first_of_two) figures = "Attendance: see game 2";
+  if (!e.attendance.empty() && e.attendance != "0") {
+    figures = "Attendance " +
+              gd::teams::with_thousands(static_cast<unsigned long>(std::stol(e.attendance)));
+  }
+  if (!e.time.empty()) figures += (figures.empty() ? "Time " : "   Time ") + e.time;
+  return figures;
+}
+
+void expect_page_shows(const std::vector<std::string>& page, const Expected& e, std::size_t width) {
+  for (const std::string& line : page) EXPECT_LE(line.size(), width) << line;
+  const std::string visitor_row = line_score_row(page, e.visitor);
+  const std::string home_row = line_score_row(page, e.home);
   EXPECT_TRUE(visitor_row.ends_with(e.visitor_rhe)) << visitor_row << " / " << e.visitor_rhe;
   EXPECT_TRUE(home_row.ends_with(e.home_rhe)) << home_row << " / " << e.home_rhe;
   EXPECT_TRUE(has_line_starting(page, "W " + e.winner + " (")) << e.winner;
@@ -89,13 +106,7 @@ void expect_page_shows(const std::vector<std::string>& page, const Expected& e, 
   } else {
     EXPECT_TRUE(has_line_starting(page, "S " + e.saver + " (")) << e.saver;
   }
-  std::string figures;
-  if (e.attendance == "0" && e.first_of_two) figures = "Attendance: see game 2";
-  if (!e.attendance.empty() && e.attendance != "0") {
-    figures = "Attendance " +
-              gd::teams::with_thousands(static_cast<unsigned long>(std::stol(e.attendance)));
-  }
-  if (!e.time.empty()) figures += (figures.empty() ? "Time " : "   Time ") + e.time;
+  const std::string figures = figures_of(e);
   if (!figures.empty()) {
     EXPECT_TRUE(has_line_starting(page, figures)) << figures;
   }
