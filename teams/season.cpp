@@ -21,6 +21,7 @@ struct SourceTeamSeason {
   std::uint16_t runs, runs_allowed;
   std::uint32_t attendance;
   std::uint8_t home_games;
+  std::string_view park_id;
 };
 struct SourceManager {
   std::uint8_t team;
@@ -178,6 +179,7 @@ SeasonTable build_seasons() {
                              s.attendance,
                              s.home_games,
                              league::kTeams[s.team].park,
+                             s.park_id,
                              league::kTeams[s.team].city,
                              team_rows(kManagers, kManagerFirst, s.team),
                              team_rows(kAllStars, kAllStarFirst, s.team),

@@ -158,6 +158,7 @@ struct TeamSeason {
   std::uint32_t attendance;  // at home, the official figure
   std::uint8_t home_games;   // the Databank's count, the Expos' games moved away not among them
   std::string_view park;
+  std::string_view park_id;  // Retrosheet's ("BAL11"): every game at home was played there
   std::string_view city;
   std::span<const ManagerStint> managers;  // in order
   std::span<const std::string_view> all_stars;

@@ -179,6 +179,7 @@ LineScore read_line_score(std::string_view text, const std::string& where) {
 struct LoggedGame {
   tools::PlayedGame game;
   int outs = 0;
+  std::string park;  // Retrosheet's id
   // Each team's 28 box fields, visitor first.
   std::array<std::array<int, kBoxTeamFields>, 2> box{};
 };
@@ -342,6 +343,7 @@ std::vector<LoggedGame> read_game_log(const std::string& path, PitcherNames& pit
                     name_pitchers(r, where, pitchers, problems);
                     games.push_back({read_logged_game(r, where, tools::kGamesPerTeam, problems),
                                      outs_of(r[11], where),
+                                     std::string(r[16]),
                                      {}});
                   });
   return games;
@@ -496,6 +498,10 @@ void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log,
   for (const LoggedGame& g : log) {
     ++games[g.game.home];
     ++games[g.game.visitor];
+    // The pages name a game's park by its home team's: there must be no other.
+    if (g.park != park_key[g.game.home])
+      problems.push_back(g.game.home + " played a home game at " + g.park + ", not at " +
+                         park_key[g.game.home]);
   }
   for (const gd::league::Team& team : gd::league::kTeams) {
     const std::string code(team.code);
@@ -512,7 +518,7 @@ void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log,
                           bank.teams.number(t, "L"), bank.teams.number(t, "R"),
                           bank.teams.number(t, "RA"), attendance[code],
                           park_name(bank.teams.at(t, "park")), city_of_park[park_key[code]],
-                          bank.teams.number(t, "attendance"), home_games[code]});
+                          bank.teams.number(t, "attendance"), home_games[code], park_key[code]});
   }
 }
 
@@ -567,39 +573,43 @@ void check_box_sums(const Databank& bank, const std::vector<LoggedGame>& log,
 std::vector<tools::PostseasonGame> read_postseason(const std::string& path, PitcherNames& pitchers,
                                                    std::vector<std::string>& problems) {
   std::vector<tools::PostseasonGame> games;
-  for_each_record(
-      path, kPostseasonFields, problems,
-      [&](const auto& full, std::string_view, const std::string& where) {
-        // The full line has 6 umpires' and managers' fields and more before the pitchers: taken
-        // into the 31-field order of the regular season's copy.
-        std::vector<std::string_view> r(full.begin(), full.begin() + 21);
-        const std::size_t pitchers_at = 93;  // the winning pitcher's id, counted from 0
-        for (std::size_t i = 0; i < 10; ++i) r.push_back(full[pitchers_at + i + (i >= 6 ? 2 : 0)]);
-        LoggedGame g{read_logged_game(r, where, 9, problems), outs_of(full[11], where), {}};
-        name_pitchers(r, where, pitchers, problems);
-        g.box = {box_fields(full, kFullLogVisitorBox, where),
-                 box_fields(full, kFullLogVisitorBox + kBoxTeamFields, where)};
-        check_box(g, where, problems);
-        if (static_cast<int>(g.game.innings) != (g.outs + 5) / 6)
-          problems.push_back(where + ": innings do not match the length in outs");
-        g.game.detail.visitor = totals_of(g.box[0]);
-        g.game.detail.home = totals_of(g.box[1]);
-        const std::set<std::string> teams{g.game.home, g.game.visitor};
-        const std::string round = teams == std::set<std::string>{"MIN", "TOR"}   ? "ALCS"
-                                  : teams == std::set<std::string>{"ATL", "PIT"} ? "NLCS"
-                                  : teams == std::set<std::string>{"ATL", "MIN"} ? "World Series"
-                                                                                 : "";
-        if (round.empty()) {
-          problems.push_back(where + ": " + g.game.visitor + " at " + g.game.home +
-                             " is no series");
-          return;
-        }
-        g.game.scheduled_month = g.game.month;
-        g.game.scheduled_day = g.game.day;
-        g.game.scheduled_home = g.game.home;
-        const int game_number = std::max(g.game.home_number, g.game.visitor_number);
-        games.push_back({round, game_number, std::move(g.game)});
-      });
+  for_each_record(path, kPostseasonFields, problems,
+                  [&](const auto& full, std::string_view, const std::string& where) {
+                    // The full line has 6 umpires' and managers' fields and more before the
+                    // pitchers: taken into the 31-field order of the regular season's copy.
+                    std::vector<std::string_view> r(full.begin(), full.begin() + 21);
+                    const std::size_t pitchers_at = 93;  // the winning pitcher's id, counted from 0
+                    for (std::size_t i = 0; i < 10; ++i)
+                      r.push_back(full[pitchers_at + i + (i >= 6 ? 2 : 0)]);
+                    LoggedGame g{read_logged_game(r, where, 9, problems),
+                                 outs_of(full[11], where),
+                                 std::string(full[16]),
+                                 {}};
+                    name_pitchers(r, where, pitchers, problems);
+                    g.box = {box_fields(full, kFullLogVisitorBox, where),
+                             box_fields(full, kFullLogVisitorBox + kBoxTeamFields, where)};
+                    check_box(g, where, problems);
+                    if (static_cast<int>(g.game.innings) != (g.outs + 5) / 6)
+                      problems.push_back(where + ": innings do not match the length in outs");
+                    g.game.detail.visitor = totals_of(g.box[0]);
+                    g.game.detail.home = totals_of(g.box[1]);
+                    const std::set<std::string> teams{g.game.home, g.game.visitor};
+                    const std::string round =
+                        teams == std::set<std::string>{"MIN", "TOR"}   ? "ALCS"
+                        : teams == std::set<std::string>{"ATL", "PIT"} ? "NLCS"
+                        : teams == std::set<std::string>{"ATL", "MIN"} ? "World Series"
+                                                                       : "";
+                    if (round.empty()) {
+                      problems.push_back(where + ": " + g.game.visitor + " at " + g.game.home +
+                                         " is no series");
+                      return;
+                    }
+                    g.game.scheduled_month = g.game.month;
+                    g.game.scheduled_day = g.game.day;
+                    g.game.scheduled_home = g.game.home;
+                    const int game_number = std::max(g.game.home_number, g.game.visitor_number);
+                    games.push_back({round, game_number, std::move(g.game)});
+                  });
   return games;
 }
 

@@ -28,7 +28,7 @@ constexpr std::string_view kHeader =
     "#     of record and the starters by Retrosheet id, each team's AB H 2B 3B HR BB SO LOB E\n"
     "#   S|round|n|MMDD|g|HOM|hhh|VIS|vvv|hr|vr|ii|T|attendance   a postseason game\n"
     "#   Q|id|pitcher\n"
-    "#   T|team|rank|W|L|R|RA|home attendance|park|city|official attendance|home games\n"
+    "#   T|team|rank|W|L|R|RA|home attendance|park|city|official attendance|home games|park\n"
     "#   M|team|stint|W|L|manager\n"
     "#   A|team|All-Star\n"
     "#   W|team|person|award\n"
@@ -280,7 +280,7 @@ bool parse_bar_record(std::string_view line, SeasonData& data, PlayedGame* above
                       std::string& error) {
   BarRecord r{split_bars(line), {}};
   const std::string_view kind = r.fields.front();
-  const std::size_t want = kind == "T"   ? 12
+  const std::size_t want = kind == "T"   ? 13
                            : kind == "B" ? 12
                            : kind == "S" ? 14
                            : kind == "Q" ? 3
@@ -302,7 +302,7 @@ bool parse_bar_record(std::string_view line, SeasonData& data, PlayedGame* above
     data.teams.push_back({r.code(1), r.number(2, 9), r.number(3, kGamesPerTeam),
                           r.number(4, kGamesPerTeam), r.number(5, 9999), r.number(6, 9999),
                           r.number(7, 99999999), r.text(8), r.text(9), r.number(10, 99999999),
-                          r.number(11, kGamesPerTeam)});
+                          r.number(11, kGamesPerTeam), r.text(12)});
   } else if (kind == "B") {
     if (above == nullptr) {
       error = "details without a game above them";
@@ -499,11 +499,12 @@ std::string format_season_file(const SeasonData& data) {
     text += "N " + schedule_key(g.month, g.day, g.home, g.visitor) + '\n';
   }
   for (const TeamTotals& t : data.teams) {
-    text += joined({"T", t.code, std::to_string(t.rank), std::to_string(t.wins),
-                    std::to_string(t.losses), std::to_string(t.runs),
-                    std::to_string(t.runs_allowed), std::to_string(t.attendance), t.park, t.city,
-                    std::to_string(t.official_attendance), std::to_string(t.home_games)}) +
-            '\n';
+    text +=
+        joined({"T", t.code, std::to_string(t.rank), std::to_string(t.wins),
+                std::to_string(t.losses), std::to_string(t.runs), std::to_string(t.runs_allowed),
+                std::to_string(t.attendance), t.park, t.city, std::to_string(t.official_attendance),
+                std::to_string(t.home_games), t.park_id}) +
+        '\n';
   }
   for (const ManagerStint& m : data.managers) {
     text += joined({"M", m.code, std::to_string(m.stint), std::to_string(m.wins),

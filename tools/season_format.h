@@ -21,7 +21,7 @@
 //   S|round|n|MMDD|g|HOM|hhh|VIS|vvv|hr|vr|ii|T|attendance
 //     a postseason game: its round, its number in the series, and the fields of a G line.
 //   Q|id|name                          a pitcher of a B line, by Retrosheet id, once
-//   T|COD|rank|W|L|R|RA|home attendance|park|city|official attendance|home games
+//   T|COD|rank|W|L|R|RA|home attendance|park|city|official attendance|home games|park id
 //     the home attendance is the game log's sum; the official one and the home games the
 //     Databank's, as a fan reads them
 //   M|COD|stint|W|L|name               a manager, stints in order
@@ -106,6 +106,7 @@ struct TeamTotals {
   std::string city;
   long official_attendance = 0;
   int home_games = 0;
+  std::string park_id;  // Retrosheet's, as the game log names the park
   bool operator==(const TeamTotals&) const = default;
 };
 

@@ -143,7 +143,7 @@ std::string rows(const tools::SeasonData& data, const Schedule& schedule) {
   for (const tools::TeamTotals& t : data.teams) {
     out << "{" << team_index(t.code) << ", " << t.rank << ", " << t.wins << ", " << t.losses << ", "
         << t.runs << ", " << t.runs_allowed << ", " << t.official_attendance << ", " << t.home_games
-        << "},\n";
+        << ", " << literal(t.park_id) << "},\n";
   }
   out << "};\n\nconstexpr SourceManager kSourceManagers[] = {\n";
   for (const tools::ManagerStint& m : data.managers) {

@@ -329,6 +329,8 @@ TEST(SeasonPage, TheOfficialAttendanceOverTheHomeGamesTheDatabankCounts) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), c.attendance), rows.end())
         << ::testing::PrintToString(rows);
   }
+  // The park's id as the game log names it, for whatever reads the season as data.
+  EXPECT_EQ(gd::teams::season_of(team("ALE-TOR")).park_id, "TOR02");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -361,8 +363,8 @@ TEST(SeasonData, TheChecksRefuseWhatWouldMisleadAPage) {
   };
   // clang-format on
   good.unplayed = {{4, 10, "CHA", "BAL"}};
-  good.teams = {{"BAL", 2, 0, 2, 3, 12, 50213, "Memorial Stadium", "Baltimore", 50214, 1},
-                {"CHA", 1, 2, 0, 12, 3, 20000, "Comiskey Park", "Chicago", 20000, 1}};
+  good.teams = {{"BAL", 2, 0, 2, 3, 12, 50213, "Memorial Stadium", "Baltimore", 50214, 1, "BAL11"},
+                {"CHA", 1, 2, 0, 12, 3, 20000, "Comiskey Park", "Chicago", 20000, 1, "CHI12"}};
   good.pitchers = {
       {"ballj001", "Jeff Ballard"}, {"mcdoj001", "Jack McDowell"}, {"olsog001", "Gregg Olson"}};
   good.managers = {{"BAL", 1, 0, 2, "Frank Robinson"}, {"CHA", 1, 2, 0, "Jeff Torborg"}};
