@@ -328,24 +328,23 @@ std::vector<LoggedGame> read_game_log(const std::string& path, PitcherNames& pit
                                       std::vector<std::string>& problems) {
   std::vector<LoggedGame> games;
   std::map<std::string, std::string> seen;
-  for_each_record(path, kGameLogFields, problems,
-                  [&](const auto& r, std::string_view line, const std::string& where) {
-                    // A line given twice the same is one game; twice differently, no game can be
-                    // trusted.
-                    std::string key;
-                    for (const std::size_t i : {0, 1, 2, 3, 6}) key.append(r[i]).append(",");
-                    if (const auto copy = seen.find(key); copy != seen.end()) {
-                      if (copy->second != line)
-                        problems.push_back(where + ": two different copies of a game");
-                      return;
-                    }
-                    seen[key] = std::string(line);
-                    name_pitchers(r, where, pitchers, problems);
-                    games.push_back({read_logged_game(r, where, tools::kGamesPerTeam, problems),
-                                     outs_of(r[11], where),
-                                     std::string(r[16]),
-                                     {}});
-                  });
+  const auto read_line = [&](const auto& r, std::string_view line, const std::string& where) {
+    // A line given twice the same is one game; twice differently, no game can be
+    // trusted.
+    std::string key;
+    for (const std::size_t i : {0, 1, 2, 3, 6}) key.append(r[i]).append(",");
+    if (const auto copy = seen.find(key); copy != seen.end()) {
+      if (copy->second != line) problems.push_back(where + ": two different copies of a game");
+      return;
+    }
+    seen[key] = std::string(line);
+    name_pitchers(r, where, pitchers, problems);
+    games.push_back({read_logged_game(r, where, tools::kGamesPerTeam, problems),
+                     outs_of(r[11], where),
+                     std::string(r[16]),
+                     {}});
+  };
+  for_each_record(path, kGameLogFields, problems, read_line);
   return games;
 }
 
@@ -573,43 +572,40 @@ void check_box_sums(const Databank& bank, const std::vector<LoggedGame>& log,
 std::vector<tools::PostseasonGame> read_postseason(const std::string& path, PitcherNames& pitchers,
                                                    std::vector<std::string>& problems) {
   std::vector<tools::PostseasonGame> games;
-  for_each_record(path, kPostseasonFields, problems,
-                  [&](const auto& full, std::string_view, const std::string& where) {
-                    // The full line has 6 umpires' and managers' fields and more before the
-                    // pitchers: taken into the 31-field order of the regular season's copy.
-                    std::vector<std::string_view> r(full.begin(), full.begin() + 21);
-                    const std::size_t pitchers_at = 93;  // the winning pitcher's id, counted from 0
-                    for (std::size_t i = 0; i < 10; ++i)
-                      r.push_back(full[pitchers_at + i + (i >= 6 ? 2 : 0)]);
-                    LoggedGame g{read_logged_game(r, where, 9, problems),
-                                 outs_of(full[11], where),
-                                 std::string(full[16]),
-                                 {}};
-                    name_pitchers(r, where, pitchers, problems);
-                    g.box = {box_fields(full, kFullLogVisitorBox, where),
-                             box_fields(full, kFullLogVisitorBox + kBoxTeamFields, where)};
-                    check_box(g, where, problems);
-                    if (static_cast<int>(g.game.innings) != (g.outs + 5) / 6)
-                      problems.push_back(where + ": innings do not match the length in outs");
-                    g.game.detail.visitor = totals_of(g.box[0]);
-                    g.game.detail.home = totals_of(g.box[1]);
-                    const std::set<std::string> teams{g.game.home, g.game.visitor};
-                    const std::string round =
-                        teams == std::set<std::string>{"MIN", "TOR"}   ? "ALCS"
-                        : teams == std::set<std::string>{"ATL", "PIT"} ? "NLCS"
-                        : teams == std::set<std::string>{"ATL", "MIN"} ? "World Series"
-                                                                       : "";
-                    if (round.empty()) {
-                      problems.push_back(where + ": " + g.game.visitor + " at " + g.game.home +
-                                         " is no series");
-                      return;
-                    }
-                    g.game.scheduled_month = g.game.month;
-                    g.game.scheduled_day = g.game.day;
-                    g.game.scheduled_home = g.game.home;
-                    const int game_number = std::max(g.game.home_number, g.game.visitor_number);
-                    games.push_back({round, game_number, std::move(g.game)});
-                  });
+  const auto read_line = [&](const auto& full, std::string_view, const std::string& where) {
+    // The full line has 6 umpires' and managers' fields and more before the
+    // pitchers: taken into the 31-field order of the regular season's copy.
+    std::vector<std::string_view> r(full.begin(), full.begin() + 21);
+    const std::size_t pitchers_at = 93;  // the winning pitcher's id, counted from 0
+    for (std::size_t i = 0; i < 10; ++i) r.push_back(full[pitchers_at + i + (i >= 6 ? 2 : 0)]);
+    LoggedGame g{read_logged_game(r, where, 9, problems),
+                 outs_of(full[11], where),
+                 std::string(full[16]),
+                 {}};
+    name_pitchers(r, where, pitchers, problems);
+    g.box = {box_fields(full, kFullLogVisitorBox, where),
+             box_fields(full, kFullLogVisitorBox + kBoxTeamFields, where)};
+    check_box(g, where, problems);
+    if (static_cast<int>(g.game.innings) != (g.outs + 5) / 6)
+      problems.push_back(where + ": innings do not match the length in outs");
+    g.game.detail.visitor = totals_of(g.box[0]);
+    g.game.detail.home = totals_of(g.box[1]);
+    const std::set<std::string> teams{g.game.home, g.game.visitor};
+    const std::string round = teams == std::set<std::string>{"MIN", "TOR"}   ? "ALCS"
+                              : teams == std::set<std::string>{"ATL", "PIT"} ? "NLCS"
+                              : teams == std::set<std::string>{"ATL", "MIN"} ? "World Series"
+                                                                             : "";
+    if (round.empty()) {
+      problems.push_back(where + ": " + g.game.visitor + " at " + g.game.home + " is no series");
+      return;
+    }
+    g.game.scheduled_month = g.game.month;
+    g.game.scheduled_day = g.game.day;
+    g.game.scheduled_home = g.game.home;
+    const int game_number = std::max(g.game.home_number, g.game.visitor_number);
+    games.push_back({round, game_number, std::move(g.game)});
+  };
+  for_each_record(path, kPostseasonFields, problems, read_line);
   return games;
 }
 
