@@ -288,6 +288,10 @@ Page screen_with(const Schedule& schedule, std::string_view title, std::vector<s
   for (std::size_t row = kFirstBodyRow - 1, line = 0;
        line < body.size() && row + 2 < page.rows.size(); ++row, ++line) {
     page.rows[row] = std::move(body[line]);
+  }
+  return page;
+}
+
 Page framed_screen(const Team& team, const Layout& layout, std::string_view title,
                    std::string_view subtitle, const std::vector<std::string>& body,
                    std::string_view key_line) {

@@ -179,6 +179,7 @@ bool take_key(const Schedule& schedule, Viewer& viewer, pc::PcKey key) {
         viewer.place = place_after(schedule, action, viewer.place);
       return true;
   }
+}
 
 }  // namespace
 
