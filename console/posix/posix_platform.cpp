@@ -35,7 +35,7 @@ class PosixServices final : public PosixPlatform {
             session_, pipe_, environment_.value_of(kPrinterEntry), [this] { console_.present(); },
             closed),
         speaker_(audio::make_speaker(environment_)),
-        processes_(environment_, pipe_),
+        processes_(environment_, pipe_, session_.fd()),
         console_(session_, pipe_, streams_, *speaker_, capabilities_of(session_, environment_),
                  keys) {}
 
