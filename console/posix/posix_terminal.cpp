@@ -4,6 +4,7 @@
 //   CSI < u          pop the kitty keyboard flags pushed at take-over
 //   CSI ? 1036 h     Alt sends ESC first (xterm's metaSendsEscape), where it was off
 //   CSI ? 1036 l     Alt as an 8-bit character again, where it was switched to ESC-prefixed
+//   smkx / rmkx      the keypad's transmit mode on at take-over, off at give-back (the entry's)
 #include "console/posix/posix_terminal.h"
 
 #include <fcntl.h>
@@ -107,13 +108,21 @@ void TerminalSession::switch_meta_escape_on() {
   meta_escape_on_ = true;
 }
 
+void TerminalSession::switch_keypad_on(const std::string& transmit, const std::string& local) {
+  if (transmit.empty()) return;
+  write_all(transmit);
+  keypad_local_ = local;
+}
+
 void TerminalSession::give_back(std::string_view restore) {
   if (fd_ < 0) return;
   std::string out;
   if (kitty_on_) out += "\x1b[<u";
   if (meta_escape_on_) out += "\x1b[?1036l";
+  out += keypad_local_;
   kitty_on_ = false;
   meta_escape_on_ = false;
+  keypad_local_.clear();
   out += restore;
   write_all(out);
   if (taken_) restore_found();

@@ -64,6 +64,8 @@ class TerminalSession {
   void set_kitty_flags(int flags);
   // xterm's metaSendsEscape, switched on because the terminal had it off, and off again.
   void switch_meta_escape_on();
+  // The keypad's transmit mode: `transmit` now, `local` at give_back.
+  void switch_keypad_on(const std::string& transmit, const std::string& local);
 
  private:
   void restore_found();
@@ -75,6 +77,7 @@ class TerminalSession {
   bool taken_ = false;
   bool kitty_on_ = false;
   bool meta_escape_on_ = false;
+  std::string keypad_local_;  // what switches the keypad's transmit mode off, while it is on
   bool hung_up_ = false;
   std::string type_ahead_;
 };

@@ -66,7 +66,8 @@ class TerminalConsole final : public platform::Display,
   void show_teletype_cursor(bool visible);
   void hand_back(bool for_child);
   template <class Done>
-  void read_terminal_until(Clock::time_point deadline, Done done);
+  void read_terminal_until(Clock::time_point deadline, Done done, bool through_signals = false);
+  std::string child_leftovers_reset() const;
   void act_on_signals();
   void resized();
   void stop_until_continued();
@@ -98,6 +99,11 @@ class TerminalConsole final : public platform::Display,
   bool asked_first_ = false;
   bool kitty_ = false;  // the terminal speaks the kitty keyboard protocol
   int kitty_found_flags_ = 0;
+  bool taking_back_ = false;        // the answers after a child are being read
+  std::optional<int> kitty_left_;   // the flags on top of the stack after a child
+  // After a child, the alternate screen mode it left on (1049 or 1047), 0 when off, none when
+  // the terminal did not say.
+  std::optional<int> alternate_screen_;
   bool meta_escape_ = false;  // Alt is switched to ESC-prefixed while the program runs
   bool draining_ = false;
   bool teletype_ = true;

@@ -16,6 +16,8 @@
 #undef scroll_reverse
 #undef cursor_left
 #undef back_tab
+#undef keypad_local
+#undef keypad_xmit
 
 namespace gd::terminal {
 namespace {
@@ -81,6 +83,7 @@ bool takes_only_its_numbers(const TerminalCapabilities& caps) {
       {&caps.show_cursor, 0},    {&caps.cursor_style, 1},     {&caps.cursor_style_reset, 0},
       {&caps.cursor_position_query, 0}, {&caps.cursor_left, 0}, {&caps.scroll_reverse, 0},
       {&caps.scroll_forward_rows, 1}, {&caps.scroll_reverse_rows, 1},
+      {&caps.keypad_transmit, 0}, {&caps.keypad_local, 0},
   };
   // clang-format on
   for (const auto& [sequence, count] : sequences) {
@@ -114,6 +117,8 @@ TerminalCapabilities from_loaded_entry(const std::string& term) {
   }
   caps.cursor_position_query = string_capability("u7");
   if (caps.cursor_position_query.empty()) caps.cursor_position_query = "\x1b[6n";
+  caps.keypad_transmit = string_capability("smkx");
+  caps.keypad_local = string_capability("rmkx");
   caps.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
   // Checked before anything is expanded, the default shape included.
   if (!takes_only_numbers(caps.cursor_style, 1)) return xterm_capabilities();
@@ -151,6 +156,8 @@ TerminalCapabilities xterm_capabilities() {
   caps.cursor_style = std::string(kCursorStyle);
   caps.cursor_style_reset = std::string(kDefaultCursorStyle);
   caps.cursor_position_query = "\x1b[6n";
+  caps.keypad_transmit = "\x1b[?1h\x1b=";
+  caps.keypad_local = "\x1b[?1l\x1b>";
   caps.back_colour_erase = true;
   return caps;
 }

@@ -33,6 +33,10 @@ struct TerminalCapabilities {
   std::string cursor_style;           // Ss: DECSCUSR style %p1
   std::string cursor_style_reset;     // the terminal's own default shape: Se where it means that
   std::string cursor_position_query;  // u7: answered by CSI row ; column R
+  // smkx / rmkx: the keypad's transmit mode on and off; some terminals (st) send the keys the
+  // entry names only while it is on.
+  std::string keypad_transmit;
+  std::string keypad_local;
   // bce: erasing and scrolling fill with the current background; without it, with the
   // terminal's default colours, which need not be the screen's light grey on black.
   bool back_colour_erase = false;
