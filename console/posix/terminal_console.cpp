@@ -27,12 +27,13 @@ constexpr std::string_view kKittyQuery = "\x1b[?u";
 constexpr std::string_view kMetaQuery = "\x1b[?1036$p";
 constexpr int kMetaSendsEscape = 1036;
 constexpr int kModeReset = 2;
-// What a child may have left on that the screen relies on being off: origin mode, insert
-// mode, mouse reporting (X10, normal, button, any motion; UTF-8, SGR and urxvt encodings),
-// focus reports.
+// What a child may have left on that the screen or the keys rely on being off: origin mode,
+// insert mode, mouse reporting (X10, normal, button, any motion; UTF-8, SGR and urxvt
+// encodings), focus reports, reverse video, bracketed paste, xterm's modifyOtherKeys (back to
+// the terminal's own setting); and autowrap, which they rely on being on.
 constexpr std::string_view kChildLeftovers =
     "\x1b[?6l\x1b[4l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l"
-    "\x1b[?1015l\x1b[?1004l";
+    "\x1b[?1015l\x1b[?1004l\x1b[?5l\x1b[?2004l\x1b[>4m\x1b[?7h";
 // Whether the child left the alternate screen on (DECRQM). Switching it off where it is not on
 // is not harmless: rxvt-unicode's ?1047l clears the main screen then, and its ?1049l does not.
 constexpr std::string_view kAlternateScreenQuery = "\x1b[?1049$p\x1b[?1047$p";
@@ -40,6 +41,10 @@ constexpr int kAlternateScreen = 1049;
 constexpr int kAlternateScreenCleared = 1047;
 constexpr int kModeSet = 1;
 constexpr int kModePermanentlySet = 3;
+// A child may have pushed kitty flags and left them: the stack is popped until its top holds
+// the flags the terminal had, at most as deep as kitty's stack goes.
+constexpr int kKittyStackDepth = 8;
+constexpr std::string_view kKittyPop = "\x1b[<u";
 // How long after its query an answer is still waited for before the terminal is given back:
 // a slow link's answers come late, and any left on their way would be read by the shell. A
 // terminal that has not answered the first query by then is asked nothing again, so a
@@ -221,6 +226,7 @@ std::optional<platform::CursorReport> TerminalConsole::take_back() {
         capabilities_.cursor_position_query);
     read_terminal_until(
         Clock::now() + kCursorReportWait, [this] { return cursor_report_.has_value(); }, true);
+    pop_kitty_flags_left();
     taking_back_ = false;
   }
   session_.write_all(child_leftovers_reset());
@@ -228,11 +234,25 @@ std::optional<platform::CursorReport> TerminalConsole::take_back() {
     session_.switch_keypad_on(terminal::expand(capabilities_.keypad_transmit),
                               terminal::expand(capabilities_.keypad_local));
   }
-  if (kitty_left_ && *kitty_left_ != kitty_found_flags_) session_.set_kitty_flags(kitty_found_flags_);
   if (kitty_ && pending_termination() == 0) {
     session_.push_kitty_flags(terminal::KeyDecoder::kKittyFlags);
   }
   return cursor_report_;
+}
+
+// The kitty flags on top of the stack are what the child left: popped until the terminal's own
+// are on top (a child that pushed its flags equal to those leaves that many more below, which
+// no answer tells apart).
+void TerminalConsole::pop_kitty_flags_left() {
+  for (int popped = 0; kitty_left_ && *kitty_left_ != kitty_found_flags_ &&
+                       popped < kKittyStackDepth && !session_.hung_up();
+       ++popped) {
+    kitty_left_.reset();
+    session_.write_all(kKittyPop);
+    ask(std::string(kKittyQuery));
+    read_terminal_until(
+        Clock::now() + kCursorReportWait, [this] { return kitty_left_.has_value(); }, true);
+  }
 }
 
 // The alternate screen first: ?1049l moves the cursor, which the rest puts back where the
@@ -246,6 +266,7 @@ std::string TerminalConsole::child_leftovers_reset() const {
     reset += "\x1b[?" + std::to_string(*alternate_screen_) + "l";
   }
   reset += kChildLeftovers;
+  reset += terminal::expand(capabilities_.keypad_local);
   reset += renderer_.teletype_start();
   if (cursor_report_) {
     reset += terminal::expand(capabilities_.cursor_address, cursor_report_->row - 1,

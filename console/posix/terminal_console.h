@@ -67,6 +67,7 @@ class TerminalConsole final : public platform::Display,
   void hand_back(bool for_child);
   template <class Done>
   void read_terminal_until(Clock::time_point deadline, Done done, bool through_signals = false);
+  void pop_kitty_flags_left();
   std::string child_leftovers_reset() const;
   void act_on_signals();
   void resized();

@@ -213,7 +213,7 @@ TEST_F(EndingsSignalsE2E, SignalsToTheMenuDuringATeamProgramEndEverythingItStart
           << session_members(menu).size() << " processes left";
       EXPECT_LT(Clock::now() - sent, 1s);
       expect_terminal_as_found(term);
-      EXPECT_EQ(term.kitty_stack().back(), 0);
+      EXPECT_EQ(term.kitty_stack(), std::vector<int>{0});
     }
   }
 }
@@ -362,6 +362,60 @@ TEST_F(EndingsSignalsE2E, ThePauseKeyAloneIsPause) {
   term.send("\x1b[57362;1:3u");  // its release, under the kitty protocol, is no new pause
   term.send("7\r");
   EXPECT_EQ(term.wait_exit(kTimeout), 0);
+}
+
+// What a team program leaves on is reset after it, before the menu draws again, and the menu
+// goes on working; kitty flags it left pushed are popped back to the stack the menu found.
+TEST_F(EndingsSignalsE2E, AChildsLeftoversAreResetAfterIt) {
+  struct Case {
+    std::string name;
+    std::string sequence;  // for printf
+    std::vector<std::string> resets;
+  };
+  const std::string local(kKeypadLocal);
+  const std::string transmit(kKeypadTransmit);
+  const Case cases[] = {
+      {"reverse video", "\\033[?5h", {"\x1b[?5l"}},
+      {"autowrap off", "\\033[?7l", {"\x1b[?7h"}},
+      {"cursor keys mode", "\\033[?1h", {local, transmit}},
+      {"keypad mode", "\\033=", {local, transmit}},
+      {"bracketed paste", "\\033[?2004h", {"\x1b[?2004l"}},
+      {"modifyOtherKeys", "\\033[>4;2m", {"\x1b[>4m"}},
+      {"kitty flags pushed 5, 1, 3", "\\033[>5u\\033[>1u\\033[>3u", {"\x1b[<u"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path child =
+        write_script(dir_ / "leftover", "printf '" + c.sequence + "LEFT BY THE CHILD'");
+    Options options;
+    options.env = environment({"COMSPEC=" + child.string()});
+    options.kitty_keyboard = true;
+    TerminalHarness term(menu_, options);
+    ASSERT_NO_FATAL_FAILURE(reach_menu(term));
+    term.send("1\r");
+    ASSERT_TRUE(term.wait_for(
+        [&] { return term.output().find("LEFT BY THE CHILD") != std::string::npos; }, kTimeout));
+    ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
+    ASSERT_TRUE(term.wait_for([&] { return term.cursor().row == 24; }, kTimeout)) << term.dump();
+    const std::string& log = term.output();
+    std::size_t at = log.find("LEFT BY THE CHILD");
+    for (const std::string& reset : c.resets) {
+      at = log.find(reset, at);
+      ASSERT_NE(at, std::string::npos) << "not reset: " << reset.substr(1);
+    }
+    // The menu's flags on the stack the menu found, and the menu's screen working.
+    EXPECT_EQ(term.kitty_stack(), (std::vector<int>{0, 27}));
+    EXPECT_NE(term.row_text(2).find("G A M E    D A Y S"), std::string::npos) << term.dump();
+    term.send("0\r");
+    ASSERT_TRUE(term.wait_for([&] { return shows(term, "PRESS ANY KEY"); }, kTimeout))
+        << term.dump();
+    term.send(" ");
+    ASSERT_TRUE(term.wait_for_text(24, kPromptStart, kTimeout)) << term.dump();
+    term.send("27\r");
+    EXPECT_EQ(term.wait_exit(kTimeout), 0);
+    expect_terminal_as_found(term);
+    EXPECT_EQ(term.kitty_stack(), std::vector<int>{0});
+  }
 }
 
 }  // namespace
