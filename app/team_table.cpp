@@ -1,34 +1,50 @@
+#include <cstddef>
+
 #include "app/menu.h"
+#include "league/team_table.h"
 
 namespace gd::app {
+namespace {
 
-const std::array<TeamRow, 26> kTeamTable = {{
-    {1.0f, "American East", "Baltimore Orioles", 7, 9, 13, "ALE-BAL"},
-    {2.0f, "American East", "Boston Red Sox", 8, 9, 13, "ALE-BOS"},
-    {3.0f, "American East", "Cleveland Indians", 9, 9, 13, "ALE-CLE"},
-    {4.0f, "American East", "Detroit Tigers", 10, 9, 13, "ALE-DET"},
-    {5.0f, "American East", "Milwaukee Brewers", 11, 9, 13, "ALE-MIL"},
-    {6.0f, "American East", "New York Yankees", 12, 9, 13, "ALE-NY"},
-    {7.0f, "American East", "Toronto Blue Jays", 13, 9, 13, "ALE-TOR"},
-    {8.0f, "American West", "California Angels", 16, 9, 13, "ALW-CAL"},
-    {9.0f, "American West", "Chicago White Sox", 17, 9, 13, "ALW-CHI"},
-    {10.0f, "American West", "Kansas City Royals", 18, 9, 13, "ALW-KC"},
-    {11.0f, "American West", "Minnesota Twins", 19, 9, 13, "ALW-MIN"},
-    {12.0f, "American West", "Oakland Athletics", 20, 9, 13, "ALW-OAK"},
-    {13.0f, "American West", "Seattle Mariners", 21, 9, 13, "ALW-SEA"},
-    {14.0f, "American West", "Texas Rangers", 22, 9, 13, "ALW-TEX"},
-    {15.0f, "National East", "Chicago Cubs", 7, 48, 52, "NLE-CHI"},
-    {16.0f, "National East", "Montreal Expos", 8, 48, 52, "NLE-MON"},
-    {17.0f, "National East", "New York Mets", 9, 48, 52, "NLE-NY"},
-    {18.0f, "National East", "Philadelphia Phillies", 10, 48, 52, "NLE-PHI"},
-    {19.0f, "National East", "Pittsburgh Pirates", 11, 48, 52, "NLE-PIT"},
-    {20.0f, "National East", "St. Louis Cardinals", 12, 48, 52, "NLE-STL"},
-    {21.0f, "National West", "Atlanta Braves", 16, 48, 52, "NLW-ATL"},
-    {22.0f, "National West", "Cincinnati Reds", 17, 48, 52, "NLW-CIN"},
-    {23.0f, "National West", "Houston Astros", 18, 48, 52, "NLW-HOU"},
-    {24.0f, "National West", "Los Angeles Dodgers", 19, 48, 52, "NLW-LA"},
-    {25.0f, "National West", "San Diego Padres", 20, 48, 52, "NLW-SD"},
-    {26.0f, "National West", "San Francisco Giants", 21, 48, 52, "NLW-SF"},
-}};
+// Where the menu shows its teams: the American League in the left column, the National in the
+// right, each East from row 7 and West from row 16, a team a row in table order.
+constexpr int kEastFirstRow = 7;
+constexpr int kWestFirstRow = 16;
+constexpr int kAmericanNumberColumn = 9;
+constexpr int kNationalNumberColumn = 48;
+constexpr int kNameAfterNumber = 4;
+
+constexpr std::string_view heading_of(const league::Team& team) {
+  const bool american = team.league == "American", east = team.division == "East";
+  return american ? (east ? "American East" : "American West")
+                  : (east ? "National East" : "National West");
+}
+
+constexpr std::array<TeamRow, 26> menu_rows() {
+  std::array<TeamRow, 26> rows{};
+  static_assert(rows.size() == league::kTeamCount);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const league::Team& team = league::kTeams[i];
+    int above = 0;  // the teams of its division before it
+    for (std::size_t j = 0; j < i; ++j) {
+      if (league::kTeams[j].league == team.league && league::kTeams[j].division == team.division)
+        ++above;
+    }
+    const int number_column =
+        team.league == "American" ? kAmericanNumberColumn : kNationalNumberColumn;
+    rows[i] = {static_cast<float>(i + 1),
+               heading_of(team),
+               team.name,
+               (team.division == "East" ? kEastFirstRow : kWestFirstRow) + above,
+               number_column,
+               number_column + kNameAfterNumber,
+               team.program};
+  }
+  return rows;
+}
+
+}  // namespace
+
+const std::array<TeamRow, 26> kTeamTable = menu_rows();
 
 }  // namespace gd::app

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "league/team_table.h"
+
 namespace gd::teams {
 
 // Retrosheet asks that every use of its data carry this notice, unchanged.
@@ -16,13 +18,8 @@ inline constexpr std::string_view kRetrosheetNotice =
     "     charge from and is copyrighted by Retrosheet.  Interested\n"
     "     parties may contact Retrosheet at \"www.retrosheet.org\".\n";
 
-struct Team {
-  std::string_view program;   // the team program's name, e.g. "ALE-BAL"
-  std::string_view name;      // as the menu shows it, e.g. "Baltimore Orioles"
-  std::string_view league;    // "American" or "National"
-  std::string_view division;  // "East" or "West"
-  std::string_view code;      // Retrosheet's team code, e.g. "BAL", "NYA", "LAN"
-};
+// The team table every program shares.
+using Team = league::Team;
 
 struct Game {
   std::uint8_t month;     // 4 (April) to 10 (October)
@@ -34,8 +31,7 @@ struct Game {
   std::uint8_t number;    // the team's own game number, 1 to 162
 };
 
-// The 26 teams in menu order: index 0 is team 1 (Baltimore) ... index 25 is team 26 (San
-// Francisco).
+// The 26 teams in menu order (league::kTeams).
 std::span<const Team> teams();
 
 // The team whose program name is exactly `program`; nullptr if there is none.

@@ -1,6 +1,5 @@
 #include "teams/season.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdio>
@@ -9,7 +8,12 @@
 namespace gd::teams {
 namespace {
 
-constexpr std::size_t kTeamCount = 26;
+using league::index_of_team;
+
+using league::kTeamCount;
+// A team's game numbers in the schedule run 1 to this.
+constexpr std::size_t kScheduledGames = 162;
+constexpr std::uint16_t kNoResult = 0xFFFF;
 
 // The rows as the data file gives them, teams as indexes into teams().
 struct SourceResult {
@@ -19,12 +23,14 @@ struct SourceResult {
   char time;
   std::uint8_t scheduled_month, scheduled_day;
   bool at_scheduled_home;  // the home team is the schedule's
+  // The numbers the home team and the visitor had for the scheduled game: the converter's tie
+  // of the game to it.
+  std::uint8_t home_scheduled_number, visitor_scheduled_number;
 };
 struct SourceTeamSeason {
   std::uint8_t team, rank, wins, losses;
   std::uint16_t runs, runs_allowed;
   std::uint32_t attendance;
-  std::string_view park, city;
 };
 struct SourceManager {
   std::uint8_t team;
@@ -42,12 +48,18 @@ struct SourceAward {
 // Generated at build time from teams/data/season1991.txt by tools/season_table.
 #include "teams/season1991_table.inc"
 
+static_assert(league::is_team_order(kGeneratedTeamOrder),
+              "the season table was generated for another team table");
+
 constexpr std::size_t kResultSides = 2 * std::size(kSourceResults);
 
 struct ResultTable {
   std::array<Result, kResultSides> results;
   // results[first[t]] .. results[first[t + 1] - 1] are team t's games.
   std::array<std::size_t, kTeamCount + 1> first;
+  // results[of_scheduled[t * kScheduledGames + n - 1]] is the result of team t's scheduled
+  // game number n; kNoResult for a game never played.
+  std::array<std::uint16_t, kTeamCount * kScheduledGames> of_scheduled;
 };
 
 // Every game twice, once from each side, grouped by team, in the order played (the data
@@ -60,6 +72,13 @@ consteval ResultTable build_results() {
     ++count[s.visitor];
   }
   ResultTable table{};
+  table.of_scheduled.fill(kNoResult);
+  const auto tie = [&](std::size_t team, std::uint8_t number, std::size_t result) {
+    if (number < 1 || number > kScheduledGames) throw "a scheduled game number out of range";
+    std::uint16_t& slot = table.of_scheduled[team * kScheduledGames + number - 1];
+    if (slot != kNoResult) throw "two results for one scheduled game";
+    slot = static_cast<std::uint16_t>(result);
+  };
   std::array<std::size_t, kTeamCount> place{};
   std::array<std::uint8_t, kTeamCount> wins{}, losses{};
   for (std::size_t t = 0; t < kTeamCount; ++t) {
@@ -70,6 +89,8 @@ consteval ResultTable build_results() {
     const bool home_won = s.home_runs > s.visitor_runs;
     ++(home_won ? wins[s.home] : losses[s.home]);
     ++(home_won ? losses[s.visitor] : wins[s.visitor]);
+    tie(s.home, s.home_scheduled_number, place[s.home]);
+    tie(s.visitor, s.visitor_scheduled_number, place[s.visitor]);
     table.results[place[s.home]++] = {
         s.month,      s.day,          s.weekday,         s.game_of_day,   true,
         s.visitor,    s.home_runs,    s.visitor_runs,    s.innings,       s.time,
@@ -145,24 +166,14 @@ SeasonTable build_seasons() {
                              s.runs,
                              s.runs_allowed,
                              s.attendance,
-                             s.park,
-                             s.city,
+                             league::kTeams[s.team].park,
+                             league::kTeams[s.team].city,
                              team_rows(kManagers, kManagerFirst, s.team),
                              team_rows(kAllStars, kAllStarFirst, s.team),
                              team_rows(kAwards, kAwardFirst, s.team)};
   }
   return table;
 }
-
-std::size_t index_of_team(const Team& team) {
-  const std::span<const Team> all = teams();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (&all[i] == &team || all[i].program == team.program) return i;
-  }
-  return all.size();
-}
-
-int date_key(int month, int day) { return month * 100 + day; }
 
 }  // namespace
 
@@ -174,13 +185,10 @@ std::span<const Result> results_of(const Team& team) {
 }
 
 const Result* result_of(const Team& team, const Game& game) {
-  // The schedule has one game a team and date, so its date finds it.
-  for (const Result& result : results_of(team)) {
-    if (result.scheduled_month == game.month && result.scheduled_day == game.day &&
-        result.opponent == game.opponent)
-      return &result;
-  }
-  return nullptr;
+  const std::size_t t = index_of_team(team);
+  if (t >= kTeamCount || game.number < 1 || game.number > kScheduledGames) return nullptr;
+  const std::uint16_t at = kResults.of_scheduled[t * kScheduledGames + game.number - 1];
+  return at == kNoResult ? nullptr : &kResults.results[at];
 }
 
 const TeamSeason& season_of(const Team& team) {
@@ -197,42 +205,6 @@ Date last_game_date() {
   constexpr Date kLast{kSourceResults[std::size(kSourceResults) - 1].month,
                        kSourceResults[std::size(kSourceResults) - 1].day};
   return kLast;
-}
-
-std::vector<Standing> standings_after(std::string_view league, std::string_view division, int month,
-                                      int day) {
-  const int through = date_key(month, day);
-  const Date last = last_game_date();
-  const bool final = through >= date_key(last.month, last.day);
-  std::vector<Standing> standings;
-  const std::span<const Team> all = teams();
-  for (std::size_t t = 0; t < all.size(); ++t) {
-    if (all[t].league != league || all[t].division != division) continue;
-    Standing standing{static_cast<std::uint8_t>(t), 0, 0, 0};
-    for (const Result& result : results_of(all[t])) {
-      if (date_key(result.month, result.day) > through) break;
-      standing.wins = result.wins;
-      standing.losses = result.losses;
-    }
-    standings.push_back(standing);
-  }
-  // Winning percentages compared without division: w1 / (w1 + l1) > w2 / (w2 + l2).
-  const auto better = [&](const Standing& a, const Standing& b) {
-    const long left = static_cast<long>(a.wins) * (b.wins + b.losses);
-    const long right = static_cast<long>(b.wins) * (a.wins + a.losses);
-    const bool a_played = a.wins + a.losses > 0, b_played = b.wins + b.losses > 0;
-    if (a_played && b_played && left != right) return left > right;
-    if (a.wins != b.wins) return a.wins > b.wins;
-    if (final) return season_of(all[a.team]).rank < season_of(all[b.team]).rank;
-    return all[a.team].name < all[b.team].name;
-  };
-  std::stable_sort(standings.begin(), standings.end(), better);
-  if (!standings.empty()) {
-    const Standing& leader = standings.front();
-    for (Standing& s : standings)
-      s.games_behind_halves = (leader.wins - s.wins) + (s.losses - leader.losses);
-  }
-  return standings;
 }
 
 std::string winning_percentage(int wins, int losses) {

@@ -8,7 +8,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "teams/schedule.h"
 
@@ -97,20 +96,6 @@ const TeamSeason& season_of(const Team& team);
 
 // The postseason's series in the order played.
 std::span<const Series> postseason();
-
-// A division's standing after every game through a date.
-struct Standing {
-  std::uint8_t team;  // index into teams()
-  int wins;
-  int losses;
-  int games_behind_halves;  // behind the leader, in half games
-};
-
-// The division's teams (league "American"/"National", division "East"/"West") with their
-// records after every game played through month/day, best winning percentage first. Ties go
-// by more wins, then, once the season is over, by the Databank's rank, else by name.
-std::vector<Standing> standings_after(std::string_view league, std::string_view division, int month,
-                                      int day);
 
 // The last date a game was played on: the date of the final standings.
 struct Date {

@@ -8,34 +8,24 @@
 #include <utility>
 #include <vector>
 
+#include "league/team_table.h"
 #include "teams/schedule.h"
 
 namespace gd::tools {
 namespace {
 
-struct KnownTeam {
-  std::string_view code;
-  std::string_view league;  // as Retrosheet writes it
-};
-
-// The converter runs before the schedule library exists, so it keeps its own list;
-// the unit tests check that it names the same teams as the team table.
-constexpr std::array<KnownTeam, 26> kKnownTeams = {{
-    {"BAL", "AL"}, {"BOS", "AL"}, {"CLE", "AL"}, {"DET", "AL"}, {"MIL", "AL"}, {"NYA", "AL"},
-    {"TOR", "AL"}, {"CAL", "AL"}, {"CHA", "AL"}, {"KCA", "AL"}, {"MIN", "AL"}, {"OAK", "AL"},
-    {"SEA", "AL"}, {"TEX", "AL"}, {"CHN", "NL"}, {"MON", "NL"}, {"NYN", "NL"}, {"PHI", "NL"},
-    {"PIT", "NL"}, {"SLN", "NL"}, {"ATL", "NL"}, {"CIN", "NL"}, {"HOU", "NL"}, {"LAN", "NL"},
-    {"SDN", "NL"}, {"SFN", "NL"},
-}};
-
 constexpr std::array<std::string_view, 7> kWeekdayNames = {"Sun", "Mon", "Tue", "Wed",
                                                            "Thu", "Fri", "Sat"};
 constexpr std::size_t kRetrosheetFields = 12;
 
-const KnownTeam* find_known_team(std::string_view code) {
-  const auto* found = std::find_if(kKnownTeams.begin(), kKnownTeams.end(),
-                                   [code](const KnownTeam& t) { return t.code == code; });
-  return found == kKnownTeams.end() ? nullptr : found;
+const league::Team* find_known_team(std::string_view code) {
+  const std::size_t index = league::index_of_code(code);
+  return index == league::kTeamCount ? nullptr : &league::kTeams[index];
+}
+
+// The league as Retrosheet writes it.
+std::string_view league_code(const league::Team& team) {
+  return team.league == "American" ? "AL" : "NL";
 }
 
 ParsedLine refuse(std::string error) { return {std::nullopt, std::move(error)}; }
@@ -127,9 +117,9 @@ std::string check_date(ScheduledGame& game, int month, int day, std::string_view
 std::string check_side(std::string_view role, std::string_view code,
                        std::optional<std::string_view> league, std::string_view number,
                        std::string& code_out, std::uint8_t& number_out) {
-  const KnownTeam* team = find_known_team(code);
+  const league::Team* team = find_known_team(code);
   if (team == nullptr) return "unknown " + std::string(role) + " team " + quoted(code);
-  if (league && *league != team->league)
+  if (league && *league != league_code(*team))
     return std::string(role) + " team " + quoted(code) + " is not in league " + quoted(*league);
   const auto value = parse_number(number, 1, kGamesPerTeam);
   if (!value) return std::string(role) + " game number " + quoted(number) + " is not 1 to 162";
@@ -171,11 +161,13 @@ std::optional<std::uint8_t> weekday_in_season_year(int month, int day) {
 
 std::string_view weekday_name(std::uint8_t weekday) { return kWeekdayNames.at(weekday % 7); }
 
-std::vector<std::string_view> known_team_codes() {
-  std::vector<std::string_view> codes;
-  codes.reserve(kKnownTeams.size());
-  for (const KnownTeam& team : kKnownTeams) codes.push_back(team.code);
-  return codes;
+std::string generated_team_order() {
+  std::string text = "constexpr std::string_view kGeneratedTeamOrder[] = {";
+  for (const league::Team& team : league::kTeams) {
+    if (&team != league::kTeams.data()) text += ", ";
+    text += quoted(team.code);
+  }
+  return text + "};\n";
 }
 
 int date_order(const ScheduledGame& game) { return game.month * 100 + game.day; }

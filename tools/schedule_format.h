@@ -59,8 +59,9 @@ std::string_view weekday_name(std::uint8_t weekday);
 // A whole field of decimal digits in [low, high].
 std::optional<int> parse_number(std::string_view text, int low, int high);
 
-// Retrosheet's codes of the 26 teams, in the team table's order.
-std::vector<std::string_view> known_team_codes();
+// The declaration a generated table opens with: the teams' codes in the order of the indexes
+// it gives (the team table's), for the program that compiles it to check against its own.
+std::string generated_team_order();
 
 // Orders games by date: month and day as one number, 408 for April 8.
 int date_order(const ScheduledGame& game);

@@ -11,13 +11,8 @@
 // each team's game numbers 1..G without a gap, each team's G, W, L, R, RA and home attendance
 // equal to the Databank's) or the data file's checks (tools/season_format.h).
 //
-// Each played game is tied to the scheduled game it was, in three passes over the games in
-// the order played: the scheduled game of its date with the same home team; then the one of
-// its date with the home team swapped (a game moved to the other park); then, for the
-// scheduled games still open in date order, the first game still open between the same two
-// teams on or after that date (a make-up), or failing that before it. In a doubleheader on a
-// scheduled date the first game is that date's scheduled game and the second the make-up, as
-// the rules of baseball have it. The scheduled games left are the ones never played.
+// Each played game is tied to the scheduled game it was (tools/schedule_join.h); the scheduled
+// games left are the ones never played.
 
 #include <algorithm>
 #include <fstream>
@@ -29,7 +24,9 @@
 #include <string_view>
 #include <vector>
 
+#include "league/team_table.h"
 #include "tools/schedule_format.h"
+#include "tools/schedule_join.h"
 #include "tools/season_format.h"
 
 namespace {
@@ -228,75 +225,18 @@ std::vector<tools::ScheduledGame> read_schedule(const std::string& path) {
   return games;
 }
 
-// Ties each played game to its scheduled game (see the top of this file); the scheduled
-// games no game took are returned.
+// Ties each played game to its scheduled game (tools/schedule_join.h); the scheduled games no
+// game took are returned.
 std::vector<tools::UnplayedGame> join_to_schedule(
     std::vector<LoggedGame>& log, const std::vector<tools::ScheduledGame>& schedule) {
-  std::vector<const tools::ScheduledGame*> taken_by(log.size(), nullptr);
-  std::vector<bool> taken(schedule.size(), false);
-  std::vector<std::size_t> order(log.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto played_order = [&](std::size_t a, std::size_t b) {
-    const tools::PlayedGame& x = log[a].game;
-    const tools::PlayedGame& y = log[b].game;
-    return std::tuple(x.month, x.day, x.game_of_day) < std::tuple(y.month, y.day, y.game_of_day);
-  };
-  std::stable_sort(order.begin(), order.end(), played_order);
-  const auto take = [&](std::size_t played, std::size_t scheduled) {
-    taken_by[played] = &schedule[scheduled];
-    taken[scheduled] = true;
-  };
-  for (const bool swapped : {false, true}) {
-    for (const std::size_t p : order) {
-      if (taken_by[p] != nullptr) continue;
-      const tools::PlayedGame& g = log[p].game;
-      for (std::size_t s = 0; s < schedule.size(); ++s) {
-        const tools::ScheduledGame& sg = schedule[s];
-        const bool same_park = sg.home == g.home && sg.visitor == g.visitor;
-        const bool other_park = sg.home == g.visitor && sg.visitor == g.home;
-        if (!taken[s] && sg.month == g.month && sg.day == g.day &&
-            (swapped ? other_park : same_park)) {
-          take(p, s);
-          break;
-        }
-      }
-    }
-  }
-  std::vector<tools::UnplayedGame> unplayed;
-  for (std::size_t s = 0; s < schedule.size(); ++s) {
-    if (taken[s]) continue;
-    const tools::ScheduledGame& sg = schedule[s];
-    std::size_t later = log.size();
-    std::size_t earlier = log.size();
-    for (const std::size_t p : order) {
-      const tools::PlayedGame& g = log[p].game;
-      const bool same_teams = (g.home == sg.home && g.visitor == sg.visitor) ||
-                              (g.home == sg.visitor && g.visitor == sg.home);
-      if (taken_by[p] != nullptr || !same_teams) continue;
-      if (g.month * 100 + g.day >= tools::date_order(sg)) {
-        later = p;
-        break;
-      }
-      if (earlier == log.size()) earlier = p;
-    }
-    const std::size_t p = later != log.size() ? later : earlier;
-    if (p != log.size()) {
-      take(p, s);
-    } else {
-      unplayed.push_back({sg.month, sg.day, sg.home, sg.visitor});
-    }
-  }
-  for (std::size_t p = 0; p < log.size(); ++p) {
-    tools::PlayedGame& g = log[p].game;
-    if (taken_by[p] == nullptr) {
-      throw Failure{"game " + tools::schedule_key(g.month, g.day, g.home, g.visitor) +
-                    " was not in the schedule"};
-    }
-    g.scheduled_month = taken_by[p]->month;
-    g.scheduled_day = taken_by[p]->day;
-    g.scheduled_home = taken_by[p]->home;
-  }
-  return unplayed;
+  std::vector<tools::PlayedGame> played;
+  played.reserve(log.size());
+  for (const LoggedGame& g : log) played.push_back(g.game);
+  std::string error;
+  auto unplayed = tools::join_to_schedule(played, schedule, error);
+  if (!unplayed) throw Failure{error};
+  for (std::size_t i = 0; i < log.size(); ++i) log[i].game = std::move(played[i]);
+  return std::move(*unplayed);
 }
 
 bool is_printable(std::string_view text) {
@@ -375,8 +315,8 @@ void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log,
     ++games[g.game.home];
     ++games[g.game.visitor];
   }
-  for (const std::string_view code_view : tools::known_team_codes()) {
-    const std::string code(code_view);
+  for (const gd::league::Team& team : gd::league::kTeams) {
+    const std::string code(team.code);
     const auto row = bank.row_of_code.find(code);
     if (row == bank.row_of_code.end()) {
       problems.push_back(code + ": not in Teams.csv");

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "league/team_table.h"
 #include "teams/schedule.h"
 #include "teams/season.h"
 #include "tools/schedule_format.h"
@@ -364,12 +365,11 @@ std::vector<std::string> check_season(const SeasonData& data,
     same("managers' W", manager_wins, t.wins);
     same("managers' L", manager_losses, t.losses);
   }
-  for (const std::string_view code : known_team_codes()) {
-    if (!with_totals.contains(std::string(code)))
-      problems.push_back(std::string(code) + ": no season totals");
+  for (const league::Team& team : league::kTeams) {
+    if (!with_totals.contains(std::string(team.code)))
+      problems.push_back(std::string(team.code) + ": no season totals");
   }
-  if (data.teams.size() != known_team_codes().size())
-    problems.push_back("season totals not one per team");
+  if (data.teams.size() != league::kTeamCount) problems.push_back("season totals not one per team");
   for (const Series& s : data.series) {
     if (s.wins <= s.losses) problems.push_back(s.round + ": the winner won fewer games");
   }

@@ -5,17 +5,20 @@
 //
 // Run by the build. The data file is committed and may have been edited by hand, so every
 // check of the converter that the data file alone allows is made again; a failure stops the
-// build. Teams are written as their index in the team table (the converter's order of codes,
-// which the unit tests hold to the team table's).
+// build. Teams are written as their index in the team table, each game with the numbers of the
+// scheduled game the converter tied it to, so that the program need not look for it again.
 
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "league/team_table.h"
 #include "tools/schedule_format.h"
 #include "tools/season_format.h"
 
@@ -26,9 +29,32 @@ namespace tools = gd::tools;
 constexpr std::string_view kUsage =
     "usage: season_table SEASON_DATA_FILE SCHEDULE_DATA_FILE OUTPUT\n";
 
-int team_index(std::string_view code) {
-  const std::vector<std::string_view> codes = tools::known_team_codes();
-  return static_cast<int>(std::find(codes.begin(), codes.end(), code) - codes.begin());
+std::size_t team_index(std::string_view code) { return gd::league::index_of_code(code); }
+
+// The scheduled games by their key, "MMDD HOM VIS".
+using Schedule = std::map<std::string, tools::ScheduledGame>;
+
+// The game numbers the home team and the visitor had for the scheduled game `g` was tied to.
+// check_season has found that game in the schedule.
+std::pair<unsigned, unsigned> scheduled_numbers(const tools::PlayedGame& g,
+                                                const Schedule& schedule) {
+  const std::string& visitor = g.scheduled_home == g.home ? g.visitor : g.home;
+  const tools::ScheduledGame& s = schedule.at(
+      tools::schedule_key(g.scheduled_month, g.scheduled_day, g.scheduled_home, visitor));
+  if (s.home == g.home) return {s.home_number, s.visitor_number};
+  return {s.visitor_number, s.home_number};
+}
+
+// The team table holds each team's park; the Databank's must be the same.
+std::vector<std::string> park_problems(const tools::SeasonData& data) {
+  std::vector<std::string> problems;
+  for (const tools::TeamTotals& t : data.teams) {
+    const gd::league::Team& team = gd::league::kTeams[team_index(t.code)];
+    if (t.park != team.park || t.city != team.city)
+      problems.push_back(t.code + ": park " + t.park + ", " + t.city + ", the team table's " +
+                         std::string(team.park) + ", " + std::string(team.city));
+  }
+  return problems;
 }
 
 // A C++ string literal of printable ASCII (the data file holds no other).
@@ -41,22 +67,23 @@ std::string literal(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string rows(const tools::SeasonData& data) {
+std::string rows(const tools::SeasonData& data, const Schedule& schedule) {
   std::ostringstream out;
-  out << "constexpr SourceResult kSourceResults[] = {\n";
+  out << tools::generated_team_order() << "\nconstexpr SourceResult kSourceResults[] = {\n";
   for (const tools::PlayedGame& g : data.played) {
+    const auto [home_number, visitor_number] = scheduled_numbers(g, schedule);
     out << "{" << unsigned{g.month} << ", " << unsigned{g.day} << ", "
         << unsigned{*tools::weekday_in_season_year(g.month, g.day)} << ", "
         << unsigned{g.game_of_day} << ", " << team_index(g.home) << ", " << team_index(g.visitor)
         << ", " << g.home_runs << ", " << g.visitor_runs << ", " << g.innings << ", '" << g.time
         << "', " << unsigned{g.scheduled_month} << ", " << unsigned{g.scheduled_day} << ", "
-        << (g.scheduled_home == g.home ? "true" : "false") << "},\n";
+        << (g.scheduled_home == g.home ? "true" : "false") << ", " << home_number << ", "
+        << visitor_number << "},\n";
   }
   out << "};\n\nconstexpr SourceTeamSeason kSourceTeamSeasons[] = {\n";
   for (const tools::TeamTotals& t : data.teams) {
     out << "{" << team_index(t.code) << ", " << t.rank << ", " << t.wins << ", " << t.losses << ", "
-        << t.runs << ", " << t.runs_allowed << ", " << t.attendance << ", " << literal(t.park)
-        << ", " << literal(t.city) << "},\n";
+        << t.runs << ", " << t.runs_allowed << ", " << t.attendance << "},\n";
   }
   out << "};\n\nconstexpr SourceManager kSourceManagers[] = {\n";
   for (const tools::ManagerStint& m : data.managers) {
@@ -89,9 +116,10 @@ bool read(const std::string& path, std::string& text) {
   return true;
 }
 
-std::vector<std::string> schedule_keys_of(std::string_view text, const std::string& path,
-                                          bool& ok) {
-  std::vector<std::string> keys;
+// The schedule data file's games, and their keys in the file's order.
+Schedule schedule_of(std::string_view text, const std::string& path, std::vector<std::string>& keys,
+                     bool& ok) {
+  Schedule games;
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -103,12 +131,13 @@ std::vector<std::string> schedule_keys_of(std::string_view text, const std::stri
     if (!parsed.game) {
       std::cerr << path << ":" << number << ": error: " << parsed.error << "\n";
       ok = false;
-      return keys;
+      return games;
     }
-    keys.push_back(tools::schedule_key(parsed.game->month, parsed.game->day, parsed.game->home,
-                                       parsed.game->visitor));
+    const tools::ScheduledGame& g = *parsed.game;
+    keys.push_back(tools::schedule_key(g.month, g.day, g.home, g.visitor));
+    games[keys.back()] = g;
   }
-  return keys;
+  return games;
 }
 
 }  // namespace
@@ -130,14 +159,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   bool ok = true;
-  const std::vector<std::string> keys = schedule_keys_of(schedule_text, argv[2], ok);
+  std::vector<std::string> keys;
+  const Schedule schedule = schedule_of(schedule_text, argv[2], keys, ok);
   if (!ok) return 1;
-  const std::vector<std::string> problems = tools::check_season(*data, keys);
+  std::vector<std::string> problems = tools::check_season(*data, keys);
+  for (std::string& problem : park_problems(*data)) problems.push_back(std::move(problem));
   for (const std::string& problem : problems)
     std::cerr << argv[1] << ": error: " << problem << "\n";
   if (!problems.empty()) return 1;
   std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-  out << "// Generated by season_table from " << argv[1] << ". Do not edit.\n" << rows(*data);
+  out << "// Generated by season_table from " << argv[1] << ". Do not edit.\n"
+      << rows(*data, schedule);
   out.close();
   if (!out) {
     std::cerr << "season_table: cannot write " << argv[3] << "\n";

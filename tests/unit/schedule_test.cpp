@@ -49,49 +49,51 @@ unsigned weekday_by_calendar(const Game& game) {
 // ---------------------------------------------------------------------------------------------
 // The team table
 
-TEST(TeamTable, HoldsTheMenusTeamsInMenuOrder) {
+// The program's name says the team's league and division; every name and code is the team's
+// alone, and its program name finds it.
+TEST(TeamTable, NamesEachTeamOnceUnderItsLeagueAndDivision) {
+  ASSERT_EQ(teams().size(), kTeamCount);
+  std::set<std::string_view> programs, codes, short_names, nicknames;
+  for (const Team& team : teams()) {
+    SCOPED_TRACE(team.program);
+    const std::string prefix =
+        std::string(team.league.substr(0, 1)) + "L" + std::string(team.division.substr(0, 1)) + "-";
+    EXPECT_EQ(team.program.substr(0, 4), prefix);
+    EXPECT_TRUE(team.league == "American" || team.league == "National");
+    EXPECT_TRUE(team.division == "East" || team.division == "West");
+    EXPECT_TRUE(team.name.ends_with(team.nickname));
+    EXPECT_EQ(gd::teams::find_team(team.program), &team);
+    programs.insert(team.program);
+    codes.insert(team.code);
+    short_names.insert(team.short_name);
+    nicknames.insert(team.nickname);
+  }
+  EXPECT_EQ(programs.size(), kTeamCount);
+  EXPECT_EQ(codes.size(), kTeamCount);
+  EXPECT_EQ(short_names.size(), kTeamCount);
+  EXPECT_EQ(nicknames.size(), kTeamCount);
+  // The menu's numbers: its first and last team, a division's first, the 6-character names.
   struct Case {
-    std::string_view program, name, league, division, code;
+    std::size_t number;
+    std::string_view program, name, code, short_name;
   };
   const Case cases[] = {
-      {"ALE-BAL", "Baltimore Orioles", "American", "East", "BAL"},
-      {"ALE-BOS", "Boston Red Sox", "American", "East", "BOS"},
-      {"ALE-CLE", "Cleveland Indians", "American", "East", "CLE"},
-      {"ALE-DET", "Detroit Tigers", "American", "East", "DET"},
-      {"ALE-MIL", "Milwaukee Brewers", "American", "East", "MIL"},
-      {"ALE-NY", "New York Yankees", "American", "East", "NYA"},
-      {"ALE-TOR", "Toronto Blue Jays", "American", "East", "TOR"},
-      {"ALW-CAL", "California Angels", "American", "West", "CAL"},
-      {"ALW-CHI", "Chicago White Sox", "American", "West", "CHA"},
-      {"ALW-KC", "Kansas City Royals", "American", "West", "KCA"},
-      {"ALW-MIN", "Minnesota Twins", "American", "West", "MIN"},
-      {"ALW-OAK", "Oakland Athletics", "American", "West", "OAK"},
-      {"ALW-SEA", "Seattle Mariners", "American", "West", "SEA"},
-      {"ALW-TEX", "Texas Rangers", "American", "West", "TEX"},
-      {"NLE-CHI", "Chicago Cubs", "National", "East", "CHN"},
-      {"NLE-MON", "Montreal Expos", "National", "East", "MON"},
-      {"NLE-NY", "New York Mets", "National", "East", "NYN"},
-      {"NLE-PHI", "Philadelphia Phillies", "National", "East", "PHI"},
-      {"NLE-PIT", "Pittsburgh Pirates", "National", "East", "PIT"},
-      {"NLE-STL", "St. Louis Cardinals", "National", "East", "SLN"},
-      {"NLW-ATL", "Atlanta Braves", "National", "West", "ATL"},
-      {"NLW-CIN", "Cincinnati Reds", "National", "West", "CIN"},
-      {"NLW-HOU", "Houston Astros", "National", "West", "HOU"},
-      {"NLW-LA", "Los Angeles Dodgers", "National", "West", "LAN"},
-      {"NLW-SD", "San Diego Padres", "National", "West", "SDN"},
-      {"NLW-SF", "San Francisco Giants", "National", "West", "SFN"},
+      {1, "ALE-BAL", "Baltimore Orioles", "BAL", "BAL"},
+      {6, "ALE-NY", "New York Yankees", "NYA", "NYY"},
+      {8, "ALW-CAL", "California Angels", "CAL", "CAL"},
+      {10, "ALW-KC", "Kansas City Royals", "KCA", "KC"},
+      {15, "NLE-CHI", "Chicago Cubs", "CHN", "CHC"},
+      {20, "NLE-STL", "St. Louis Cardinals", "SLN", "STL"},
+      {24, "NLW-LA", "Los Angeles Dodgers", "LAN", "LA"},
+      {26, "NLW-SF", "San Francisco Giants", "SFN", "SF"},
   };
-  ASSERT_EQ(teams().size(), std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
-    const Team& team = teams()[i];
+    const Team& team = teams()[c.number - 1];
     EXPECT_EQ(team.program, c.program);
     EXPECT_EQ(team.name, c.name);
-    EXPECT_EQ(team.league, c.league);
-    EXPECT_EQ(team.division, c.division);
     EXPECT_EQ(team.code, c.code);
-    EXPECT_EQ(gd::teams::find_team(c.program), &team);
+    EXPECT_EQ(team.short_name, c.short_name);
   }
 }
 
@@ -110,18 +112,6 @@ TEST(TeamTable, FindsOnlyExactProgramNames) {
     SCOPED_TRACE(std::string(program));
     EXPECT_EQ(gd::teams::find_team(program), nullptr);
   }
-}
-
-TEST(TeamTable, CodesAreTheConvertersTeams) {
-  std::set<std::string_view> codes;
-  for (const Team& team : teams()) {
-    SCOPED_TRACE(team.program);
-    EXPECT_TRUE(gd::tools::is_known_team(team.code));
-    codes.insert(team.code);
-  }
-  EXPECT_EQ(codes.size(), kTeamCount);
-  EXPECT_FALSE(gd::tools::is_known_team("XXX"));
-  EXPECT_FALSE(gd::tools::is_known_team("bal"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,7 +209,7 @@ TEST(Schedule, FindsTheGamesOfACopyButNotOfAStranger) {
   const Team copy = teams()[5];
   EXPECT_EQ(games_of(copy).data(), games_of(teams()[5]).data());
   EXPECT_EQ(games_of(copy).size(), kGamesPerTeam);
-  const Team stranger{"ALE-XYZ", "Nobody", "American", "East", "XYZ"};
+  const Team stranger{"ALE-XYZ", "Nobody", "American", "East", "XYZ", "XYZ", "", "", ""};
   EXPECT_TRUE(games_of(stranger).empty());
 }
 

@@ -392,10 +392,4 @@ TEST(SeasonData, MalformedLinesAreRefusedWithTheirNumbers) {
   }
 }
 
-TEST(SeasonData, TheConvertersTeamsAreInTheTeamTablesOrder) {
-  const auto codes = gd::tools::known_team_codes();
-  ASSERT_EQ(codes.size(), gd::teams::teams().size());
-  for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], gd::teams::teams()[i].code);
-}
-
 }  // namespace

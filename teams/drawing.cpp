@@ -1,0 +1,23 @@
+#include "teams/drawing.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace gd::teams {
+
+void draw_page(const Page& page, pc::VideoMemory& video) {
+  const pc::Geometry screen{page.layout.columns, static_cast<int>(page.rows.size())};
+  if (video.geometry() != screen) video.set_mode(screen);
+  video.blank(1, 1, screen.rows, screen.columns, pc::kNormalAttribute);
+  for (int row = 1; row <= screen.rows; ++row) {
+    const std::string& text = page.rows[static_cast<std::size_t>(row - 1)];
+    const int length = std::min(static_cast<int>(text.size()), screen.columns);
+    for (int column = 1; column <= length; ++column) {
+      const auto character = static_cast<std::uint8_t>(text[static_cast<std::size_t>(column - 1)]);
+      video.put(row, column, {character, pc::kNormalAttribute});
+    }
+  }
+  video.cursor.visible = false;
+}
+
+}  // namespace gd::teams

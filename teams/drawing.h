@@ -1,0 +1,13 @@
+// A page on the PC's screen.
+#pragma once
+
+#include "console/pc/video.h"
+#include "teams/pagination.h"
+
+namespace gd::teams {
+
+// Writes `page` over the whole of `video` (set to the page's size if it is not), light grey on
+// black, with the cursor hidden.
+void draw_page(const Page& page, pc::VideoMemory& video);
+
+}  // namespace gd::teams

@@ -1,0 +1,62 @@
+#include "teams/keys.h"
+
+#include <algorithm>
+
+namespace gd::teams {
+
+using namespace pc::key_codes;
+
+PageKey page_key_of(pc::PcKey key) {
+  // Extended keys come with 0 or, from the grey block of an enhanced keyboard, 224.
+  if (key.character == 0 || key.character == kGreyKeyMark) {
+    switch (key.scan) {
+      case kScanPageDown: return PageKey::next;
+      case kScanPageUp: return PageKey::previous;
+      case kScanHome: return PageKey::first;
+      case kScanEnd: return PageKey::last;
+      case kScanDown: return PageKey::line_forward;
+      case kScanUp: return PageKey::line_back;
+      default: return PageKey::none;
+    }
+  }
+  switch (key.character) {
+    case ' ':
+    case kCarriageReturn: return PageKey::next;
+    case 'b':
+    case 'B':
+    case kBackspace: return PageKey::previous;
+    case 'j':
+    case 'J': return PageKey::line_forward;
+    case 'k':
+    case 'K': return PageKey::line_back;
+    case 's':
+    case 'S': return PageKey::season;
+    case 't':
+    case 'T': return PageKey::standings;
+    case kEscape:
+    case 'q':
+    case 'Q':
+    case control_of('C'): return PageKey::quit;
+    default: return PageKey::none;
+  }
+}
+
+std::size_t page_after(PageKey key, std::size_t page, std::size_t count) {
+  const std::size_t last = count == 0 ? 0 : count - 1;
+  page = std::min(page, last);
+  switch (key) {
+    case PageKey::next: return std::min(page + 1, last);
+    case PageKey::previous: return page == 0 ? 0 : page - 1;
+    case PageKey::first: return 0;
+    case PageKey::last: return last;
+    case PageKey::none:
+    case PageKey::line_forward:
+    case PageKey::line_back:
+    case PageKey::season:
+    case PageKey::standings:
+    case PageKey::quit: return page;
+  }
+  return page;
+}
+
+}  // namespace gd::teams

@@ -1,0 +1,28 @@
+// The keys of the team pages and what each does.
+#pragma once
+
+#include <cstddef>
+
+#include "console/pc/keys.h"
+
+namespace gd::teams {
+
+// What a key does to the screens.
+enum class PageKey {
+  none,
+  next,
+  previous,
+  first,
+  last,
+  line_forward,
+  line_back,
+  season,
+  standings,
+  quit
+};
+PageKey page_key_of(pc::PcKey key);
+// The page shown after `key` on page `page` of `count` (count >= 1); the first and the last
+// page are the ends, nothing wraps.
+std::size_t page_after(PageKey key, std::size_t page, std::size_t count);
+
+}  // namespace gd::teams
