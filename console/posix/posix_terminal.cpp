@@ -5,6 +5,8 @@
 //   CSI ? 1036 h     Alt sends ESC first (xterm's metaSendsEscape), where it was off
 //   CSI ? 1036 l     Alt as an 8-bit character again, where it was switched to ESC-prefixed
 //   smkx / rmkx      the keypad's transmit mode on at take-over, off at give-back (the entry's)
+//   smcup / rmcup    the alternate screen, where the program asks for it (the entry's)
+//   CSI ? 1007 h / l its alternate scroll mode: the wheel sends cursor keys there
 #include "console/posix/posix_terminal.h"
 
 #include <fcntl.h>
@@ -20,6 +22,9 @@
 
 namespace gd::posix {
 namespace {
+
+constexpr std::string_view kAlternateScrollOn = "\x1b[?1007h";
+constexpr std::string_view kAlternateScrollOff = "\x1b[?1007l";
 
 void set_nonblocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);
@@ -114,6 +119,13 @@ void TerminalSession::switch_keypad_on(const std::string& transmit, const std::s
   keypad_local_ = local;
 }
 
+void TerminalSession::switch_alternate_screen_on(const std::string& enter,
+                                                 const std::string& leave, bool scroll) {
+  if (enter.empty() || leave.empty()) return;
+  write_all(enter + (scroll ? std::string(kAlternateScrollOn) : std::string()));
+  leave_alternate_ = (scroll ? std::string(kAlternateScrollOff) : std::string()) + leave;
+}
+
 void TerminalSession::give_back(std::string_view restore) {
   if (fd_ < 0) return;
   std::string out;
@@ -124,6 +136,9 @@ void TerminalSession::give_back(std::string_view restore) {
   meta_escape_on_ = false;
   keypad_local_.clear();
   out += restore;
+  // Last: kitty's flags and the cursor's shape are the alternate screen's own to undo.
+  out += leave_alternate_;
+  leave_alternate_.clear();
   write_all(out);
   if (taken_) restore_found();
   taken_ = false;

@@ -61,7 +61,8 @@ constexpr std::chrono::milliseconds kBusyLook{20};
 
 TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signals,
                                  PosixStreams& streams, platform::Speaker& speaker,
-                                 const terminal::TerminalCapabilities& capabilities, KeySource keys)
+                                 const terminal::TerminalCapabilities& capabilities, KeySource keys,
+                                 ScreenUse screen)
     : session_(session),
       pipe_(signals),
       streams_(streams),
@@ -70,7 +71,8 @@ TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signa
       renderer_(capabilities),
       decoder_(capabilities.keys),
       keys_(kTypeAhead),
-      keys_from_terminal_(keys == KeySource::terminal || streams.stdin_is_console()) {
+      keys_from_terminal_(keys == KeySource::terminal || streams.stdin_is_console()),
+      alternate_screen_wanted_(screen == ScreenUse::alternate) {
   session_.watch_signals(pipe_);
   install_signal_handlers(pipe_);
   // A terminal that refuses raw mode at the start would leave the program blind: no key
@@ -278,6 +280,12 @@ std::string TerminalConsole::child_leftovers_reset() const {
 // After a child the kitty flags wait for the answer that tells what the child left.
 int TerminalConsole::take_over(bool after_child) {
   if (const int refused = session_.take(); refused != 0) return refused;
+  // Before anything is asked or drawn: kitty keeps the flags of each screen apart.
+  if (alternate_screen_wanted_ && !renderer_.line_terminal()) {
+    session_.switch_alternate_screen_on(
+        terminal::expand(capabilities_.enter_alternate_screen),
+        terminal::expand(capabilities_.leave_alternate_screen), capabilities_.alternate_scroll);
+  }
   // Keys typed ahead of raw mode are in the session already; what comes later, poll tells.
   terminal_ready_ = false;
   last_look_ = Clock::now();

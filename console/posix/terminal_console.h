@@ -33,7 +33,7 @@ class TerminalConsole final : public platform::Display,
   // std::system_error when the terminal refuses.
   TerminalConsole(TerminalSession& session, const SelfPipe& signals, PosixStreams& streams,
                   platform::Speaker& speaker, const terminal::TerminalCapabilities& capabilities,
-                  KeySource keys);
+                  KeySource keys, ScreenUse screen = ScreenUse::main);
   // Whatever is still taken goes back, also when the program ends by an exception.
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
@@ -93,6 +93,7 @@ class TerminalConsole final : public platform::Display,
   int hang_up_signal_ = 0;
   bool took_input_ = false;  // since the last wait
   const bool keys_from_terminal_;
+  const bool alternate_screen_wanted_;
   int answers_due_ = 0;  // device attributes asked for and not yet answered
   Clock::time_point last_query_{};
   enum class Answering { unknown, yes, never };

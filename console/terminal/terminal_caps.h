@@ -37,6 +37,12 @@ struct TerminalCapabilities {
   // entry names only while it is on.
   std::string keypad_transmit;
   std::string keypad_local;
+  // smcup / rmcup: the alternate screen, as full-screen programs use it.
+  std::string enter_alternate_screen;
+  std::string leave_alternate_screen;
+  // The terminal turns the mouse wheel into cursor keys on the alternate screen when asked
+  // (CSI ? 1007 h): xterm, VTE, kitty and their kin, told by TERM (terminfo has no name for it).
+  bool alternate_scroll = false;
   // bce: erasing and scrolling fill with the current background; without it, with the
   // terminal's default colours, which need not be the screen's light grey on black.
   bool back_colour_erase = false;
