@@ -239,14 +239,15 @@ struct TerminalHarness::Impl {
       }
       if (kitty_sequence.empty()) continue;
       kitty_sequence += byte;
-      if (kitty_sequence.size() == 2 && byte != '[') {
-        kitty_sequence.clear();
-      } else if (kitty_sequence.size() > 2 && byte >= 0x40 && byte <= 0x7e) {
+      // Not a CSI, or too long to be one of them: not looked at further.
+      const bool given_up =
+          (kitty_sequence.size() == 2 && byte != '[') || kitty_sequence.size() > 32;
+      if (!given_up && kitty_sequence.size() > 2 && byte >= 0x40 && byte <= 0x7e) {
         vterm_input_write(vt, data + sent, at + 1 - sent);
         sent = at + 1;
         act_on_kitty(kitty_sequence);
         kitty_sequence.clear();
-      } else if (kitty_sequence.size() > 32) {
+      } else if (given_up) {
         kitty_sequence.clear();
       }
     }
