@@ -119,8 +119,8 @@ void TerminalSession::switch_keypad_on(const std::string& transmit, const std::s
   keypad_local_ = local;
 }
 
-void TerminalSession::switch_alternate_screen_on(const std::string& enter,
-                                                 const std::string& leave, bool scroll) {
+void TerminalSession::switch_alternate_screen_on(const std::string& enter, const std::string& leave,
+                                                 bool scroll) {
   if (enter.empty() || leave.empty()) return;
   write_all(enter + (scroll ? std::string(kAlternateScrollOn) : std::string()));
   leave_alternate_ = (scroll ? std::string(kAlternateScrollOff) : std::string()) + leave;

@@ -282,9 +282,9 @@ int TerminalConsole::take_over(bool after_child) {
   if (const int refused = session_.take(); refused != 0) return refused;
   // Before anything is asked or drawn: kitty keeps the flags of each screen apart.
   if (alternate_screen_wanted_ && !renderer_.line_terminal()) {
-    session_.switch_alternate_screen_on(
-        terminal::expand(capabilities_.enter_alternate_screen),
-        terminal::expand(capabilities_.leave_alternate_screen), capabilities_.alternate_scroll);
+    session_.switch_alternate_screen_on(terminal::expand(capabilities_.enter_alternate_screen),
+                                        terminal::expand(capabilities_.leave_alternate_screen),
+                                        capabilities_.alternate_scroll);
   }
   // Keys typed ahead of raw mode are in the session already; what comes later, poll tells.
   terminal_ready_ = false;

@@ -101,8 +101,8 @@ class TerminalConsole final : public platform::Display,
   bool asked_first_ = false;
   bool kitty_ = false;  // the terminal speaks the kitty keyboard protocol
   int kitty_found_flags_ = 0;
-  bool taking_back_ = false;        // the answers after a child are being read
-  std::optional<int> kitty_left_;   // the flags on top of the stack after a child
+  bool taking_back_ = false;       // the answers after a child are being read
+  std::optional<int> kitty_left_;  // the flags on top of the stack after a child
   // After a child, the alternate screen mode it left on (1049 or 1047), 0 when off, none when
   // the terminal did not say.
   std::optional<int> alternate_screen_;

@@ -199,8 +199,8 @@ void ScreenRenderer::start_over(const pc::VideoMemory& video, pc::Geometry termi
     region_ = Region{1, terminal_.rows};
   }
   erased_.assign(static_cast<std::size_t>(rows_), false);
-  const long outside = static_cast<long>(terminal_.rows) * terminal_.columns -
-                       static_cast<long>(rows_) * columns_;
+  const long outside =
+      static_cast<long>(terminal_.rows) * terminal_.columns - static_cast<long>(rows_) * columns_;
   paint_outside_ = !caps_.back_colour_erase && outside > 0 && outside <= kOutsideCellsPainted;
   if (!caps_.clear_screen.empty()) {
     out += expand(caps_.clear_screen);

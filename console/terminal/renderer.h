@@ -88,7 +88,7 @@ class ScreenRenderer {
   std::vector<pc::Cell> blank_row_;  // columns_ blank cells, what a scroll brings in
   // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
   std::vector<bool> erased_;
-  bool paint_outside_ = false;  // blanks are written outside the screen too (no bce)
+  bool paint_outside_ = false;             // blanks are written outside the screen too (no bce)
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
   std::optional<Region> region_;           // the terminal's scroll region
   int row_ = 0;                            // the terminal's cursor; 0 while unknown

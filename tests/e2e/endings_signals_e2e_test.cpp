@@ -195,8 +195,8 @@ TEST_F(EndingsSignalsE2E, SignalsToTheMenuDuringATeamProgramEndEverythingItStart
       ASSERT_NO_FATAL_FAILURE(reach_menu(term));
       term.send("1\r");
       if (c.team_page) {
-        ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; },
-                                  kTimeout))
+        ASSERT_TRUE(term.wait_for(
+            [&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
             << term.dump();
       } else {
         ASSERT_TRUE(term.wait_for([&] { return term.kitty_stack().size() == 2; }, kTimeout));
@@ -207,9 +207,9 @@ TEST_F(EndingsSignalsE2E, SignalsToTheMenuDuringATeamProgramEndEverythingItStart
       const auto sent = Clock::now();
       ::kill(menu, signo);
       EXPECT_EQ(term.wait_exit(1s), 128 + signo);
-      EXPECT_TRUE(term.wait_for([&] { return session_members(menu).empty(); },
-                                std::chrono::duration_cast<std::chrono::milliseconds>(
-                                    sent + 1s - Clock::now())))
+      EXPECT_TRUE(term.wait_for(
+          [&] { return session_members(menu).empty(); },
+          std::chrono::duration_cast<std::chrono::milliseconds>(sent + 1s - Clock::now())))
           << session_members(menu).size() << " processes left";
       EXPECT_LT(Clock::now() - sent, 1s);
       expect_terminal_as_found(term);
@@ -249,7 +249,8 @@ TEST_F(EndingsSignalsE2E, TheFailedHandOverEndsAsEveryOther) {
 // LF is Enter: keypad Enter on alacritty and tmux, Ctrl+J elsewhere.
 TEST_F(EndingsSignalsE2E, LineFeedIsEnter) {
   const fs::path args = dir_ / "args";
-  const fs::path recorder = write_script(dir_ / "recorder", "echo \"$2\" > '" + args.string() + "'");
+  const fs::path recorder =
+      write_script(dir_ / "recorder", "echo \"$2\" > '" + args.string() + "'");
   Options options;
   options.env = environment({"COMSPEC=" + recorder.string()});
   TerminalHarness term(menu_, options);
@@ -300,17 +301,17 @@ TEST_F(EndingsSignalsE2E, TheKeypadTransmitsWhileTheMenuRunsAndNotElsewhere) {
       << term.dump();
   // The child finds the keypad local; the menu's transmit mode is on again after it.
   term.send("1\r");
-  ASSERT_TRUE(term.wait_for(
-      [&] { return term.output().find("CHILD RAN") != std::string::npos; }, kTimeout));
-  ASSERT_TRUE(term.wait_for([&] { return term.termios_now() != term.initial_termios(); }, kTimeout));
+  ASSERT_TRUE(term.wait_for([&] { return term.output().find("CHILD RAN") != std::string::npos; },
+                            kTimeout));
+  ASSERT_TRUE(
+      term.wait_for([&] { return term.termios_now() != term.initial_termios(); }, kTimeout));
   ASSERT_NO_FATAL_FAILURE(expect_menu_back(term));
   term.wait_exit(100ms);
   const std::string& log = term.output();
   const std::size_t child = log.find("CHILD RAN");
   ASSERT_NE(child, std::string::npos);
-  EXPECT_EQ(last_of(log.substr(0, child),
-                    {std::string(kKeypadLocal), std::string(kKeypadTransmit)}),
-            0);
+  EXPECT_EQ(
+      last_of(log.substr(0, child), {std::string(kKeypadLocal), std::string(kKeypadTransmit)}), 0);
   EXPECT_TRUE(transmits());
   term.send("27\r");
   EXPECT_EQ(term.wait_exit(kTimeout), 0);

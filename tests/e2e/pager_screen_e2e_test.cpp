@@ -72,8 +72,8 @@ class PagerScreenE2E : public testing::Test {
   }
 
   static void wait_for_team_page(TerminalHarness& term) {
-    ASSERT_TRUE(term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; },
-                              kTimeout))
+    ASSERT_TRUE(
+        term.wait_for([&] { return term.row_text(1).find("1991") != std::string::npos; }, kTimeout))
         << term.dump();
   }
 
@@ -160,8 +160,8 @@ TEST_F(PagerScreenE2E, TheMenusScreenWaitsBelowAndTheMenuStaysOnTheMainScreen) {
   term.clear_output_log();
   term.send("q");
   // The menu's picture is back at once, before the menu draws anything again.
-  ASSERT_TRUE(term.wait_for(
-      [&] { return term.output().find("\x1b[?1049l") != std::string::npos; }, kTimeout));
+  ASSERT_TRUE(term.wait_for([&] { return term.output().find("\x1b[?1049l") != std::string::npos; },
+                            kTimeout));
   ASSERT_TRUE(term.wait_for_text(24, "Select the team number", kTimeout)) << term.dump();
   EXPECT_NE(term.row_text(2).find("G A M E    D A Y S"), std::string::npos) << term.dump();
   term.send("27\r");

@@ -205,7 +205,8 @@ struct TerminalHarness::Impl {
     if (numbers.find_first_not_of("0123456789;") != std::string::npos) return;
     const int first = numbers.empty() ? -1 : std::atoi(numbers.c_str());
     const std::size_t semicolon = numbers.find(';');
-    const int mode = semicolon == std::string::npos ? 1 : std::atoi(numbers.c_str() + semicolon + 1);
+    const int mode =
+        semicolon == std::string::npos ? 1 : std::atoi(numbers.c_str() + semicolon + 1);
     constexpr std::size_t kDepth = 8;
     if (kind == '?' && numbers.empty()) {
       replies += "\x1b[?" + std::to_string(kitty_stack.back()) + "u";
