@@ -32,11 +32,6 @@ constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 constexpr std::string_view kKeypadTransmit = "\x1b[?1h\x1b=";
 constexpr std::string_view kKeypadLocal = "\x1b[?1l\x1b>";
 
-std::string env_or_empty(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 bool shows(const TerminalHarness& term, std::string_view text) {
   for (int row = 1; row <= term.rows(); ++row) {
     if (term.row_text(row).find(text) != std::string::npos) return true;
@@ -121,26 +116,13 @@ class EndingsSignalsE2E : public testing::Test {
   void SetUp() override {
     menu_ = program_under_test();
     if (menu_.empty()) GTEST_SKIP() << "no menu program";
-    teams_dir_ = env_or_empty("GAMEDAYS_TEAMS_DIR");
-    if (teams_dir_.empty()) teams_dir_ = fs::path(menu_).parent_path().string();
-    char pattern[] = "/tmp/gamedays-endings-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    dir_ = made;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    teams_dir_ = teams_folder(menu_);
+    ASSERT_FALSE(files_.path().empty());
+    dir_ = files_.path();
   }
 
-  // The team programs first on PATH; `extra` first, where the first entry of a name counts.
   std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
-    std::vector<std::string> env = extra;
-    for (std::string& entry : plain_environment()) {
-      if (entry.starts_with("PATH=")) entry = "PATH=" + teams_dir_ + ":" + entry.substr(5);
-      env.push_back(entry);
-    }
-    return env;
+    return environment_with_teams(teams_dir_, extra);
   }
 
   static void reach_menu(TerminalHarness& term) {
@@ -161,6 +143,7 @@ class EndingsSignalsE2E : public testing::Test {
 
   std::string menu_;
   std::string teams_dir_;
+  TemporaryFolder files_;
   fs::path dir_;
 };
 

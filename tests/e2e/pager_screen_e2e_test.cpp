@@ -25,11 +25,6 @@ namespace fs = std::filesystem;
 
 constexpr auto kTimeout = 5s;
 
-std::string env_or_empty(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 bool shows(const TerminalHarness& term, std::string_view text) {
   for (int row = 1; row <= term.rows(); ++row) {
     if (term.row_text(row).find(text) != std::string::npos) return true;
@@ -49,26 +44,14 @@ class PagerScreenE2E : public testing::Test {
   void SetUp() override {
     const std::string menu = program_under_test();
     if (menu.empty()) GTEST_SKIP() << "no menu program";
-    teams_dir_ = env_or_empty("GAMEDAYS_TEAMS_DIR");
-    if (teams_dir_.empty()) teams_dir_ = fs::path(menu).parent_path().string();
+    teams_dir_ = teams_folder(menu);
     team_ = (fs::path(teams_dir_) / "ALE-BAL").string();
-    char pattern[] = "/tmp/gamedays-pager-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    dir_ = made;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    ASSERT_FALSE(files_.path().empty());
+    dir_ = files_.path();
   }
 
   std::vector<std::string> environment(const std::vector<std::string>& extra = {}) const {
-    std::vector<std::string> env = extra;
-    for (std::string& entry : plain_environment()) {
-      if (entry.starts_with("PATH=")) entry = "PATH=" + teams_dir_ + ":" + entry.substr(5);
-      env.push_back(entry);
-    }
-    return env;
+    return environment_with_teams(teams_dir_, extra);
   }
 
   static void wait_for_team_page(TerminalHarness& term) {
@@ -79,6 +62,7 @@ class PagerScreenE2E : public testing::Test {
 
   std::string teams_dir_;
   std::string team_;
+  TemporaryFolder files_;
   fs::path dir_;
 };
 
