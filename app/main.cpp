@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/menu.h"
+#include "console/fd/quiet_stderr.h"
 #include "console/fd/write_all.h"
 #include "console/lifecycle/lifecycle.h"
 #include "console/posix/command_line.h"
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
     // the terminal is back as it was found.
     const std::string note = posix->note_for_the_end();
     posix.reset();
-    write_whole(STDERR_FILENO, note, kEndingPatienceMs);
+    // Not descriptor 2, which a sound device stuck in its library may still keep quiet.
+    write_whole(gd::fd::given_standard_error(), note, kEndingPatienceMs);
     return code;
   } catch (const std::system_error& failure) {
     write_whole(STDOUT_FILENO, set_up_report(gd::is_resource_shortage(failure)), kEndingPatienceMs);

@@ -20,8 +20,10 @@ PageKey page_key_of(pc::PcKey key) {
     }
   }
   switch (key.character) {
-    case ' ':
-    case kCarriageReturn: return PageKey::next;
+    case ' ': return PageKey::next;
+    case kCarriageReturn: return PageKey::open;
+    case 'g': return PageKey::first;
+    case 'G': return PageKey::last;
     case 'b':
     case 'B':
     case kBackspace: return PageKey::previous;
@@ -54,6 +56,7 @@ std::size_t page_after(PageKey key, std::size_t page, std::size_t count) {
     case PageKey::line_back:
     case PageKey::season:
     case PageKey::standings:
+    case PageKey::open:
     case PageKey::quit: return page;
   }
   return page;

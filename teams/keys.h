@@ -12,12 +12,13 @@ enum class PageKey {
   none,
   next,
   previous,
-  first,
-  last,
+  first,  // the first game, on the first page
+  last,   // the last game, on its page
   line_forward,
   line_back,
   season,
   standings,
+  open,  // the current game (Enter)
   quit
 };
 PageKey page_key_of(pc::PcKey key);

@@ -6,6 +6,7 @@
 #include "teams/drawing.h"
 #include "teams/keys.h"
 #include "teams/pagination.h"
+#include "teams/place.h"
 #include "teams/plain_text.h"
 #include "teams/season_lines.h"
 #include "teams/standings.h"

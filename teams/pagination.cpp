@@ -88,14 +88,15 @@ Schedule::Schedule(const Team& team, Layout layout) : team_(&team), layout_(layo
        narrow ? wrapped(kRetrosheetNotice, margins.right_edge) : notice_lines()) {
     lines_.push_back({Kind::notice, std::move(text), {}});
   }
-  const std::vector<SeasonLine> season = season_lines(team);
-  for (const std::span<const SeasonLine> month : months_of(season)) {
+  season_ = season_lines(team);
+  for (const std::span<const SeasonLine> month : months_of(season_)) {
     const std::string_view name = month_name(date_of(month.front()).month);
     lines_.push_back({Kind::blank, "", name});
     lines_.push_back({Kind::heading, indented(margins.heading_indent, name), name});
     for (const SeasonLine& line : month) {
+      game_lines_.push_back(lines_.size());
       lines_.push_back({Kind::game, indented(margins.game_indent, season_line_text(line, narrow)),
-                        name, static_cast<std::size_t>(&line - season.data()), date_of(line)});
+                        name, static_cast<std::size_t>(&line - season_.data()), date_of(line)});
     }
   }
   lines_.push_back({Kind::blank, "", kSeasonHeading});
@@ -143,23 +144,86 @@ std::size_t Schedule::page_holding(std::size_t top) const {
   return after == page_tops_.begin() ? 0 : static_cast<std::size_t>(after - page_tops_.begin() - 1);
 }
 
-Page Schedule::screen_at(std::size_t top) const {
+std::size_t Schedule::shown_from(std::size_t top) const {
+  return top < lines_.size() && lines_[top].kind == Kind::blank ? top + 1 : top;
+}
+
+// A screen that begins under a heading repeats the heading above its first line.
+std::size_t Schedule::first_row(std::size_t top) const {
+  const bool continued =
+      top < lines_.size() && (lines_[top].kind == Kind::game || lines_[top].kind == Kind::season);
+  return kFirstBodyRow - 1 + (continued ? 1 : 0);
+}
+
+Page Schedule::screen_at(std::size_t top, std::optional<std::size_t> current) const {
   const Margins& margins = margins_of(layout_);
-  Page page{layout_, std::vector<std::string>(static_cast<std::size_t>(layout_.rows))};
+  Page page{layout_, std::vector<std::string>(static_cast<std::size_t>(layout_.rows)), {}};
   page.rows[0] = left_and_right(margins, team_->name, kSchedule);
   page.rows[1] = left_and_right(
       margins, league_and_division(*team_),
       "Page " + std::to_string(page_holding(top) + 1) + " of " + std::to_string(page_count()));
   page.rows.back() = std::string(is_narrow(layout_) ? kNarrowKeyLine : kKeyLine);
-  if (top < lines_.size() && lines_[top].kind == Kind::blank) ++top;
+  if (current) page.highlighted = row_of(top, *current);
+  top = shown_from(top);
   if (top >= lines_.size()) return page;
-  std::size_t row = kFirstBodyRow - 1;
-  if (lines_[top].kind == Kind::game || lines_[top].kind == Kind::season) {
-    page.rows[row++] = indented(margins.heading_indent, continued_heading(lines_[top].section));
+  std::size_t row = first_row(top);
+  if (row != kFirstBodyRow - 1) {
+    page.rows[kFirstBodyRow - 1] =
+        indented(margins.heading_indent, continued_heading(lines_[top].section));
   }
   const std::size_t end = lines_on_screen(top);
   for (std::size_t line = top; line < end; ++line) page.rows[row++] = lines_[line].text;
   return page;
+}
+
+std::optional<std::size_t> Schedule::row_of(std::size_t top, std::size_t item) const {
+  if (item >= game_lines_.size()) return std::nullopt;
+  top = shown_from(top);
+  if (top >= lines_.size()) return std::nullopt;
+  const std::size_t line = game_lines_[item];
+  if (line < top || line >= lines_on_screen(top)) return std::nullopt;
+  return first_row(top) + (line - top);
+}
+
+std::optional<std::size_t> Schedule::game_near(std::size_t top, std::size_t row) const {
+  top = shown_from(top);
+  if (top >= lines_.size()) return std::nullopt;
+  const std::size_t first = first_row(top);
+  std::optional<std::size_t> nearest;
+  std::size_t distance = 0;
+  const std::size_t end = lines_on_screen(top);
+  for (std::size_t line = top; line < end; ++line) {
+    if (lines_[line].kind != Kind::game) continue;
+    const std::size_t at = first + (line - top);
+    const std::size_t away = at > row ? at - row : row - at;
+    // Going down the screen, a later game as near as an earlier one wins.
+    if (!nearest || away <= distance) {
+      nearest = lines_[line].item;
+      distance = away;
+    }
+  }
+  return nearest;
+}
+
+std::size_t Schedule::top_showing(std::size_t top, std::size_t item) const {
+  if (item >= game_lines_.size() || row_of(top, item)) return top;
+  const std::size_t line = game_lines_[item];
+  if (line < shown_from(top)) {
+    while (top > 0 && !row_of(top, item)) top = top_after(PageKey::line_back, top);
+    // The first game of a month comes with the month's own heading rather than "(continued)".
+    if (top == line && lines_[line - 1].kind == Kind::heading) --top;
+    return top;
+  }
+  for (;;) {
+    const std::size_t next = top_after(PageKey::line_forward, top);
+    if (next == top || row_of(next, item)) return next;
+    top = next;
+  }
+}
+
+std::size_t Schedule::page_top_of(std::size_t item) const {
+  if (item >= game_lines_.size()) return 0;
+  return page_tops_[page_holding(game_lines_[item])];
 }
 
 std::size_t Schedule::top_after(PageKey key, std::size_t top) const {
@@ -183,6 +247,7 @@ std::size_t Schedule::top_after(PageKey key, std::size_t top) const {
     case PageKey::line_back: return top == 0 ? top : skip_blank(top - 1, false);
     case PageKey::season: return season_top_;
     case PageKey::standings:
+    case PageKey::open:
     case PageKey::none:
     case PageKey::quit: return top;
   }
@@ -221,7 +286,7 @@ Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scr
   const Margins& margins = margins_of(layout);
   const bool narrow = is_narrow(layout);
   const Team& team = schedule.team();
-  Page page{layout, std::vector<std::string>(static_cast<std::size_t>(layout.rows))};
+  Page page{layout, std::vector<std::string>(static_cast<std::size_t>(layout.rows)), {}};
   page.rows[0] = left_and_right(margins, team.name, kStandings);
   page.rows[1] = left_and_right(margins, league_and_division(team),
                                 "Page " + std::to_string(schedule.page_holding(top) + 1) + " of " +

@@ -12,6 +12,7 @@
 #include "teams/keys.h"
 #include "teams/schedule.h"
 #include "teams/season.h"
+#include "teams/season_lines.h"
 #include "teams/text.h"
 
 namespace gd::teams {
@@ -36,6 +37,7 @@ Layout layout_for(pc::Geometry terminal);
 struct Page {
   Layout layout;
   std::vector<std::string> rows;
+  std::optional<std::size_t> highlighted;  // the row (index into rows) shown in reverse
 };
 
 // The team's schedule as one run of lines (Retrosheet's notice, then month headings with
@@ -57,8 +59,23 @@ class Schedule {
   std::size_t season_top() const { return season_top_; }
   // The page a screen from line `top` counts as: the last one that begins at or above it.
   std::size_t page_holding(std::size_t top) const;
-  // The screen whose body begins at line `top`.
-  Page screen_at(std::size_t top) const;
+  // The screen whose body begins at line `top`, with the game `current` (an index into
+  // season()) highlighted where the screen shows it.
+  Page screen_at(std::size_t top, std::optional<std::size_t> current = std::nullopt) const;
+
+  // The season lines the game lines show, in order: the current game is an index into them.
+  const std::vector<SeasonLine>& season() const { return season_; }
+  // The row (index into a Page's rows) that the screen from `top` shows game `item` on.
+  std::optional<std::size_t> row_of(std::size_t top, std::size_t item) const;
+  // The game the screen from `top` shows on `row`, or the one nearest to it (the lower of two
+  // as near); nullopt for a screen without games.
+  std::optional<std::size_t> game_near(std::size_t top, std::size_t row) const;
+  // The screen nearest to `top` that shows game `item`: `top` itself if it does, else scrolled
+  // a line at a time until the game is in sight at the screen's edge (with its month's heading
+  // above the first game of a month).
+  std::size_t top_showing(std::size_t top, std::size_t item) const;
+  // The first line of the page that holds game `item`.
+  std::size_t page_top_of(std::size_t item) const;
   // The line the screen begins at after `key`; the first line and the last page's first
   // line are the ends. The season key goes to the season summary's page.
   std::size_t top_after(PageKey key, std::size_t top) const;
@@ -79,10 +96,15 @@ class Schedule {
     Date date{0, 0};           // for game lines
   };
   std::size_t lines_on_screen(std::size_t top) const;
+  // The first line a screen from `top` shows, and the row it is on.
+  std::size_t shown_from(std::size_t top) const;
+  std::size_t first_row(std::size_t top) const;
   std::size_t body_rows() const { return static_cast<std::size_t>(layout_.rows - 5); }
 
   const Team* team_;
   Layout layout_;
+  std::vector<SeasonLine> season_;
+  std::vector<std::size_t> game_lines_;  // for each of season_, its line
   std::vector<Line> lines_;
   std::vector<std::size_t> page_tops_;
   std::size_t season_top_ = 0;

@@ -1,7 +1,8 @@
 #include "teams/viewer.h"
 
-#include <atomic>
 #include <optional>
+
+#include "teams/place.h"
 
 namespace gd::teams {
 namespace {
@@ -18,9 +19,8 @@ class BreakWatch final : public pc::KeyHook {
   bool seen() const { return seen_; }
 
  private:
-  // Written by the platform's key delivery, read by the loop; atomic in case the two ever
-  // run apart.
-  std::atomic<bool> seen_{false};
+  // Written by the platform's key delivery, which runs on the loop's own thread (in pump()).
+  bool seen_ = false;
 };
 
 // Removes the hook however the loop is left: the platform outlives this call.
@@ -66,70 +66,25 @@ std::optional<pc::PcKey> next_key(platform::Platform& platform, const BreakWatch
   }
 }
 
-// Where the pages stand: the schedule's screen from `top`, or the standings over it.
-struct Place {
-  std::size_t top = 0;
-  bool standings = false;
-  std::size_t scroll = 0;           // of the standings lines
-  std::optional<std::size_t> back;  // where the season key came from, for going back there
-};
-
-// The place after `action`. On the standings, the page keys turn the schedule's pages below
-// them (so the standings follow the dates) and the line keys scroll the standings. The season
-// key goes to the season summary, and from there back to where it came from.
-Place place_after(const Schedule& schedule, PageKey action, Place place) {
-  if (action == PageKey::standings) {
-    place.standings = !place.standings;
-    place.scroll = 0;
-    return place;
-  }
-  if (action == PageKey::season) {
-    place.standings = false;
-    const bool on_season = place.top >= schedule.season_top();
-    if (on_season && place.back) {
-      place.top = *place.back;
-      place.back.reset();
-    } else if (!on_season) {
-      place.back = place.top;
-      place.top = schedule.top_after(action, place.top);
-    }
-    return place;
-  }
-  if (place.standings && (action == PageKey::line_forward || action == PageKey::line_back)) {
-    const std::size_t limit = standings_scroll_limit(schedule);
-    if (action == PageKey::line_forward)
-      place.scroll = std::min(place.scroll + 1, limit);
-    else if (place.scroll > 0)
-      --place.scroll;
-    return place;
-  }
-  place.top = schedule.top_after(action, place.top);
-  return place;
-}
-
 }  // namespace
 
 int show_schedule(platform::Platform& platform, const Team& team) {
   BreakWatch breaks;
   Schedule schedule(team, layout_now(platform.display));
-  Place place;
+  Place place = first_place(schedule);
   // The pages cover the whole screen from the first frame on.
   platform.display.end_teletype();
   {
     const HookInstalled hook(platform.keyboard, breaks);
     for (;;) {
       // Drawn after every key but sent only by the wait, so a storm of keys costs one frame.
-      draw_page(place.standings ? standings_screen(schedule, place.top, place.scroll)
-                                : schedule.screen_at(place.top),
-                platform.display.video());
+      draw_page(screen_of(schedule, place), platform.display.video());
       bool resized = false;
       const auto key = next_key(platform, breaks, schedule.layout(), resized);
       if (resized) {
         Schedule laid_out_anew(team, layout_now(platform.display));
-        place.top = schedule.same_place_in(laid_out_anew, place.top);
-        place.back.reset();
+        place = same_place_in(schedule, laid_out_anew, place);
         schedule = std::move(laid_out_anew);
-        place.scroll = std::min(place.scroll, standings_scroll_limit(schedule));
         continue;
       }
       if (!key) break;

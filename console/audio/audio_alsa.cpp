@@ -1,23 +1,29 @@
 // The speaker on the audio device through ALSA's own library, whose plug-ins also reach the
-// desktop's sound server (PipeWire, PulseAudio). The step clock's thread opens the device at
-// the first tone, remembers for the rest of the run when there is none, and writes the
-// samples a little ahead of real time. The device is given back by close() and taken again at
-// the next tone. The library is loaded then too, so a run without tones, and every team
-// program, never loads it. No word of the audio stack reaches the terminal: the library's
-// error reports go nowhere, and standard error is pointed at /dev/null while it and its
-// plug-ins set themselves up. When no device opens, or the device stops taking samples, the
-// clock goes on into nothing.
+// desktop's sound server (PipeWire, PulseAudio). The device has a thread of its own (see
+// audio_device_thread.cpp), which opens it at the first tone, remembers for the rest of the
+// run when there is none, and writes the samples a little ahead of real time. The device is
+// given back by close() and taken again at the next tone. The library is loaded then too, so a
+// run without tones, and every team program, never loads it; nor does a run whose library
+// configuration holds anything but plain files of a sane size (a FIFO, a device, a huge file
+// would keep the library reading for ever). No word of the audio stack reaches the terminal:
+// the library's error reports go nowhere, and standard error is /dev/null from the open to the
+// close. When no device opens, or the device stops taking samples, the clock goes on into
+// nothing.
 #include <alsa/asoundlib.h>
 #include <dirent.h>
 #include <dlfcn.h>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/audio/audio_internal.h"
+#include "console/fd/quiet_stderr.h"
 
 namespace gd::audio {
 namespace {
@@ -30,6 +36,73 @@ constexpr std::chrono::milliseconds kTopUp{5};
 constexpr std::chrono::milliseconds kHold{20};
 // A device that has taken no samples for this long is gone.
 constexpr std::chrono::milliseconds kStallLimit{300};
+
+// The library's own configuration is a few dozen kB; a file far larger is no configuration.
+constexpr off_t kLargestConfiguration = 1 << 20;
+
+// A configuration file the library may read: none there (or none it may open), or a plain
+// file (after links) of a sane size. The library would wait for ever on a FIFO and read a
+// device without end.
+bool plain_configuration(const std::string& path) {
+  struct stat found {};
+  if (::stat(path.c_str(), &found) != 0) {
+    return errno == ENOENT || errno == ENOTDIR || errno == EACCES;
+  }
+  return S_ISREG(found.st_mode) && found.st_size <= kLargestConfiguration;
+}
+
+// A folder the library loads the .conf files of, or a file it loads as it is.
+bool plain_configuration_folder(const std::string& path) {
+  struct stat found {};
+  if (::stat(path.c_str(), &found) != 0 || !S_ISDIR(found.st_mode))
+    return plain_configuration(path);
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return true;
+  bool plain = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.ends_with(".conf"))
+      plain = plain && plain_configuration(path + "/" + std::string(name));
+  }
+  ::closedir(dir);
+  return plain;
+}
+
+std::optional<std::string> environment_value(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// Every file the library's configuration reads at an open of the default device: the top
+// file (ALSA_CONFIG_PATH's list, else its own), and what that loads by default, the user's
+// files among them.
+bool configuration_is_plain() {
+  const std::string home = environment_value("HOME").value_or("");
+  const auto expanded = [&](std::string_view path) {
+    return path.starts_with("~/") ? home + std::string(path.substr(1)) : std::string(path);
+  };
+  std::string top = environment_value("ALSA_CONFIG_PATH").value_or("");
+  if (top.empty()) top = "/usr/share/alsa/alsa.conf";  // set empty, it is not looked at
+  for (std::size_t at = 0; at <= top.size();) {
+    const std::size_t end = std::min(top.find_first_of(": ", at), top.size());
+    if (end > at && !plain_configuration(expanded(std::string_view(top).substr(at, end - at)))) {
+      return false;
+    }
+    at = end + 1;
+  }
+  const std::string user_config =
+      environment_value("XDG_CONFIG_HOME").value_or(home + "/.config") + "/alsa/asoundrc";
+  for (const std::string& file :
+       {std::string("/etc/asound.conf"), std::string("/usr/etc/asound.conf"),
+        expanded("~/.asoundrc"), user_config}) {
+    if (!plain_configuration(file)) return false;
+  }
+  for (const char* folder : {"/var/lib/alsa/conf.d", "/usr/etc/alsa/conf.d", "/etc/alsa/conf.d"}) {
+    if (!plain_configuration_folder(folder)) return false;
+  }
+  return true;
+}
 
 // Whether the library could find a device at all: a sound card, or a configuration that
 // leads elsewhere (a sound server's plug-in installs one in a conf.d folder, a user's own
@@ -96,54 +169,33 @@ const AlsaLibrary& alsa() {
 
 void discard_report(const char*, int, const char*, int, const char*, ...) {}
 
-// Standard error pointed at /dev/null for the time of a call into the audio libraries, which
-// may print on their own.
-class QuietStderr {
+// The device's calls, made on its own thread only.
+class AlsaDevice final : public Device {
  public:
-  QuietStderr() : saved(::dup(STDERR_FILENO)) {
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
-  }
-  ~QuietStderr() {
-    if (saved < 0) return;
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
+  ~AlsaDevice() override { close(); }
 
- private:
-  int saved;
-};
-
-class AlsaSink final : public Sink {
- public:
-  ~AlsaSink() override { close(); }
-
-  bool may_open() override { return a_device_may_exist(); }
+  bool may_open() override { return a_device_may_exist() && configuration_is_plain(); }
 
   bool open() override {
     if (pcm != nullptr) return true;
-    if (failed) return false;
+    quiet.emplace();
     pcm = open_device();
-    failed = pcm == nullptr;
-    return !failed;
+    if (pcm == nullptr) quiet.reset();
+    stalled_since.reset();
+    lost = false;
+    return pcm != nullptr;
   }
 
   void close() override {
     if (pcm == nullptr) return;
-    const QuietStderr quiet;
     alsa().pcm_close(pcm);
     pcm = nullptr;
-    lost = false;
+    quiet.reset();
   }
 
   std::chrono::nanoseconds lead() const override { return kLead; }
   std::chrono::nanoseconds hold() const override { return kHold; }
-  std::optional<std::chrono::nanoseconds> longest_sleep() const override { return kTopUp; }
-
-  void begin_run(Clock::time_point) override { stalled_since.reset(); }
+  std::chrono::nanoseconds top_up() const override { return kTopUp; }
 
   bool write(std::span<const std::int16_t> samples) override {
     if (lost) return false;
@@ -156,7 +208,7 @@ class AlsaSink final : public Sink {
       if (done == -EAGAIN || done == 0) {
         // The device holds more than the clock gives it: it has stopped playing, or has
         // fallen behind real time; what does not fit is dropped.
-        const auto now = Clock::now();
+        const auto now = Sink::Clock::now();
         if (!stalled_since) stalled_since = now;
         lost = now - *stalled_since > kStallLimit;
         return !lost;
@@ -182,7 +234,6 @@ class AlsaSink final : public Sink {
   static snd_pcm_t* open_device() {
     if (!alsa().loaded) return nullptr;
     alsa().lib_error_set_handler(discard_report);
-    const QuietStderr quiet;
     // The threads a plug-in starts take this mask with them.
     const SignalsBlocked blocked;
     snd_pcm_t* opened = nullptr;
@@ -199,13 +250,16 @@ class AlsaSink final : public Sink {
   }
 
   snd_pcm_t* pcm = nullptr;
-  bool failed = false;  // no device: not tried again in this run of the program
-  bool lost = false;    // the device stopped playing; taken again after close
-  std::optional<Clock::time_point> stalled_since;
+  // From before the open to after the close: the library and its plug-ins print on their own.
+  std::optional<fd::QuietStandardError> quiet;
+  bool lost = false;  // the device stopped playing; taken again after close
+  std::optional<Sink::Clock::time_point> stalled_since;
 };
 
 }  // namespace
 
-std::unique_ptr<Sink> make_device_sink() { return std::make_unique<AlsaSink>(); }
+std::unique_ptr<Sink> make_device_sink() {
+  return make_threaded_sink(std::make_unique<AlsaDevice>());
+}
 
 }  // namespace gd::audio

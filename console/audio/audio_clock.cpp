@@ -3,7 +3,9 @@
 // says how many quiet steps follow), sleeping in between, and plays what the handler's
 // answers say into its sink: the audio device, a WAV file or nothing. The sink is opened, and
 // a device's loss noticed, on the clock's thread, which lives from the first start to `close`
-// and sleeps while the speaker is off. A clock with nowhere to play (no device can exist)
+// and sleeps while the speaker is off. No call of the sink waits on a device (the audio
+// device has a thread of its own), so the clock's times, and the flow's waits, are real
+// time's whatever a device does. A clock with nowhere to play (no device can exist)
 // has no thread: the flow's waits run its steps, on the same times.
 //
 // A device must be fed ahead of real time: there the calls run `lead` early, so that the
@@ -141,7 +143,7 @@ class StepClock final : public platform::Speaker {
         continue;
       }
       if (sink && sink_state == SinkState::closed) {
-        // A device may take its time to open: the flow starts and stops meanwhile.
+        // Outside the lock all the same: the flow starts and stops meanwhile.
         hold_lock.unlock();
         const bool opened = sink->open();
         hold_lock.lock();

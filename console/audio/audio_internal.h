@@ -103,7 +103,9 @@ class WavWriter {
 };
 
 // Where the step clock's output goes: the audio device, a WAV file, or nothing. The clock
-// calls it on its own thread, under its lock unless said otherwise.
+// calls it on its own thread (or the flow's, where it has none), under its lock unless said
+// otherwise; no call may wait on a device: one that can (a sound device's) is made on a
+// thread of the device's own (make_threaded_sink).
 class Sink {
  public:
   using Clock = std::chrono::steady_clock;
@@ -119,7 +121,8 @@ class Sink {
   // Gives back what `open` took, without the clock's lock.
   virtual void close() = 0;
   // How far ahead of real time the samples must be made (the device's buffer), and how long,
-  // of that, the step after one that lets the flow act may wait for the flow.
+  // of that, the step after one that lets the flow act may wait for the flow. Both may change
+  // during a run (a device that opens late, or is given up): the steps then follow.
   virtual std::chrono::nanoseconds lead() const { return {}; }
   virtual std::chrono::nanoseconds hold() const { return {}; }
   // The longest the clock may sleep while a run sounds: a device wants its buffer topped up.
@@ -127,13 +130,42 @@ class Sink {
   // A run begins at `at`; its samples follow.
   virtual void begin_run(Clock::time_point at) = 0;
   // The run's next samples. False once the sink has stopped working (the device went away, a
-  // write failed): the clock goes on into nothing.
+  // write failed, the device was given up): the clock goes on into nothing.
   virtual bool write(std::span<const std::int16_t> samples) = 0;
   // The run stopped by the flow, its sound cut off where it stands.
   virtual void cut_off() {}
   // No thread to play on: the clock runs on the flow's waits and plays into nothing.
   virtual void no_thread(const std::system_error&) {}
   virtual std::string note_for_the_end() const { return {}; }
+};
+
+// A sound device as its library offers it. Any call but may_open may take as long as the
+// device likes (a plug-in that waits, a sound server that does not answer, a FIFO nobody
+// reads), so only the device's own thread makes them, one at a time.
+class Device {
+ public:
+  virtual ~Device() = default;
+  // As Sink::may_open: a quick look on the flow's thread.
+  virtual bool may_open() { return true; }
+  // False when there is no device.
+  virtual bool open() = 0;
+  // False once the device has stopped taking samples.
+  virtual bool write(std::span<const std::int16_t> samples) = 0;
+  // Drops what the device holds and has not played yet.
+  virtual void cut_off() = 0;
+  virtual void close() = 0;
+  // As the Sink's, while the device works.
+  virtual std::chrono::nanoseconds lead() const = 0;
+  virtual std::chrono::nanoseconds hold() const = 0;
+  virtual std::chrono::nanoseconds top_up() const = 0;
+};
+
+// How long the device's thread may be in one call before the run goes on without it, on the
+// clock's time; and how long giving the device back may wait for the thread, in real time.
+struct DeviceLimits {
+  std::chrono::nanoseconds open = std::chrono::milliseconds(500);
+  std::chrono::nanoseconds write = std::chrono::milliseconds(100);
+  std::chrono::nanoseconds give_back = std::chrono::milliseconds(50);
 };
 
 // Starts `body` on a new thread with every signal blocked, so that the signals come to the
@@ -178,6 +210,15 @@ inline std::unique_ptr<platform::Speaker> make_silent_speaker(StepPeriod step_pe
 std::unique_ptr<Sink> make_wav_sink(const std::string& path);
 std::unique_ptr<platform::Speaker> make_wav_speaker(const std::string& path,
                                                     ClockServices services = {});
+// `device` on a thread of its own, started at the first open. The clock hands it its samples
+// and never waits for it: a device that is still opening plays nothing and leaves the steps at
+// real time; one whose thread stays in a call longer than `limits` allow is given up for the
+// rest of the process, its thread left where it is (it ends with the process), and the clock
+// goes on into nothing.
+std::unique_ptr<Sink> make_threaded_sink(
+    std::unique_ptr<Device> device, DeviceLimits limits = {},
+    std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now,
+    std::function<std::thread(std::function<void()>)> start_thread = start_quiet_thread);
 // The audio device; nothing when there is none or it goes away.
 std::unique_ptr<Sink> make_device_sink();
 

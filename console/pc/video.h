@@ -15,7 +15,8 @@ struct Geometry {
   friend bool operator==(const Geometry&, const Geometry&) = default;
 };
 
-inline constexpr std::uint8_t kNormalAttribute = 7;  // light grey on black
+inline constexpr std::uint8_t kNormalAttribute = 7;      // light grey on black
+inline constexpr std::uint8_t kReverseAttribute = 0x70;  // black on light grey
 
 struct Cell {
   std::uint8_t character = ' ';

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 
+#include "console/fd/quiet_stderr.h"
 #include "console/posix/child_environment.h"
 #include "console/posix/signals.h"
 
@@ -152,10 +153,19 @@ int PosixProcesses::run(const std::string& program, const std::vector<std::strin
     posix_spawnattr_setpgroup(&attributes, 0);
     flags |= POSIX_SPAWN_SETPGROUP;
     // In the child before its exec, so that it has the foreground before it first touches
-    // the terminal (from the background that would stop it).
+    // the terminal (from the background that would stop it); before the descriptors are
+    // closed below, the terminal's among them.
     posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal_);
   }
   posix_spawnattr_setflags(&attributes, flags);
+
+  // The child has the standard streams and nothing else, whoever opened the rest without
+  // close-on-exec (a sound plug-in, a library's connection); its standard error is the one
+  // the menu was given, also while a sound device keeps the menu's own quiet.
+  if (const int given = fd::given_standard_error(); given != STDERR_FILENO) {
+    posix_spawn_file_actions_adddup2(&actions, given, STDERR_FILENO);
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
   ignore_interrupts(true);
   pid_t child = 0;

@@ -108,8 +108,13 @@ class TeamsE2E : public testing::Test {
     for (const char* key : {"PgDn", "PgUp", "Home", "End", "S Season", "T Standings", "Esc"}) {
       EXPECT_NE(term.row_text(25).find(key), std::string::npos) << key;
     }
-    EXPECT_EQ(term.fg(9, 12), 7);
-    EXPECT_EQ(term.bg(9, 12), 0);
+    // The first game is the current one: black on light grey across the row.
+    for (const int column : {1, 12, 80}) {
+      EXPECT_EQ(term.fg(9, column), 0) << column;
+      EXPECT_EQ(term.bg(9, column), 7) << column;
+    }
+    EXPECT_EQ(term.fg(10, 12), 7);
+    EXPECT_EQ(term.bg(10, 12), 0);
   }
 
   static void expect_clear_and_as_found(TerminalHarness& term) {
@@ -209,10 +214,10 @@ TEST_F(TeamsE2E, OnItsOwnItTurnsPagesAndLeavesTheTerminalAsFound) {
   auto term = start(team_program("ALE-BAL"), options());
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
   expect_first_page(*term);
-  term->send("\x1b[F");  // End
-  ASSERT_TRUE(term->wait_for_text(2, "Page 11 of 11", kTimeout)) << term->dump();
-  term->send("\x1b[5~");  // PgUp
+  term->send("\x1b[F");  // End: the last game's page
   ASSERT_TRUE(term->wait_for_text(2, "Page 10 of 11", kTimeout)) << term->dump();
+  term->send("\x1b[5~");  // PgUp
+  ASSERT_TRUE(term->wait_for_text(2, "Page 9 of 11", kTimeout)) << term->dump();
   term->send("\x1b[H");  // Home
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
   term->send(" ");
@@ -291,28 +296,54 @@ TEST_F(TeamsE2E, PagesFitTheTerminalWithTheKeyLineOnItsLastRow) {
   }
 }
 
-TEST_F(TeamsE2E, LineKeysMoveARowAndBackspaceAPageBack) {
+// The row shown black on light grey, or 0.
+int highlighted_row(TerminalHarness& term) {
+  for (int row = 1; row <= term.rows(); ++row) {
+    if (term.bg(row, 1) == 7 && term.fg(row, 1) == 0) return row;
+  }
+  return 0;
+}
+
+TEST_F(TeamsE2E, LineKeysMoveTheCurrentGameAndThePageKeysKeepItsRow) {
   auto term = start(team_program("ALE-BAL"), options());
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
-  term->send("\x1b[B");  // Down: the notice's first line goes
-  ASSERT_TRUE(term->wait_for_text(4, "charge from and is copyrighted", kTimeout)) << term->dump();
-  term->send("jj");
-  ASSERT_TRUE(term->wait_for_text(4, "April", kTimeout)) << term->dump();
-  EXPECT_EQ(term->row_trimmed(5), "  " + kFirstGame);
-  term->send("j");
-  ASSERT_TRUE(term->wait_for_text(4, "April (continued)", kTimeout)) << term->dump();
-  EXPECT_EQ(term->row_trimmed(5), "  " + kFirstGame);
-  term->send("k");
-  ASSERT_TRUE(term->wait_for([&] { return term->row_trimmed(4) == "April"; }, kTimeout))
+  EXPECT_EQ(highlighted_row(*term), 9);
+  term->send("\x1b[B");  // Down
+  ASSERT_TRUE(term->wait_for([&] { return highlighted_row(*term) == 10; }, kTimeout))
       << term->dump();
-  term->send("\x1b[A");  // Up, over the blank above April
-  ASSERT_TRUE(term->wait_for_text(4, "parties may contact Retrosheet", kTimeout)) << term->dump();
-  term->send(" ");
+  EXPECT_TRUE(on_first_page(*term)) << "the screen moved";
+  term->send("jj");
+  ASSERT_TRUE(term->wait_for([&] { return highlighted_row(*term) == 12; }, kTimeout))
+      << term->dump();
+  EXPECT_EQ(term->row_trimmed(12),
+            "  Sat Apr 13  at  Texas Rangers         Night  W 11-4          2-2");
+  term->send("k");
+  ASSERT_TRUE(term->wait_for([&] { return highlighted_row(*term) == 11; }, kTimeout))
+      << term->dump();
+  term->send("\x1b[6~");  // PgDn: the next page, the same row
   ASSERT_TRUE(term->wait_for_text(2, "Page 2 of 11", kTimeout)) << term->dump();
-  term->send("\x7f");  // Backspace
+  ASSERT_TRUE(term->wait_for([&] { return highlighted_row(*term) == 11; }, kTimeout))
+      << term->dump();
+  EXPECT_EQ(term->row_trimmed(11),
+            "  Wed May  1  vs  Seattle Mariners      Night  W 2-1          7-12");
+  term->send("\x7f");  // Backspace: a page back
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
-  term->send(" b");
+  EXPECT_EQ(highlighted_row(*term), 11);
+  // Down past the page's last row scrolls the page a line.
+  term->send(std::string(13, 'j'));
+  ASSERT_TRUE(term->wait_for_text(4, "charge from and is copyrighted", kTimeout)) << term->dump();
+  EXPECT_EQ(highlighted_row(*term), 23);
+  term->send("G");  // the last game
+  ASSERT_TRUE(term->wait_for_text(2, "Page 10 of 11", kTimeout)) << term->dump();
+  ASSERT_TRUE(term->wait_for(
+      [&] {
+        return term->row_text(highlighted_row(*term)).find("Sun Oct  6") != std::string::npos;
+      },
+      kTimeout))
+      << term->dump();
+  term->send("g");
   ASSERT_TRUE(term->wait_for([&] { return on_first_page(*term); }, kTimeout)) << term->dump();
+  EXPECT_EQ(highlighted_row(*term), 9);
   term->send("q");
   ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
 }
@@ -326,8 +357,10 @@ TEST_F(TeamsE2E, TheSeasonAndStandingsKeysShowTheirScreensAndComeBack) {
   EXPECT_NE(term->row_text(25).find("T Schedule"), std::string::npos);
   EXPECT_EQ(term->row_trimmed(6),
             " American League East   W   L   Pct   GB National League East   W   L   Pct   GB");
-  term->send("\x1b[F");  // End: the last page's, the season's end
+  term->send("\x1b[F");  // End: the last game's page, the season's end
   ASSERT_TRUE(term->wait_for_text(4, "Final standings", kTimeout)) << term->dump();
+  term->send("\x1b[6~");  // the page below them: the season page
+  ASSERT_TRUE(term->wait_for_text(2, "Page 11 of 11", kTimeout)) << term->dump();
   term->send("T");
   ASSERT_TRUE(term->wait_for_text(4, "1991 Season", kTimeout)) << term->dump();
   EXPECT_EQ(term->row_trimmed(5), "  Record      67-95, .414");

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <numbers>
 #include <set>
@@ -659,6 +660,163 @@ TEST(StepClockTest, NowhereToPlayTakesNoThread) {
   clock->stop();
   EXPECT_EQ(threads, 0);
   EXPECT_EQ(sink.opens_made(), 0);
+}
+
+// A sound device whose calls the test can hold: a held call waits until the test lets it
+// go, as a plug-in that blocks does. What it was asked is counted on the way in and out.
+class HeldDevice final : public Device {
+ public:
+  struct Calls {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<std::string> held;
+    std::map<std::string, int> entered;
+    std::map<std::string, int> returned;
+
+    void hold(const std::string& call) {
+      const std::lock_guard guard(lock);
+      held.insert(call);
+    }
+    void let_go(const std::string& call) {
+      const std::lock_guard guard(lock);
+      held.erase(call);
+      changed.notify_all();
+    }
+    void wait_until_entered(const std::string& call, int count) {
+      std::unique_lock guard(lock);
+      changed.wait(guard, [&] { return entered[call] >= count; });
+    }
+    int entered_count(const std::string& call) {
+      const std::lock_guard guard(lock);
+      return entered[call];
+    }
+    int returned_count(const std::string& call) {
+      const std::lock_guard guard(lock);
+      return returned[call];
+    }
+  };
+
+  explicit HeldDevice(std::shared_ptr<Calls> calls_) : calls(std::move(calls_)) {}
+  bool open() override { return call("open"); }
+  bool write(std::span<const std::int16_t>) override { return call("write"); }
+  void cut_off() override { call("cut_off"); }
+  void close() override { call("close"); }
+  std::chrono::nanoseconds lead() const override { return std::chrono::milliseconds(30); }
+  std::chrono::nanoseconds hold() const override { return std::chrono::milliseconds(20); }
+  std::chrono::nanoseconds top_up() const override { return std::chrono::milliseconds(5); }
+
+ private:
+  bool call(const std::string& name) {
+    std::unique_lock guard(calls->lock);
+    ++calls->entered[name];
+    calls->changed.notify_all();
+    calls->changed.wait(guard, [&] { return !calls->held.contains(name); });
+    ++calls->returned[name];
+    calls->changed.notify_all();
+    return true;
+  }
+
+  const std::shared_ptr<Calls> calls;
+};
+
+// The steps due by `since_start` of a run: step n falls at n step periods.
+int steps_due_by(std::chrono::steady_clock::duration since_start) {
+  return static_cast<int>(std::floor(since_start / kStepPeriod));
+}
+
+struct HeldDeviceClock {
+  explicit HeldDeviceClock(DeviceLimits limits = {}) {
+    clock = make_step_clock(
+        make_threaded_sink(std::make_unique<HeldDevice>(calls), limits, time.services().now),
+        kStepPeriod, time.services());
+  }
+  // Runs until `at` since the start of a run and waits for the steps due by then.
+  void run_until(StepCounter& steps, std::chrono::steady_clock::duration& since_start,
+                 std::chrono::steady_clock::duration at) {
+    time.advance(at - since_start);
+    since_start = at;
+    steps.wait_for(steps_due_by(at));
+  }
+
+  FakeTime time;
+  std::shared_ptr<HeldDevice::Calls> calls = std::make_shared<HeldDevice::Calls>();
+  std::unique_ptr<platform::Speaker> clock;
+};
+
+// A device that blocks in open or in write: the flow's calls go on meanwhile, the steps come
+// at real time (not ahead of it, as for a device that takes samples), the device is given up
+// once its call has lasted past the limit and is never asked again, and giving it back does
+// not wait for it.
+TEST(DeviceThreadTest, ADeviceThatBlocksIsGivenUpAndTheStepsKeepRealTime) {
+  using namespace std::chrono_literals;
+  for (const std::string held : {"open", "write"}) {
+    SCOPED_TRACE("held in " + held);
+    HeldDeviceClock device;
+    device.calls->hold(held);
+    StepCounter steps;
+    std::chrono::steady_clock::duration since_start{};
+    device.clock->start(steps);
+    device.calls->wait_until_entered(held, 1);
+    device.run_until(steps, since_start, 50ms);
+    // No lock is held across the device's call: the flow stops and starts the clock.
+    device.clock->stop();
+    if (held == "open") {
+      EXPECT_EQ(steps.count(), steps_due_by(50ms));
+    }
+    EXPECT_FALSE(device.clock->next_due_step().has_value());
+    device.clock->run_due_steps();
+    StepCounter more;
+    since_start = {};
+    device.clock->start(more);
+    // Past the limit of either call: the next look gives the device up.
+    device.run_until(more, since_start, 600ms);
+    device.run_until(more, since_start, 700ms);
+    device.clock->stop();
+    EXPECT_EQ(more.count(), steps_due_by(700ms));
+    device.clock->close();
+    EXPECT_EQ(device.calls->returned_count(held), 0);
+
+    // Given up for the rest of the process: the next run asks nothing of it.
+    StepCounter after;
+    since_start = {};
+    device.clock->start(after);
+    device.run_until(after, since_start, 100ms);
+    device.clock->stop();
+    EXPECT_EQ(after.count(), steps_due_by(100ms));
+    EXPECT_EQ(device.calls->entered_count("open"), 1);
+
+    // Should the call ever return, the thread closes the device and writes nothing more.
+    const int writes = device.calls->entered_count("write");
+    device.calls->let_go(held);
+    device.calls->wait_until_entered("close", 1);
+    EXPECT_EQ(device.calls->entered_count("write"), writes);
+  }
+}
+
+// Giving the device back waits for its thread to close it, but only as long as the limit
+// says: a close that blocks is left to its thread, and the device is not opened again.
+TEST(DeviceThreadTest, GivingBackWaitsForTheCloseOnlyUpToItsLimit) {
+  using namespace std::chrono_literals;
+  for (const bool blocks : {false, true}) {
+    SCOPED_TRACE(blocks ? "a close that blocks" : "a close that returns");
+    // Real time: the close that returns is waited for however slow the machine.
+    HeldDeviceClock device({.give_back = blocks ? 0ms : 60000ms});
+    if (blocks) device.calls->hold("close");
+    for (int run = 0; run < 2; ++run) {
+      StepCounter steps;
+      std::chrono::steady_clock::duration since_start{};
+      device.clock->start(steps);
+      // A device given back before its thread came to open it is not opened at all.
+      if (run == 0 || !blocks) device.calls->wait_until_entered("open", run + 1);
+      device.run_until(steps, since_start, 50ms);
+      device.clock->stop();
+      device.clock->close();
+      EXPECT_EQ(device.calls->returned_count("close"), blocks ? 0 : run + 1);
+    }
+    EXPECT_EQ(device.calls->entered_count("open"), blocks ? 1 : 2);
+    device.calls->let_go("close");
+    device.calls->wait_until_entered("close", 1);
+  }
 }
 
 // A capture whose next tone lies past what a WAV file can hold stops there, with one line at

@@ -256,7 +256,9 @@ TEST(TeamPageKeys, EachKeyHasItsMeaning) {
       {{0, kScanPageDown}, PageKey::next, "PgDn"},
       {{kGreyKeyMark, kScanPageDown}, PageKey::next, "grey PgDn"},
       {{' ', kScanSpace}, PageKey::next, "Space"},
-      {{kCarriageReturn, kScanEnter}, PageKey::next, "Enter"},
+      {{kCarriageReturn, kScanEnter}, PageKey::open, "Enter"},
+      {{'g', kScanG}, PageKey::first, "g"},
+      {{'G', kScanG}, PageKey::last, "G"},
       {{0, kScanPageUp}, PageKey::previous, "PgUp"},
       {{kGreyKeyMark, kScanPageUp}, PageKey::previous, "grey PgUp"},
       {{0, kScanHome}, PageKey::first, "Home"},
@@ -378,9 +380,11 @@ TEST(TeamViewer, KeysTurnThePagesAndStopAtTheEnds) {
     v.fake.then_keys({key});
   }
   EXPECT_EQ(v.run(), 128 + SIGHUP);  // the script ran out: the fake hangs up
+  // End goes to the last game's page, the schedule's last; Enter (the game's own page) turns
+  // none.
   const std::vector<std::string> expected = {"1 of 11",  "2 of 11",  "3 of 11", "2 of 11",
-                                             "11 of 11", "11 of 11", "1 of 11", "1 of 11",
-                                             "2 of 11",  "3 of 11",  "3 of 11"};
+                                             "10 of 11", "11 of 11", "1 of 11", "1 of 11",
+                                             "2 of 11",  "2 of 11",  "2 of 11"};
   EXPECT_EQ(v.recorder.shown, expected);
   v.expect_left_clear();
 }
@@ -465,7 +469,7 @@ TEST(TeamViewer, TheStandingsFollowThePagesAndTheSeasonKeyGoesThereAndBack) {
   }
   EXPECT_EQ(v.run(), 128 + SIGHUP);
   const std::vector<std::string> expected = {"1 of 11",  "2 of 11",  "2 of 11",  "3 of 11",
-                                             "11 of 11", "11 of 11", "1 of 11",  "2 of 11",
+                                             "10 of 11", "10 of 11", "1 of 11",  "2 of 11",
                                              "11 of 11", "2 of 11",  "11 of 11", "11 of 11"};
   EXPECT_EQ(v.recorder.shown, expected);
   const std::string schedule_keys =
