@@ -81,11 +81,18 @@ TEST_F(PagerScreenE2E, FromAShellTheShellsScreenIsBackAtTheEnd) {
   EXPECT_FALSE(shows(term, "TEXT BEFORE THE PAGES")) << term.dump();
   EXPECT_NE(term.output().find("\x1b[?1007h"), std::string::npos);
   // The wheel, as alternate scroll sends it with the cursor keys in application mode: a line
-  // on per notch.
-  const std::string fourth_row = term.row_text(4);
+  // on per notch (the highlighted game moves, or the page scrolls).
+  const auto picture = [&] {
+    std::string all;
+    for (int row = 1; row <= term.rows(); ++row) {
+      all += term.row_text(row);
+      all += static_cast<char>('0' + term.bg(row, 3));
+    }
+    return all;
+  };
+  const std::string before = picture();
   term.send("\x1bOB");
-  EXPECT_TRUE(term.wait_for([&] { return term.row_text(4) != fourth_row; }, kTimeout))
-      << term.dump();
+  EXPECT_TRUE(term.wait_for([&] { return picture() != before; }, kTimeout)) << term.dump();
   term.send("q");
   ASSERT_TRUE(term.wait_for(
       [&] { return shows(term, "TEXT BEFORE THE PAGES") && !shows(term, "1991"); }, kTimeout))
