@@ -121,7 +121,7 @@ inline std::vector<std::string> environment_with_teams(const std::string& teams,
                                                        const std::vector<std::string>& extra = {}) {
   std::vector<std::string> env = extra;
   for (std::string& entry : plain_environment()) {
-    if (entry.starts_with("PATH=")) entry = "PATH=" + teams + ":" + entry.substr(5);
+    if (entry.starts_with("PATH=")) entry.insert(5, teams + ":");
     env.push_back(entry);
   }
   return env;
