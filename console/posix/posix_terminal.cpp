@@ -145,8 +145,10 @@ void TerminalSession::prepare_for_fatal_signal() {
   if (kitty_on_) reset += "\x1b[<u";
   if (meta_escape_on_) reset += "\x1b[?1036l";
   reset += keypad_local_;
-  reset += fatal_reset_;
+  // The alternate screen before the frames' reset, which gives the cursor a line of its own
+  // at the bottom: below the screen the program was started from, once that is back.
   reset += leave_alternate_;
+  reset += fatal_reset_;
   arm_fatal_signal_restore(fd_, found_, reset);
 }
 
