@@ -28,6 +28,12 @@ enum class KeySource { terminal, standard_input };
 // so that the screen the program was started from is back at its end (the team pages).
 enum class ScreenUse { main, alternate };
 
+// How a program uses the terminal: where its keys come from, which screen it draws on.
+struct TerminalUse {
+  KeySource keys = KeySource::standard_input;
+  ScreenUse screen = ScreenUse::main;
+};
+
 // Takes the terminal over (raw mode) when the process has one; the destructor gives back
 // whatever is still taken, so the terminal is left as it was found however `main` ends.
 // `closed`: the standard streams that were closed at start (see

@@ -37,7 +37,7 @@ class PosixServices final : public PosixPlatform {
         speaker_(audio::make_speaker(environment_)),
         processes_(environment_, pipe_, session_.fd()),
         console_(session_, pipe_, streams_, *speaker_, capabilities_of(session_, environment_),
-                 keys, screen) {}
+                 TerminalUse{keys, screen}) {}
 
   platform::Platform services() override {
     return platform::Platform{console_,     console_, console_,   streams_,

@@ -67,8 +67,8 @@ constexpr std::chrono::milliseconds kBusyLook{20};
 
 TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signals,
                                  PosixStreams& streams, platform::Speaker& speaker,
-                                 const terminal::TerminalCapabilities& capabilities, KeySource keys,
-                                 ScreenUse screen)
+                                 const terminal::TerminalCapabilities& capabilities,
+                                 TerminalUse use)
     : session_(session),
       pipe_(signals),
       streams_(streams),
@@ -77,8 +77,8 @@ TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signa
       renderer_(capabilities),
       decoder_(capabilities.keys),
       keys_(kTypeAhead),
-      keys_from_terminal_(keys == KeySource::terminal || streams.stdin_is_console()),
-      alternate_screen_wanted_(screen == ScreenUse::alternate) {
+      keys_from_terminal_(use.keys == KeySource::terminal || streams.stdin_is_console()),
+      alternate_screen_wanted_(use.screen == ScreenUse::alternate) {
   session_.watch_signals(pipe_);
   install_signal_handlers(pipe_);
   install_fatal_signal_handlers();

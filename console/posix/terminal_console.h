@@ -33,7 +33,7 @@ class TerminalConsole final : public platform::Display,
   // std::system_error when the terminal refuses.
   TerminalConsole(TerminalSession& session, const SelfPipe& signals, PosixStreams& streams,
                   platform::Speaker& speaker, const terminal::TerminalCapabilities& capabilities,
-                  KeySource keys, ScreenUse screen = ScreenUse::main);
+                  TerminalUse use);
   // Whatever is still taken goes back, also when the program ends by an exception.
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;

@@ -155,7 +155,12 @@ struct TerminalHarness::Impl {
     return 1;
   }
 
-  void make_emulator() {
+  // The emulator as `options` describe it: its size and how it answers.
+  void make_emulator(const Options& options) {
+    rows = options.rows;
+    cols = options.cols;
+    answer_delay = options.answer_delay;
+    kitty = options.kitty_keyboard;
     vt = vterm_new(rows, cols);
     if (!vt) throw std::runtime_error("vterm_new failed");
     vterm_set_utf8(vt, 1);
@@ -343,11 +348,7 @@ struct TerminalHarness::Impl {
 TerminalHarness::TerminalHarness(const std::string& program, Options options)
     : impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
-  d.rows = options.rows;
-  d.cols = options.cols;
-  d.answer_delay = options.answer_delay;
-  d.kitty = options.kitty_keyboard;
-  d.make_emulator();
+  d.make_emulator(options);
 
   // Everything the child needs is built before the fork: after it, only exec-safe calls.
   std::vector<std::string> env = options.env;
