@@ -159,6 +159,7 @@ void TerminalConsole::wait() {
   pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
   const nfds_t count = session_.is_taken() ? 2 : 1;
   std::optional<Clock::time_point> until = speaker_.next_due_step();
+  if (const auto heard = speaker_.heard_at()) until = until ? std::min(*until, *heard) : *heard;
   if (decoder_.pending()) {
     const Clock::time_point esc_decided = last_byte_ + terminal::KeyDecoder::kEscTimeout + 1ms;
     until = until ? std::min(*until, esc_decided) : esc_decided;
