@@ -33,8 +33,8 @@ namespace {
 // often (the device holds at least the difference, whatever the machine's wake-ups), and a
 // step after one that lets the flow act may wait for it until this much is left.
 constexpr unsigned kDeviceLatencyUs = 80000;
-constexpr std::chrono::milliseconds kLead{45};
-constexpr std::chrono::milliseconds kTopUp{22};
+constexpr std::chrono::milliseconds kLead{50};
+constexpr std::chrono::milliseconds kTopUp{25};
 constexpr std::chrono::milliseconds kHold{20};
 // The device starts playing at its first samples, not once its buffer is full: what it holds
 // is then the lead, and what is heard follows the clock by that much.

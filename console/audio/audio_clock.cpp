@@ -57,8 +57,14 @@ constexpr auto kLongestHeardLag = std::chrono::milliseconds(200);
 class StepClock final : public platform::Speaker {
  public:
   StepClock(std::unique_ptr<Sink> sink_, StepPeriod step_period_, ClockServices services_)
-      : sink(std::move(sink_)), step_period(step_period_), services(std::move(services_)) {}
-  ~StepClock() override { close(); }
+      : sink(std::move(sink_)), step_period(step_period_), services(std::move(services_)) {
+    if (sink) sink->set_producer([this] { top_up(); });
+  }
+  ~StepClock() override {
+    // First: a device thread left behind must not find the clock gone.
+    if (sink) sink->set_producer(nullptr);
+    close();
+  }
 
   void start(platform::StepHandler& handler) override {
     const std::lock_guard hold_lock(lock);
@@ -104,6 +110,12 @@ class StepClock final : public platform::Speaker {
     if (thread.joinable()) thread.join();
     const std::lock_guard hold_lock(lock);
     ending = false;
+  }
+
+  // Asked by the device's thread: the steps due and the samples up to the lead.
+  void top_up() {
+    const std::lock_guard hold_lock(lock);
+    if (run.active && playing()) advance(services.now());
   }
 
   void run_due_steps() override {

@@ -55,6 +55,13 @@ struct Shared {
   std::int64_t next_index = 0;        // the run's sample that waiting's first one is
   std::uint64_t run = 0;              // counts the runs: a write of an earlier one says nothing
   std::optional<Sink::Heard> heard;   // of this run, as the device last said
+  bool top_up_due = false;            // the thread asks for the next samples after a top-up
+  bool topping_up = false;            // it waits for that time: new samples need not wake it
+
+  // The clock's top-up, which the thread calls without the lock above; set and cleared under
+  // its own lock, so that a clock that goes away waits for a call under way.
+  std::mutex producer_lock;
+  std::function<void()> producer;
 
   // Under the lock: whether the device can still be used, giving it up if the thread is late.
   bool usable() {
@@ -114,8 +121,32 @@ void serve(const std::shared_ptr<Shared>& shared_ptr) {
       });
       continue;
     }
-    if (shared.waiting.empty() || shared.lost) {
+    if (shared.lost) {
       shared.wake.wait(hold);
+      continue;
+    }
+    if (shared.waiting.empty()) {
+      if (!shared.top_up_due) {
+        // Nothing sounds: asleep until the clock's next samples.
+        shared.wake.wait(hold);
+        continue;
+      }
+      // A top-up's time after the last write the thread asks the clock for the next samples
+      // itself, so that each top-up wakes one thread once; the clock's own samples (at its
+      // steps) do not wake it meanwhile.
+      shared.topping_up = true;
+      const bool asked = shared.wake.wait_for(hold, shared.device->top_up(), [&] {
+        return shared.want_close || shared.want_cut_off || shared.given_up;
+      });
+      shared.topping_up = false;
+      if (asked) continue;
+      shared.top_up_due = false;
+      hold.unlock();
+      {
+        const std::lock_guard producing(shared.producer_lock);
+        if (shared.producer) shared.producer();
+      }
+      hold.lock();
       continue;
     }
     // All that waits, a top-up at a time: each write wakes the thread once.
@@ -132,6 +163,7 @@ void serve(const std::shared_ptr<Shared>& shared_ptr) {
       return taken;
     });
     if (!written) shared.lost = true;
+    shared.top_up_due = written;
     // What the device holds is heard last: the first of it when all before it has played.
     if (written && delay && run == shared.run) {
       shared.heard = Sink::Heard{end_index - *delay, shared.now()};
@@ -207,10 +239,11 @@ class ThreadedSink final : public Sink {
     const std::lock_guard hold(shared->lock);
     return shared->working() ? shared->device->hold() : std::chrono::nanoseconds{};
   }
-  // Also while the device opens: the clock's wake-ups are when the thread is watched.
+  // While the device opens: the clock's wake-ups are when the thread is watched. Once it
+  // works the thread asks for its top-ups itself, and is watched at the clock's steps.
   std::optional<std::chrono::nanoseconds> longest_sleep() const override {
     const std::lock_guard hold(shared->lock);
-    if (!shared->usable()) return std::nullopt;
+    if (!shared->usable() || shared->opened) return std::nullopt;
     return shared->device->top_up();
   }
 
@@ -220,6 +253,11 @@ class ThreadedSink final : public Sink {
     shared->next_index = 0;
     ++shared->run;
     shared->heard.reset();
+  }
+
+  void set_producer(std::function<void()> produce) override {
+    const std::lock_guard producing(shared->producer_lock);
+    shared->producer = std::move(produce);
   }
 
   std::optional<Heard> heard() const override {
@@ -238,7 +276,7 @@ class ThreadedSink final : public Sink {
     shared->waiting.insert(shared->waiting.end(), kept.begin(), kept.end());
     // The samples left out are not played: those after them come that much sooner.
     shared->next_index += static_cast<std::int64_t>(samples.size() - taken);
-    shared->wake.notify_all();
+    if (!shared->topping_up) shared->wake.notify_all();
     return true;
   }
 

@@ -217,13 +217,15 @@ int main(int argc, char** argv) {
       << "pcm.!default { type gamedays_test realtime true }\n";
   double device_ms = 0;
   double device_wakes = 0;
+  double device_open_wakes = 0;
   double capture_ms = 0;
   {
     auto options = options_with({});
     options.env[3] = "HOME=" + home;
     gd::e2e::TerminalHarness term(binary, options);
     if (!reach_prompt(term)) return 1;
-    device_wakes = wrong_entry(term);
+    device_wakes = wrong_entry(term);       // the device opened at its first tone
+    device_open_wakes = wrong_entry(term);  // the device open
     device_ms = wrong_screen_ms(term, kScreenRounds);
     end(term);
   }
@@ -239,8 +241,8 @@ int main(int argc, char** argv) {
   std::printf("the wrong entry's screen after Enter, median of %d: a sound device playing at real"
               " time %.1f ms, the WAV capture %.1f ms  (difference %+.1f ms, bar 5 ms)\n",
               kScreenRounds, device_ms, capture_ms, device_ms - capture_ms);
-  std::printf("wake-ups a second while the wrong-entry tones sound on that device: %.0f"
-              "  (bar: under 60; the WAV capture %.0f)\n",
-              device_wakes, capture_wakes);
+  std::printf("wake-ups a second while the wrong-entry tones sound on that device: %.0f with its"
+              " opening, %.0f once open  (bar: under 60; the WAV capture %.0f)\n",
+              device_wakes, device_open_wakes, capture_wakes);
   return 0;
 }
