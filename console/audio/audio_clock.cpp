@@ -52,7 +52,6 @@ using Clock = std::chrono::steady_clock;
 using Time = Clock::time_point;
 
 constexpr std::size_t kChunkSamples = 1024;
-constexpr auto kLongestHeardLag = std::chrono::milliseconds(200);
 
 class StepClock final : public platform::Speaker {
  public:
@@ -229,8 +228,9 @@ class StepClock final : public platform::Speaker {
   }
 
   // When step `step` of the run is heard: where the device says what it plays when, from
-  // that; else at its time, as a file's samples are. A device that says it holds far more
-  // than its buffer is not believed: the flow never waits longer than that for it.
+  // that; else at its time, as a file's samples are. Never later than the step's own time:
+  // no screen waits for the audio stack (a sound server's latency, a device that says it
+  // holds more than it does), so the flow is at most as late as with a file.
   Time heard_time(std::int64_t step) const {
     const Time on_time = run.origin + std::chrono::duration_cast<Clock::duration>(
                                           step_period * static_cast<double>(step));
@@ -239,7 +239,7 @@ class StepClock final : public platform::Speaker {
     const std::int64_t samples = sample_of_step(step) - heard->sample;
     const Time at = heard->at + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::nanoseconds(samples * 1'000'000'000 / kSampleRate));
-    return std::min(at, on_time + kLongestHeardLag);
+    return std::min(at, on_time);
   }
 
   std::chrono::nanoseconds lead() const {
