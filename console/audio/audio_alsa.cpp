@@ -160,21 +160,21 @@ AlsaLibrary load_alsa() {
   AlsaLibrary alsa;
   void* library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return alsa;
-  alsa.loaded = find(library, "snd_lib_error_set_handler", alsa.lib_error_set_handler) &&
-                find(library, "snd_pcm_open", alsa.pcm_open) &&
-                find(library, "snd_pcm_set_params", alsa.pcm_set_params) &&
-                find(library, "snd_pcm_writei", alsa.pcm_writei) &&
-                find(library, "snd_pcm_recover", alsa.pcm_recover) &&
-                find(library, "snd_pcm_drop", alsa.pcm_drop) &&
-                find(library, "snd_pcm_prepare", alsa.pcm_prepare) &&
-                find(library, "snd_pcm_close", alsa.pcm_close) &&
-                find(library, "snd_pcm_delay", alsa.pcm_delay) &&
-                find(library, "snd_pcm_sw_params_malloc", alsa.sw_params_malloc) &&
-                find(library, "snd_pcm_sw_params_free", alsa.sw_params_free) &&
-                find(library, "snd_pcm_sw_params_current", alsa.sw_params_current) &&
-                find(library, "snd_pcm_sw_params_set_start_threshold",
-                     alsa.sw_params_set_start_threshold) &&
-                find(library, "snd_pcm_sw_params", alsa.sw_params);
+  alsa.loaded =
+      find(library, "snd_lib_error_set_handler", alsa.lib_error_set_handler) &&
+      find(library, "snd_pcm_open", alsa.pcm_open) &&
+      find(library, "snd_pcm_set_params", alsa.pcm_set_params) &&
+      find(library, "snd_pcm_writei", alsa.pcm_writei) &&
+      find(library, "snd_pcm_recover", alsa.pcm_recover) &&
+      find(library, "snd_pcm_drop", alsa.pcm_drop) &&
+      find(library, "snd_pcm_prepare", alsa.pcm_prepare) &&
+      find(library, "snd_pcm_close", alsa.pcm_close) &&
+      find(library, "snd_pcm_delay", alsa.pcm_delay) &&
+      find(library, "snd_pcm_sw_params_malloc", alsa.sw_params_malloc) &&
+      find(library, "snd_pcm_sw_params_free", alsa.sw_params_free) &&
+      find(library, "snd_pcm_sw_params_current", alsa.sw_params_current) &&
+      find(library, "snd_pcm_sw_params_set_start_threshold", alsa.sw_params_set_start_threshold) &&
+      find(library, "snd_pcm_sw_params", alsa.sw_params);
   // The library stays loaded for the rest of the process: a plug-in's threads may still be
   // winding down after a device is closed.
   return alsa;

@@ -237,8 +237,9 @@ class StepClock final : public platform::Speaker {
     const auto heard = playing() ? sink->heard() : std::nullopt;
     if (!heard) return on_time;
     const std::int64_t samples = sample_of_step(step) - heard->sample;
-    const Time at = heard->at + std::chrono::duration_cast<Clock::duration>(
-                                    std::chrono::nanoseconds(samples * 1'000'000'000 / kSampleRate));
+    const Time at =
+        heard->at + std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::nanoseconds(samples * 1'000'000'000 / kSampleRate));
     return std::min(at, on_time);
   }
 

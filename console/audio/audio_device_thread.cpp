@@ -255,9 +255,9 @@ class ThreadedSink final : public Sink {
     shared->heard.reset();
   }
 
-  void set_producer(std::function<void()> produce) override {
+  void set_producer(const std::function<void()>& produce) override {
     const std::lock_guard producing(shared->producer_lock);
-    shared->producer = std::move(produce);
+    shared->producer = produce;
   }
 
   std::optional<Heard> heard() const override {

@@ -130,7 +130,7 @@ class Sink {
   // The clock's top-up: the samples up to its lead, made at once. A sink whose device thread
   // asks for its samples itself calls it, on that thread, without any lock of the sink's.
   // Set before the first run, and to nothing before the clock goes away.
-  virtual void set_producer(std::function<void()>) {}
+  virtual void set_producer(const std::function<void()>& /*produce*/) {}
   // A run begins at `at`; its samples follow, counted from 0.
   virtual void begin_run(Clock::time_point at) = 0;
   // Which sample of the run is heard at which moment, as the device last said: none where

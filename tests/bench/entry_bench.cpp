@@ -298,7 +298,8 @@ Run run_redirected(const std::vector<std::string>& argv, const std::string& in,
       char block[65536];
       for (ssize_t got; in_fd >= 0 && (got = ::read(in_fd, block, sizeof block)) > 0;) {
         for (ssize_t at = 0; at < got;) {
-          const ssize_t wrote = ::write(pipe_ends[1], block + at, static_cast<std::size_t>(got - at));
+          const ssize_t wrote =
+              ::write(pipe_ends[1], block + at, static_cast<std::size_t>(got - at));
           if (wrote <= 0) _exit(1);
           at += wrote;
         }
@@ -423,7 +424,8 @@ void BM_PipedRejectedLines(benchmark::State& state) {
   state.counters["x_file_wall"] = percentile(piped_wall, 0.5) / percentile(file_wall, 0.5);
   const double kb = static_cast<double>(size) / 1000.0;
   if (const auto calls = calls_over(input, true)) state.counters["pipe_calls_per_kB"] = *calls / kb;
-  if (const auto calls = calls_over(input, false)) state.counters["file_calls_per_kB"] = *calls / kb;
+  if (const auto calls = calls_over(input, false))
+    state.counters["file_calls_per_kB"] = *calls / kb;
   std::remove(input.c_str());
 }
 BENCHMARK(BM_PipedRejectedLines)

@@ -131,6 +131,48 @@ void end(gd::e2e::TerminalHarness& term) {
   term.wait_exit(5s);
 }
 
+// With a sound device that plays at real time, beside the WAV capture: the wrong entry's
+// screen, and the wake-ups while its tones sound.
+int device_beside_capture(const std::string& binary, const std::string& wav, double capture_wakes) {
+  // A sound device that plays at real time, beside the WAV capture.
+  constexpr int kScreenRounds = 7;
+  const std::string home = "/tmp/gamedays_audio_bench_home_" + std::to_string(::getpid());
+  ::mkdir(home.c_str(), 0700);
+  std::ofstream(home + "/.asoundrc")
+      << "pcm_type.gamedays_test { lib \"" GAMEDAYS_ALSA_TEST_PLUGIN "\" }\n"
+      << "pcm.!default { type gamedays_test realtime true }\n";
+  double device_ms = 0;
+  double device_wakes = 0;
+  double device_open_wakes = 0;
+  double capture_ms = 0;
+  {
+    auto options = options_with({});
+    options.env[3] = "HOME=" + home;
+    gd::e2e::TerminalHarness term(binary, options);
+    if (!reach_prompt(term)) return 1;
+    device_wakes = wrong_entry(term);       // the device opened at its first tone
+    device_open_wakes = wrong_entry(term);  // the device open
+    device_ms = wrong_screen_ms(term, kScreenRounds);
+    end(term);
+  }
+  {
+    gd::e2e::TerminalHarness term(binary, options_with({"GAMEDAYS_AUDIO_FILE=" + wav}));
+    if (!reach_prompt(term)) return 1;
+    capture_ms = wrong_screen_ms(term, kScreenRounds);
+    end(term);
+  }
+  std::remove(wav.c_str());
+  std::remove((home + "/.asoundrc").c_str());
+  ::rmdir(home.c_str());
+  std::printf("the wrong entry's screen after Enter, median of %d: a sound device playing at real"
+              " time %.1f ms, the WAV capture %.1f ms  (difference %+.1f ms, bar 5 ms)\n",
+              kScreenRounds, device_ms, capture_ms, device_ms - capture_ms);
+  std::printf("wake-ups a second while the wrong-entry tones sound on that device: %.0f with its"
+              " opening, %.0f once open  (bar: under 60; the WAV capture %.0f)\n",
+              device_wakes, device_open_wakes, capture_wakes);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,41 +250,5 @@ int main(int argc, char** argv) {
               static_cast<long long>(file.st_blocks) * 512, 2 * kWrongEntrySampleBytes + 44);
   std::remove(wav.c_str());
 
-  // A sound device that plays at real time, beside the WAV capture.
-  constexpr int kScreenRounds = 7;
-  const std::string home = "/tmp/gamedays_audio_bench_home_" + std::to_string(::getpid());
-  ::mkdir(home.c_str(), 0700);
-  std::ofstream(home + "/.asoundrc")
-      << "pcm_type.gamedays_test { lib \"" GAMEDAYS_ALSA_TEST_PLUGIN "\" }\n"
-      << "pcm.!default { type gamedays_test realtime true }\n";
-  double device_ms = 0;
-  double device_wakes = 0;
-  double device_open_wakes = 0;
-  double capture_ms = 0;
-  {
-    auto options = options_with({});
-    options.env[3] = "HOME=" + home;
-    gd::e2e::TerminalHarness term(binary, options);
-    if (!reach_prompt(term)) return 1;
-    device_wakes = wrong_entry(term);       // the device opened at its first tone
-    device_open_wakes = wrong_entry(term);  // the device open
-    device_ms = wrong_screen_ms(term, kScreenRounds);
-    end(term);
-  }
-  {
-    gd::e2e::TerminalHarness term(binary, options_with({"GAMEDAYS_AUDIO_FILE=" + wav}));
-    if (!reach_prompt(term)) return 1;
-    capture_ms = wrong_screen_ms(term, kScreenRounds);
-    end(term);
-  }
-  std::remove(wav.c_str());
-  std::remove((home + "/.asoundrc").c_str());
-  ::rmdir(home.c_str());
-  std::printf("the wrong entry's screen after Enter, median of %d: a sound device playing at real"
-              " time %.1f ms, the WAV capture %.1f ms  (difference %+.1f ms, bar 5 ms)\n",
-              kScreenRounds, device_ms, capture_ms, device_ms - capture_ms);
-  std::printf("wake-ups a second while the wrong-entry tones sound on that device: %.0f with its"
-              " opening, %.0f once open  (bar: under 60; the WAV capture %.0f)\n",
-              device_wakes, device_open_wakes, capture_wakes);
-  return 0;
+  return device_beside_capture(binary, wav, capture_wakes);
 }

@@ -264,10 +264,9 @@ TEST_F(HandoverE2E, TheTeamProgramReadsEveryByteTheMenuLeft) {
     EXPECT_EQ(read_file(args_file()), "/C\nALE-BAL\n");
     const std::string got = read_file(received);
     EXPECT_EQ(got.size(), left.size());
-    EXPECT_TRUE(got == left) << "the first difference at byte "
-                             << std::mismatch(got.begin(), got.end(), left.begin(), left.end())
-                                        .first -
-                                    got.begin();
+    EXPECT_TRUE(got == left)
+        << "the first difference at byte "
+        << std::mismatch(got.begin(), got.end(), left.begin(), left.end()).first - got.begin();
     term_.reset();
     fs::remove(source);
     fs::remove(received);

@@ -91,7 +91,8 @@ TEST_F(TonePlayerTest, TheFlowGoesOnWhenTheStepIsHeardUnlessTheToneIsWantedNext)
   constexpr int kLag = 20;
   speaker.heard_lag = kLag;
   std::vector<int> returned;
-  for (std::int16_t frequency : kWrongEntryFrequencies) returned.push_back(request(frequency, 3.0f));
+  for (std::int16_t frequency : kWrongEntryFrequencies)
+    returned.push_back(request(frequency, 3.0f));
   EXPECT_EQ(returned, (std::vector<int>{0, 0, 99 + kLag, 198 + kLag}));
   player.wait_while_running();
   EXPECT_EQ(speaker.steps(), 397 + kLag);
