@@ -19,6 +19,12 @@ enum class PageKey {
   season,
   standings,
   open,  // the current game (Enter)
+  go_to_date,
+  search,
+  search_forward,  // again, as the last search
+  search_back,
+  help,
+  postseason,  // the team's postseason games (P)
   quit
 };
 PageKey page_key_of(pc::PcKey key);
