@@ -37,6 +37,7 @@ const keyboardInput = document.getElementById('keyboard');
 const startAgain = document.getElementById('start-again');
 const printout = document.getElementById('printout');
 const focusHint = document.getElementById('focus-hint');
+const help = document.getElementById('help');
 
 const fontBytes = fetch('cp437-8x16.font').then((response) => {
   if (!response.ok) throw new Error('the screen font did not load: ' + response.status);
@@ -205,11 +206,17 @@ function flagsOf(event, release) {
          (event.getModifierState('AltGraph') ? kFlagAltGraph : 0);
 }
 
+// Where a US keyboard has Ctrl+4, 5, 6 (and ^), \\ and ].
+const kChordCodes = ['Digit4', 'Digit5', 'Digit6', 'Backslash', 'BracketRight'];
+
 // The browser's own keys: reload, address, find, print, save, bookmark, paste, zoom, back and
 // forward, full screen. The program has other keys for what they would do there.
 function isBrowserKey(event) {
   if (event.code === 'F5' || event.code === 'F11') return true;
   const ctrl = event.ctrlKey && !event.altKey && !event.getModifierState('AltGraph');
+  // The interruption chords go by the key's place, whatever it shows: AZERTY's Ctrl+6 shows
+  // "-", QWERTZ's Ctrl+] "+" and Dvorak's "=", none of them a zoom key here.
+  if (ctrl && kChordCodes.includes(event.code)) return false;
   if (ctrl && ['r', 'l', 'f', 'p', 's', 'd', 'v'].includes(event.key.toLowerCase())) return true;
   if (ctrl && (['+', '=', '-', '_', '0'].includes(event.key) ||
                ['NumpadAdd', 'NumpadSubtract', 'Numpad0'].includes(event.code))) {
@@ -220,10 +227,28 @@ function isBrowserKey(event) {
 
 function isPageControl(target) {
   return target instanceof Element && target !== keyboardInput &&
-         target.closest('button, a, #keypad') !== null;
+         target.closest('button, a, #keypad, #help') !== null;
+}
+
+// Ctrl+F6 takes the focus out of the screen, whose Tab is the program's: to the first of the
+// page's controls in sight, or to the help, from where Tab goes on as on any page.
+function isLeaveKey(event) {
+  return event.code === 'F6' && event.ctrlKey && !event.altKey && !event.shiftKey;
+}
+
+function leaveScreen() {
+  const controls = [...document.querySelectorAll('#controls a, #controls button, #keypad button')];
+  const shown = controls.find((control) => control.getClientRects().length > 0 &&
+                                           getComputedStyle(control).visibility === 'visible');
+  (shown || help).focus();
 }
 
 function onKey(event, release) {
+  if (isLeaveKey(event) && !isPageControl(event.target)) {
+    event.preventDefault();
+    if (!release) leaveScreen();
+    return;
+  }
   if (ended || event.metaKey || isPageControl(event.target) || isBrowserKey(event)) return;
   // An input method or a phone's keyboard: the text comes as input to #keyboard.
   if (event.isComposing || event.key === 'Process' || event.key === 'Unidentified') return;
@@ -231,7 +256,10 @@ function onKey(event, release) {
   if (!release) startAudio();
   // A phone's keyboard names some keys without saying where they are; the names are codes.
   const code = event.code || (event.key.length > 1 ? event.key : '');
-  queueKey(code, event.key, flagsOf(event, release));
+  let flags = flagsOf(event, release);
+  // A keypad key that gives a digit is a digit, whatever the Num Lock state is said to be.
+  if (/^Numpad(\d|Decimal)$/.test(code) && /^[\d.,]$/.test(event.key)) flags |= kFlagNum;
+  queueKey(code, event.key, flags);
 }
 
 document.addEventListener('keydown', (event) => onKey(event, false));

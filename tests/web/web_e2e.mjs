@@ -4,12 +4,15 @@
 // with the print echo; and a table of key sequences run on the terminal program and the page
 // alike. The screen is read from #screen-text and compared with the terminal tests' screens;
 // the tones are read where the page sets them on the audio clock.
-// Usage: node web_e2e.mjs  (GAMEDAYS_WEB_SITE, GAMEDAYS_NODE_MODULES, GAMEDAYS_CHROMIUM,
+// Usage: node web_e2e.mjs  (GAMEDAYS_WEB_ONLY: run only the checks whose name begins so;
+// GAMEDAYS_WEB_SITE, GAMEDAYS_NODE_MODULES, GAMEDAYS_CHROMIUM,
 // GAMEDAYS_EXPECTED_SCREENS: the program that prints the expected screens as JSON,
 // GAMEDAYS_TERMINAL_REPLAY and GAMEDAYS_BINARY: the replay program and the terminal program)
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 
 import { findSite, launch, loadPuppeteer, openPage, serve, skip } from './browser.mjs';
 
@@ -24,6 +27,19 @@ const browserParts = loadPuppeteer();
 const expectedProgram = process.env.GAMEDAYS_EXPECTED_SCREENS;
 if (!expectedProgram || !existsSync(expectedProgram)) skip('GAMEDAYS_EXPECTED_SCREENS names no program');
 const expected = JSON.parse(execFileSync(expectedProgram, { encoding: 'utf8' }));
+
+// Phones in both orientations and a tablet, as they report themselves.
+const mobile = (width, height, deviceScaleFactor) => ({
+  viewport: { width, height, deviceScaleFactor, isMobile: true, hasTouch: true, isLandscape: width > height },
+  userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile',
+});
+const kDevices = {
+  'iPhone SE': mobile(375, 667, 2),
+  'iPhone SE landscape': mobile(667, 375, 2),
+  'Pixel 7': mobile(412, 915, 2.625),
+  'Pixel 7 landscape': mobile(915, 412, 2.625),
+  'tablet': mobile(810, 1080, 2),
+};
 
 const padded = (text) => text.padEnd(kColumns, ' ');
 const blank = padded('');
@@ -181,8 +197,75 @@ async function withCtrl(page, code) {
   await page.keyboard.up('Control');
 }
 
+// The cursor as the eye sees it: the font pixels of its cell lit in a screenshot of the page
+// but dark on the screen's canvas. It blinks, so a lit cursor is looked for over a while.
+async function cursorPixelsSeen(page, lookMs = 800) {
+  const deadline = Date.now() + lookMs;
+  let most = 0;
+  do {
+    const shot = await page.screenshot({ encoding: 'base64' });
+    most = Math.max(most, await page.evaluate(async (png) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${png}`;
+      await image.decode();
+      const shotContext = new OffscreenCanvas(image.width, image.height).getContext('2d');
+      shotContext.drawImage(image, 0, 0);
+      const screen = document.getElementById('screen');
+      const cursor = document.getElementById('cursor');
+      const box = screen.getBoundingClientRect();
+      const ratio = image.width / window.innerWidth;
+      const scale = box.width / screen.width;
+      const left = (Number(cursor.dataset.column) - 1) * 8;
+      const top = (Number(cursor.dataset.row) - 1) * 16;
+      const cell = screen.getContext('2d').getImageData(left, top, 8, 16).data;
+      const bright = (data, at) => data[at] + data[at + 1] + data[at + 2] > 300;
+      let lit = 0;
+      for (let y = 0; y < 16; ++y) {
+        for (let x = 0; x < 8; ++x) {
+          const seen = shotContext.getImageData(Math.floor((box.left + (left + x + 0.5) * scale) * ratio),
+                                                Math.floor((box.top + (top + y + 0.5) * scale) * ratio), 1, 1).data;
+          if (bright(seen, 0) && !bright(cell, (y * 8 + x) * 4)) ++lit;
+        }
+      }
+      return lit;
+    }, shot));
+  } while (most === 0 && Date.now() < deadline);
+  return most;
+}
+
+// Downloads are kept in a folder of their own; `downloaded()` waits for the next one's text.
+async function watchDownloads(browser) {
+  const folder = mkdtempSync(path.join(tmpdir(), 'gamedays-downloads-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: folder, eventsEnabled: true });
+  const done = [];
+  let waiting = null;
+  cdp.on('Browser.downloadProgress', (event) => {
+    if (event.state !== 'completed') return;
+    done.push(readFileSync(path.join(folder, event.guid), 'utf8'));
+    if (waiting) waiting();
+  });
+  return {
+    count: () => done.length,
+    async next(from, what) {
+      const deadline = Date.now() + kTimeout;
+      while (done.length <= from) {
+        if (Date.now() > deadline) assert.fail(`no download after ${what}`);
+        await new Promise((resolve) => { waiting = resolve; setTimeout(resolve, 50); });
+      }
+      return done[from];
+    },
+    async close() {
+      await cdp.detach();
+      rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
 const results = [];
+const only = process.env.GAMEDAYS_WEB_ONLY;
 async function check(name, body) {
+  if (only && !name.startsWith(only)) return;
   const started = Date.now();
   try {
     await body();
@@ -262,6 +345,95 @@ try {
     await waitForScreen(page, 'the intro after Start again', isIntro);
     assert.deepEqual(errors, []);
     await page.close();
+  });
+
+  await check('the cursor is seen on the screens that show one, and only there', async () => {
+    const { page, errors } = await openPage(chromium.browser);
+    await page.goto(server.url);
+    const seen = [];
+    const expectCursor = async (screen, shown) => {
+      const lit = await cursorPixelsSeen(page, shown ? 800 : 600);
+      seen.push(`${screen} ${lit}`);
+      assert.equal(lit > 0, shown, `${screen}: ${lit} cursor pixels lit`);
+    };
+    await waitForScreen(page, 'the intro', isIntro);
+    await expectCursor('intro', false);
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+    await expectCursor('menu', true);
+    await typeLine(page, '1');
+    await waitForScreen(page, "the Orioles' page", (rows) => rows.some((row) => row.includes(expected.oriolesFirstGame)));
+    await expectCursor('team page', false);
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+    await typeLine(page, '0');
+    await waitForScreen(page, 'the wrong-entry screen', isWrongEntry);
+    await expectCursor('wrong entry', false);
+    await page.keyboard.press('Space');
+    await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+    await typeLine(page, '26.5');
+    await waitForScreen(page, 'the prompt again', (rows) => isPrompt(rows, 23) && isPrompt(rows, 24));
+    await expectCursor('after 26.5', true);
+    await typeLine(page, '27');
+    await waitForScreen(page, 'the cleared screen', isClear);
+    await expectCursor('after 27', false);
+    console.log(`     cursor pixels lit: ${seen.join(', ')}`);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  await check('the printout downloads at one click, one tap and by keyboard after Ctrl+F6', async () => {
+    const downloads = await watchDownloads(chromium.browser);
+    try {
+      const { page, errors } = await openAtMenu(chromium.browser);
+      await withCtrl(page, 'Digit6');
+      await typeLine(page, '0');
+      await waitForScreen(page, 'the wrong-entry screen', isWrongEntry);
+      await page.waitForSelector('#printout:not([hidden])', { timeout: kTimeout });
+      const printed = await printoutText(page);
+      assert.ok(printed.length > 0);
+      await page.focus('#display');
+      let from = downloads.count();
+      await page.click('#printout');
+      assert.equal(await downloads.next(from, 'one click'), printed);
+      // Back in the screen after the click; Ctrl+F6 leaves it, Tab reaches the link.
+      await page.waitForFunction(() => document.activeElement.id === 'display', { timeout: kTimeout });
+      await page.keyboard.press('Space');
+      await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+      await page.keyboard.press('Tab');
+      await waitForScreen(page, 'the Tab at the prompt', (rows) => rows[23].trimEnd() === expected.prompt.trimEnd() || rows[23].startsWith(expected.prompt));
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'display', 'Tab left the screen');
+      await withCtrl(page, 'F6');
+      let focused = await page.evaluate(() => document.activeElement.id);
+      if (focused !== 'printout') {
+        await page.keyboard.press('Tab');
+        focused = await page.evaluate(() => document.activeElement.id);
+      }
+      assert.equal(focused, 'printout');
+      from = downloads.count();
+      await page.keyboard.press('Enter');
+      assert.ok((await downloads.next(from, 'Enter on the link')).startsWith(printed));
+      assert.deepEqual(errors, []);
+      await page.close();
+
+      // A phone with a keyboard attached switches the echo; the link is tapped once.
+      const phone = await openPage(chromium.browser);
+      await phone.page.emulate(kDevices['iPhone SE']);
+      await phone.page.goto(server.url);
+      await waitForScreen(phone.page, 'the intro', isIntro);
+      await phone.page.keyboard.press('Enter');
+      await waitForScreen(phone.page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+      await withCtrl(phone.page, 'Digit6');
+      await typeLine(phone.page, '0');
+      await phone.page.waitForSelector('#printout:not([hidden])', { timeout: kTimeout });
+      from = downloads.count();
+      await phone.page.tap('#printout');
+      assert.equal(await downloads.next(from, 'one tap'), await printoutText(phone.page));
+      assert.deepEqual(phone.errors, []);
+      await phone.page.close();
+    } finally {
+      await downloads.close();
+    }
   });
 
   await check('Ctrl+\\ is Break; a key then returns to the system', async () => {
