@@ -563,6 +563,70 @@ try {
     await page.close();
   });
 
+  await check('every documented chord on AZERTY, QWERTZ and Dvorak; keypad digits with Num Lock off', async () => {
+    // [layout, the key a chord's place shows: Digit4, Digit5, Digit6, Shift+Digit6, Backslash, BracketRight]
+    const layouts = [
+      ['AZERTY', { Digit4: "'", Digit5: '(', Digit6: '-', ShiftDigit6: '6', Backslash: '*', BracketRight: '$' }],
+      ['QWERTZ', { Digit4: '4', Digit5: '5', Digit6: '6', ShiftDigit6: '&', Backslash: '#', BracketRight: '+' }],
+      ['Dvorak', { Digit4: '4', Digit5: '5', Digit6: '6', ShiftDigit6: '^', Backslash: '\\', BracketRight: '=' }],
+    ];
+    const kCtrl = 2;
+    const kShift = 8;
+    const table = [];
+    for (const [layout, shows] of layouts) {
+      const chord = async (cdp, code, shift = false) => {
+        const modifiers = kCtrl | (shift ? kShift : 0);
+        const key = shows[(shift ? 'Shift' : '') + code];
+        await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'ControlLeft', key: 'Control', modifiers: kCtrl });
+        await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code, key, modifiers });
+        await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key, modifiers });
+        await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'ControlLeft', key: 'Control', modifiers: 0 });
+      };
+      const digit = (cdp, code, key) => cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code, key, text: key })
+        .then(() => cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key }));
+      // Pause by both chords, each ended by a key it takes; the keypad's digits then type.
+      {
+        const { page, errors } = await openAtMenu(chromium.browser);
+        const cdp = await page.createCDPSession();
+        await chord(cdp, 'Digit5');
+        await digit(cdp, 'Digit8', '8');
+        await chord(cdp, 'BracketRight');
+        await digit(cdp, 'Digit9', '9');
+        await digit(cdp, 'Numpad9', '9');
+        await digit(cdp, 'Numpad1', '1');
+        await waitForScreen(page, `91 after two pauses on ${layout}`, (rows) => rows[23] === padded(expected.prompt + '91'));
+        table.push(`${layout} Ctrl+5 Ctrl+] pause, Numpad digits`);
+        // The echo on by Ctrl+6 (the line goes to the printer at its Enter), off by Ctrl+^.
+        await chord(cdp, 'Digit6');
+        await page.keyboard.press('Enter');
+        await waitForScreen(page, 'the wrong-entry screen', isWrongEntry);
+        await page.waitForSelector('#printout:not([hidden])', { timeout: kTimeout });
+        assert.ok((await printoutText(page)).startsWith('91'), `the echo on ${layout}`);
+        await page.focus('#display');
+        await page.keyboard.press('Space');
+        await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+        await chord(cdp, 'Digit6', true);
+        const printed = await printoutText(page);
+        await page.focus('#display');
+        await typeLine(page, '34');
+        await waitForScreen(page, 'the wrong-entry screen', isWrongEntry);
+        assert.equal(await printoutText(page), printed, `the echo still on after Ctrl+^ on ${layout}`);
+        table.push(`${layout} Ctrl+6 on, Ctrl+^ off`);
+        assert.deepEqual(errors, []);
+        await page.close();
+      }
+      for (const code of ['Digit4', 'Backslash']) {
+        const { page, errors } = await openAtMenu(chromium.browser);
+        await chord(await page.createCDPSession(), code);
+        await waitForScreen(page, `Break by ${code} on ${layout}`, (rows) => rows.some((row) => row.includes('*Break*')));
+        table.push(`${layout} Ctrl+${shows[code]} (${code}) Break`);
+        assert.deepEqual(errors, []);
+        await page.close();
+      }
+    }
+    console.log(`     ${table.join('\n     ')}`);
+  });
+
   await check("the browser's own keys stay the browser's; a paste types its text; Alt+T is Ctrl+T", async () => {
     const { page, errors } = await openAtMenu(chromium.browser);
     const prevented = await page.evaluate(() => {
