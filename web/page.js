@@ -15,9 +15,14 @@ const kAudioIdleSeconds = 2;
 // The PC's cursor blinks about twice a second, on and off for the same time.
 const kBlinkMs = 265;
 // The screen uses whole device pixels per font pixel, unless they would make it smaller
-// than the PC's 640 dots in CSS pixels and than this share of the room (a phone's screen of
-// many device pixels to the CSS pixel): it then fills the room.
-const kWholePixelShare = 0.75;
+// than the PC's 640 dots in CSS pixels (a phone's screen of many device pixels to the CSS
+// pixel): it then fills the room.
+// At most this many CSS pixels per font pixel, so that zooming out makes the screen smaller
+// as it makes the text smaller, and zooming in makes it larger until it fills the window.
+const kMostCssPerFontPixel = 2;
+// The keypad's width when it stands beside the screen (a phone held sideways, when the
+// screen at the full height leaves that much room).
+const kSideKeypadWidth = 176;
 const kCellWide = 8;
 const kCellHigh = 16;
 const kFlagShift = 1, kFlagCtrl = 2, kFlagAlt = 4, kFlagCaps = 8, kFlagNum = 16,
@@ -54,17 +59,22 @@ let pixelScale = 1;  // CSS pixels per font pixel
 
 // ---- The screen's size
 
-// As large as the window allows without cutting anything off, in whole device pixels per
-// font pixel where that is not much smaller; refitted when the window, the zoom or the
-// screen's resolution changes.
+// The screen is fitted first: as large as the window allows without cutting anything off,
+// in whole device pixels per font pixel where that is not much smaller; the keypad, the
+// controls and the help go below it (or the keypad beside it, on a phone held sideways),
+// reached by scrolling. Refitted when the window, the zoom or the screen's resolution changes.
 function fitScreen() {
   const ratio = window.devicePixelRatio || 1;
   const width = root.clientWidth;
-  const others = main.getBoundingClientRect().height - display.getBoundingClientRect().height;
-  const height = Math.max(kCellHigh, window.innerHeight - others);
-  const room = Math.min(width * ratio / canvas.width, height * ratio / canvas.height);
+  const height = roomHeight(width);
+  const beside = !keypad.hidden && width > height &&
+                 width - height * canvas.width / canvas.height >= kSideKeypadWidth;
+  root.classList.toggle('keypad-beside', beside);
+  const roomWidth = beside ? width - kSideKeypadWidth : width;
+  const room = Math.min(roomWidth * ratio / canvas.width, height * ratio / canvas.height,
+                        kMostCssPerFontPixel * ratio);
   const whole = Math.floor(room);
-  const small = whole * canvas.width / ratio < canvas.width && whole < room * kWholePixelShare;
+  const small = whole * canvas.width / ratio < canvas.width;
   const devicePixels = whole >= 1 && !small ? whole : room;
   pixelScale = devicePixels / ratio;
   fittedDevicePixels = canvas.width * devicePixels;
@@ -72,9 +82,19 @@ function fitScreen() {
   canvas.style.width = cssWidth + 'px';
   canvas.style.height = canvas.height * pixelScale + 'px';
   // Centred, on a whole device pixel, so that the font pixels stay sharp.
-  display.style.marginLeft = Math.max(0, Math.floor((width - cssWidth) / 2 * ratio)) / ratio + 'px';
+  display.style.marginLeft = Math.max(0, Math.floor((roomWidth - cssWidth) / 2 * ratio)) / ratio + 'px';
   placeCursor();
   root.classList.add('fitted');
+}
+
+// The window's height, except while the system keyboard is up: a viewport it shrinks (at the
+// same width) leaves the screen as it was, and the page scrolls instead.
+let heightFor = { width: 0, height: 0 };
+function roomHeight(width) {
+  const height = window.innerHeight;
+  const typing = document.activeElement === keyboardInput;
+  if (!(typing && width === heightFor.width && height < heightFor.height)) heightFor = { width, height };
+  return heightFor.height;
 }
 
 // A change of resolution without a resize (the window moved to another monitor, some zooms)

@@ -718,6 +718,88 @@ try {
     await page.close();
   });
 
+  await check('phones both ways, a tablet and a short window: the screen fitted first, whole', async () => {
+    const table = [];
+    const sizes = [...Object.entries(kDevices),
+                   ['1280x300', { viewport: { width: 1280, height: 300, deviceScaleFactor: 1 } }]];
+    for (const [name, device] of sizes) {
+      const { page, errors } = await openPage(chromium.browser);
+      await page.emulate(device.userAgent ? device : { ...device, userAgent: await chromium.browser.userAgent() });
+      await page.goto(server.url);
+      await waitForScreen(page, 'the intro', isIntro);
+      const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+      const { width, height } = device.viewport;
+      const cell = { width: box.width / kColumns, height: box.height / kRows };
+      table.push(`${name.padEnd(20)} ${width}x${height}: screen ${box.width.toFixed(1)}x${box.height.toFixed(1)} at ${box.left.toFixed(1)},${box.top.toFixed(1)}, a cell ${cell.width.toFixed(2)}x${cell.height.toFixed(2)} CSS px`);
+      assert.ok(box.left >= 0 && box.top >= 0 && box.right <= width + 1e-6 && box.bottom <= height + 1e-6, `${name} cut off: ${JSON.stringify(box)}`);
+      // The most room that keeps it whole: the full width or the full height (within a
+      // device pixel's rounding, or the share whole device pixels may leave).
+      const fill = Math.max(box.width / width, box.height / height);
+      assert.ok(fill >= 0.75, `${name}: the screen takes ${fill} of the room`);
+      if (device.viewport.isLandscape) {
+        // A cell of 8x16 CSS px where 25 rows of 16 fit in the height; else the full height.
+        if (height >= 400) assert.ok(cell.width >= 8 && cell.height >= 16, `${name}: a cell ${JSON.stringify(cell)}`);
+        else assert.ok(box.height >= height - 1, `${name}: ${box.height} of ${height} high`);
+        const keypad = await page.$eval('#keypad', (element) => element.getBoundingClientRect().toJSON());
+        const beside = keypad.left >= box.right - 1e-6 && keypad.top < box.bottom;
+        const below = keypad.top >= box.bottom - 1e-6;
+        assert.ok(beside || below, `${name}: the keypad over the screen`);
+      }
+      const buttons = await page.$$eval('#keypad button:not([hidden])', (all) => all.map((button) => button.getBoundingClientRect().toJSON()));
+      if (device.viewport.hasTouch) {
+        assert.ok(buttons.length > 0 && buttons.every((b) => b.width >= 44 && b.height >= 44), `${name}: a keypad button under 44x44`);
+      }
+      assert.deepEqual(errors, []);
+      await page.close();
+    }
+    console.log(`     ${table.join('\n     ')}`);
+  });
+
+  await check('zoom 50-300% on 1280x800: the screen never narrower as the zoom rises, whole device pixels', async () => {
+    const { page, errors } = await openPage(chromium.browser);
+    await page.goto(server.url);
+    await waitForScreen(page, 'the intro', isIntro);
+    const cdp = await page.createCDPSession();
+    const table = [];
+    for (const zoom of [0.5, 0.67, 0.75, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3]) {
+      // A browser zoom: the same window's device pixels, fewer CSS pixels to them.
+      await cdp.send('Emulation.setDeviceMetricsOverride', { width: Math.round(1280 / zoom), height: Math.round(800 / zoom),
+                                                             deviceScaleFactor: zoom, mobile: false });
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
+        window.dispatchEvent(new Event('resize'));
+        requestAnimationFrame(resolve);
+      })));
+      const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+      table.push({ zoom, devicePixels: box.width * zoom, cut: box.right > Math.round(1280 / zoom) + 1e-6 || box.bottom > Math.round(800 / zoom) + 1e-6 });
+    }
+    console.log(`     zoom: device px wide  ${table.map((row) => `${Math.round(row.zoom * 100)}%: ${row.devicePixels.toFixed(0)}`).join(', ')}`);
+    table.forEach((row, k) => {
+      assert.ok(!row.cut, `cut off at ${row.zoom * 100}%`);
+      // Within the rounding of the emulated window to whole CSS pixels.
+      assert.ok(Math.abs(row.devicePixels - 640 * Math.round(row.devicePixels / 640)) < 2, `not whole at ${row.zoom * 100}%`);
+      if (k > 0) assert.ok(row.devicePixels >= table[k - 1].devicePixels - 2, `narrower at ${row.zoom * 100}% than at ${table[k - 1].zoom * 100}%`);
+    });
+    assert.ok(table[0].devicePixels < table[table.length - 1].devicePixels, 'zoom changes nothing');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  await check('the system keyboard shrinking the viewport leaves the screen as it was', async () => {
+    const { page, errors } = await openPage(chromium.browser);
+    await page.emulate(kDevices['Pixel 7']);
+    await page.goto(server.url);
+    await waitForScreen(page, 'the intro', isIntro);
+    const before = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().width);
+    await page.tap('#keyboard-button');
+    await page.setViewport({ ...kDevices['Pixel 7'].viewport, height: 500 });
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'keyboard');
+    assert.equal(await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().width), before);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   await check('idle at the menu: few style recalculations, little CPU, no globals, a quiet reader', async () => {
     const blankPage = await chromium.browser.newPage();
     await blankPage.goto(`${server.url}page.css`);  // the same origin, without the module
