@@ -122,8 +122,8 @@ let blinkOn = true;
 let blinkTimer = null;
 
 function drawCursor() {
+  cursorCanvas.style.opacity = '';
   cursorContext.clearRect(0, 0, cursorCanvas.width, cursorCanvas.height);
-  if (!blinkOn) return;
   // The cursor's scan lines count 8 to a cell of 16 pixel rows.
   const top = cursor.first * 2;
   const lines = Math.max(1, cursor.last - cursor.first + 1) * 2;
@@ -143,12 +143,19 @@ function placeCursor() {
   data.column = String(cursor.column);
   blinkOn = true;
   drawCursor();
-  if (shown && blinkTimer === null) {
+  blink();
+}
+
+// One timer while the cursor is shown in a page in sight; none while it is hidden or the
+// page is. A blink shows or hides the drawn cell on its own layer, never draws it again.
+function blink() {
+  const wanted = !ended && cursor.visible && !document.hidden;
+  if (wanted && blinkTimer === null) {
     blinkTimer = setInterval(() => {
       blinkOn = !blinkOn;
-      drawCursor();
+      cursorCanvas.style.opacity = blinkOn ? '' : '0';
     }, kBlinkMs);
-  } else if (!shown && blinkTimer !== null) {
+  } else if (!wanted && blinkTimer !== null) {
     clearInterval(blinkTimer);
     blinkTimer = null;
   }
@@ -168,6 +175,8 @@ function startAudio() {
   gain.gain.value = 0;
   oscillator.connect(gain).connect(context.destination);
   oscillator.start();
+  // Asleep until a tone: a running context costs the page a core's share even in silence.
+  context.suspend();
   // `silentFrom`: the audio time from which nothing more sounds (Infinity while a tone has
   // no end yet).
   audio = { context, oscillator, gain, silentFrom: 0 };
@@ -489,7 +498,10 @@ const gamedays = {
   },
 };
 
-document.addEventListener('visibilitychange', wakeWait);
+document.addEventListener('visibilitychange', () => {
+  blink();
+  wakeWait();
+});
 window.addEventListener('resize', fitScreen);
 watchResolution();
 startAgain.addEventListener('click', () => window.location.reload());

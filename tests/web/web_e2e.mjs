@@ -80,6 +80,15 @@ async function typeLine(page, text) {
 // frequency and the level of its gain, each set or cancelled from a time on.
 function hookAudio() {
   window.audioRecord = [];
+  // The page's audio contexts, for their state.
+  window.audioRecord.contexts = [];
+  const Context = window.AudioContext;
+  window.AudioContext = class extends Context {
+    constructor(...options) {
+      super(...options);
+      window.audioRecord.contexts.push(this);
+    }
+  };
   const kindOf = (param) => (param.defaultValue === 1 ? 'gain' : 'frequency');
   const set = AudioParam.prototype.setValueAtTime;
   AudioParam.prototype.setValueAtTime = function (value, time) {
@@ -714,6 +723,24 @@ try {
       // phone), the screen may fill the room instead; otherwise it is sharp.
       if (perFontPixel >= 1 && Math.floor(perFontPixel) * 640 / ratio >= 640) assert.ok(Math.abs(perFontPixel - Math.round(perFontPixel)) < 1e-3, `not whole at ${width}x${height} @${ratio}`);
     }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  await check('the audio context sleeps from its start until a tone, and again 2 s after it', async () => {
+    const { page, errors } = await openAtMenu(chromium.browser);
+    const states = () => page.evaluate(() => window.audioRecord.contexts.map((context) => context.state));
+    assert.deepEqual(await states(), ['suspended'], 'after the first key');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    assert.deepEqual(await states(), ['suspended'], 'a second after the first key');
+    await typeLine(page, '0');
+    await waitForScreen(page, 'the wrong-entry screen', isWrongEntry);
+    await page.waitForFunction(() => window.audioRecord.contexts[0].state === 'running', { timeout: kTimeout });
+    const running = Date.now();
+    await page.waitForFunction(() => window.audioRecord.contexts[0].state === 'suspended', { timeout: kTimeout, polling: 20 });
+    const asleep = Date.now() - running;
+    console.log(`     the audio asleep ${asleep} ms after the four tones began (they last ${(4 * 99 * kStepSeconds * 1000).toFixed(0)} ms)`);
+    assert.ok(asleep >= 2000, `asleep after ${asleep} ms`);
     assert.deepEqual(errors, []);
     await page.close();
   });
