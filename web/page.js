@@ -399,6 +399,61 @@ function announceChanges(previous, next) {
   if (said.length > 0) announcer.textContent = said.join('\n');
 }
 
+// ---- Addresses: ?team=ALE-BAL (or its number) opens that team's pages after the intro; the
+// address and the title follow the team shown, and Back from a team's pages is the menu.
+
+const kTitle = document.title;
+let teamList = [];
+let shownTeam = '';
+const addressed = new URLSearchParams(window.location.search).get('team');
+// The team asked for by the address, until the menu's entry first takes a number.
+let openingTeam = addressed !== null;
+
+function addressOf(team) {
+  const query = new URLSearchParams(window.location.search);
+  if (team) query.set('team', team);
+  else query.delete('team');
+  const search = query.toString();
+  return window.location.pathname + (search ? '?' + search : '');
+}
+
+// The address opens the team from the menu, which Back then returns to.
+if (openingTeam) history.replaceState(null, '', addressOf(''));
+
+function openAsked() {
+  openingTeam = false;
+  const wanted = addressed.trim().toUpperCase();
+  const index = /^\d+$/.test(wanted) ? Number(wanted) - 1
+                                     : teamList.findIndex((team) => team.program === wanted);
+  if (index >= 0 && index < teamList.length) typeText(`${index + 1}\n`);
+}
+
+function showAddress(name) {
+  const team = teamList.find((entry) => entry.program === name);
+  document.title = team ? `${team.name} (${team.program}), 1991: GAMEDAYS` : kTitle;
+  if (name) {
+    shownTeam = name;
+    if (!history.state || history.state.team !== name) history.pushState({ team: name }, '', addressOf(name));
+  } else if (shownTeam) {
+    const left = shownTeam;
+    shownTeam = '';
+    // Ended by its own keys: its entry in the history goes, as Back would have taken it.
+    if (history.state && history.state.team === left) history.back();
+  }
+}
+
+window.addEventListener('popstate', (event) => {
+  if (ended) return;
+  const team = event.state && event.state.team;
+  if (teamProgram && team !== shownTeam) {
+    shownTeam = '';
+    pressKey('Escape');
+  } else if (!teamProgram && team && cursor.visible) {
+    const index = teamList.findIndex((entry) => entry.program === team);
+    if (index >= 0) typeText(`${index + 1}\n`);
+  }
+});
+
 // ---- What the module calls
 
 const gamedays = {
@@ -415,6 +470,7 @@ const gamedays = {
       rows = next;
       mirror.textContent = text;
     }
+    if (visible && openingTeam) openAsked();
     const moved = row !== cursor.row || column !== cursor.column || visible !== cursor.visible ||
                   first !== cursor.first || last !== cursor.last;
     cursor = { row, column, visible, first, last };
@@ -476,6 +532,15 @@ const gamedays = {
   program(name) {
     teamProgram = name !== '';
     showTeamKeys();
+    showAddress(name);
+  },
+
+  // The teams in menu order: a line each, the program's name and the team's, tab between.
+  teams(list) {
+    teamList = list.split('\n').filter(Boolean).map((line) => {
+      const [program, name] = line.split('\t');
+      return { program, name };
+    });
   },
 
   // The environment block: NO87 from the query string (?NO87=...).

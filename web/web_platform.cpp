@@ -57,6 +57,7 @@ EM_ASYNC_JS(int, gd_js_font, (void* out, int size), {
 });
 EM_JS(void, gd_js_ended, (int code), { Module.gamedays.ended(code); });
 EM_JS(void, gd_js_program, (const char* name), { Module.gamedays.program(UTF8ToString(name)); });
+EM_JS(void, gd_js_teams, (const char* list), { Module.gamedays.teams(UTF8ToString(list)); });
 
 namespace gd::web {
 namespace {
@@ -286,9 +287,22 @@ class ShownProgram {
   ShownProgram& operator=(const ShownProgram&) = delete;
 };
 
+// Tells the page the teams in menu order, a line each: the program's name, a tab, the team's
+// name; for the addresses that open a team and the title that names it.
+void tell_teams() {
+  std::string list;
+  for (const teams::Team& team : teams::teams()) {
+    list += team.program;
+    list += '\t';
+    list += team.name;
+    list += '\n';
+  }
+  gd_js_teams(list.c_str());
+}
+
 class Web final : public WebPlatform, public platform::Waker, public platform::Processes {
  public:
-  Web() : speaker_(audio_), keys_(speaker_), menu_(presenter_, keys_, woken_) {}
+  Web() : speaker_(audio_), keys_(speaker_), menu_(presenter_, keys_, woken_) { tell_teams(); }
 
   platform::Platform services() override {
     return platform::Platform{menu_, menu_, *this, streams_, environment_, menu_, *this, speaker_};

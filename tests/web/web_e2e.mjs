@@ -727,6 +727,43 @@ try {
     await page.close();
   });
 
+  await check('?team=ALE-BAL opens the Orioles after the intro; the title names the team; Back is the menu', async () => {
+    const { page, errors } = await openPage(chromium.browser);
+    await page.goto(`${server.url}?team=ALE-BAL&NO87=`);
+    await waitForScreen(page, 'the intro', isIntro);
+    assert.equal(await page.$eval('h1', (h1) => h1.textContent), 'GAMEDAYS: the 1991 Major League Baseball schedule');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, "the Orioles' page", (rows) => rows.some((row) => row.includes(expected.oriolesFirstGame)));
+    assert.match(await page.title(), /^Baltimore Orioles/);
+    assert.equal(new URL(page.url()).search, '?NO87=&team=ALE-BAL');
+    await page.goBack();
+    await waitForScreen(page, 'the menu after Back', (rows) => isMenu(rows) && isPrompt(rows));
+    assert.equal(new URL(page.url()).search, '?NO87=');
+    assert.doesNotMatch(await page.title(), /Orioles/);
+    // A team chosen at the menu gets its address too; its own Esc takes it back.
+    await typeLine(page, '2');
+    await waitForScreen(page, "the Red Sox' page", (rows) => rows.some((row) => row.includes('Boston Red Sox')) && !isMenu(rows));
+    assert.equal(new URL(page.url()).searchParams.get('team'), 'ALE-BOS');
+    assert.match(await page.title(), /^Boston Red Sox/);
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, 'the menu after Esc', (rows) => isMenu(rows) && isPrompt(rows));
+    await page.waitForFunction(() => !new URLSearchParams(window.location.search).has('team'), { timeout: kTimeout });
+    await page.goto(`${server.url}?team=26`);
+    await waitForScreen(page, 'the intro', isIntro);
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, "the Giants' page", (rows) => rows.some((row) => row.includes('San Francisco Giants')) && !isMenu(rows));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  await check('opened from a file, the page says to serve its folder, with the command', async () => {
+    const page = await chromium.browser.newPage();
+    await page.goto(`file://${path.resolve(site, 'index.html')}`);
+    const note = await page.$eval('#served', (element) => (element.hidden ? '' : element.innerText));
+    assert.match(note, /python3 -m http\.server/);
+    await page.close();
+  });
+
   await check('the audio context sleeps from its start until a tone, and again 2 s after it', async () => {
     const { page, errors } = await openAtMenu(chromium.browser);
     const states = () => page.evaluate(() => window.audioRecord.contexts.map((context) => context.state));
