@@ -37,6 +37,7 @@ const cursorCanvas = document.getElementById('cursor');
 const cursorContext = cursorCanvas.getContext('2d');
 const mirror = document.getElementById('screen-text');
 const announcer = document.getElementById('announce');
+const screenParts = document.getElementById('screen-parts');
 const keypad = document.getElementById('keypad');
 const keyboardInput = document.getElementById('keyboard');
 const startAgain = document.getElementById('start-again');
@@ -324,13 +325,21 @@ function teamNumberAt(row, column) {
 }
 
 // On a screen that waits for any key a tap is a key; at the number entry, a tap on a team
-// types its number and Enter, as typing them would.
+// types its number and Enter, as typing them would; on a team's pages a tap on the key line
+// is the key its word names.
 function onTap(event) {
   display.focus({ preventScroll: true });
-  if (ended || teamProgram) return;
+  if (ended) return;
   const box = canvas.getBoundingClientRect();
   const column = Math.floor((event.clientX - box.left) / box.width * (canvas.width / kCellWide)) + 1;
   const row = Math.floor((event.clientY - box.top) / box.height * (canvas.height / kCellHigh)) + 1;
+  if (teamProgram) {
+    // A tap on a word of the key line is the key it names.
+    const line = keyLine();
+    const named = row === line.row && line.keys.find((key) => column >= key.from && column <= key.to);
+    if (named) pressNamed(named.key);
+    return;
+  }
   if (!cursor.visible) {
     pressKey('Enter');
     return;
@@ -386,17 +395,164 @@ for (const asked of ['pointerdown', 'mouseenter', 'focus', 'contextmenu', 'click
 }
 printout.addEventListener('click', () => setTimeout(() => display.focus({ preventScroll: true })));
 
-// ---- What a screen reader hears: the lines that changed, or what was typed on one
+// ---- What a screen reader hears: what changed since it last heard, once the screen has
+// settled (a screen cleared and drawn again is one change); the decoration as words.
 
-function announceChanges(previous, next) {
+const kSettleMs = 120;
+let heard = [];
+let hearTimer = null;
+
+// A row as it is read: no lone stars of a frame, letters spaced out for show read as words.
+function spoken(row) {
+  return row.replace(/(^|\s)\*(?=\s|$)/g, '$1 ')
+            .replace(/(?<!\S)(?:\S )+\S(?!\S)/g, (spaced) => spaced.replace(/ /g, ''))
+            .replace(/\s+/g, ' ').trim();
+}
+
+// The rows as read, the menu's title box as the one phrase it stands for.
+function spokenRows(screenRows) {
+  const said = screenRows.map(spoken);
+  for (let row = 0; row + 1 < said.length; ++row) {
+    if (said[row] === 'GAME DAYS' && said[row + 1] === '1991 MAJOR LEAGUE SCHEDULE') {
+      said[row] = 'GAME DAYS, 1991 Major League Schedule';
+      said[row + 1] = '';
+    }
+  }
+  return said;
+}
+
+// What changed from `previous` to `next`: a row's new text, or the part of a row that differs
+// (what was typed); rows that only moved (a scroll) are not said again.
+function changesBetween(previous, next) {
   const said = [];
   for (let row = 0; row < next.length; ++row) {
-    const was = (previous[row] || '').trimEnd();
-    const now = next[row].trimEnd();
-    if (was === now || now === '') continue;
-    said.push(was !== '' && now.startsWith(was) ? now.slice(was.length).trim() || 'blank' : now.trim());
+    const now = next[row];
+    let was = previous[row] || '';
+    if (now === was || now === '' || (previous.includes(now) && now !== was)) continue;
+    if (next.includes(was)) was = '';
+    let first = 0;
+    while (first < now.length && first < was.length && now[first] === was[first]) ++first;
+    let last = 0;
+    while (last < now.length - first && last < was.length - first &&
+           now[now.length - 1 - last] === was[was.length - 1 - last]) {
+      ++last;
+    }
+    const part = now.slice(first, now.length - last).trim();
+    if (part !== '') said.push(part);
   }
+  return said;
+}
+
+// ---- The screen as elements a reader can choose, hidden to the eye: the menu's teams, a
+// team page's games and its keys, else the rows as read
+
+const kNamedKeys = { PgDn: 'PageDown', PgUp: 'PageUp', Up: 'ArrowUp', Down: 'ArrowDown', Home: 'Home',
+                     End: 'End', Esc: 'Escape', Enter: 'Enter' };
+const kGameRow = /^\s*(Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} /;
+
+// The keys a team page's key line names, each with the columns (from 1) that its name and
+// its words take: "PgDn Next  PgUp Back ... Esc Exit", or on 40 columns "PgDn/Up D Date ...".
+function keyLineKeys(line) {
+  const keys = [];
+  for (const match of line.matchAll(/\S+/g)) {
+    const word = match[0];
+    const from = match.index + 1;
+    const to = from + word.length - 1;
+    const [first, second] = word.split('/');
+    const other = second && (first.startsWith('Pg') ? 'Pg' + second : second);
+    if (second && kNamedKeys[first] && kNamedKeys[other]) {
+      keys.push({ key: first, from, to: from + first.length - 1, words: [first] });
+      keys.push({ key: other, from: from + first.length, to, words: [other] });
+    } else if (kNamedKeys[word] || word.length === 1) {
+      keys.push({ key: word, from, to, words: [word] });
+    } else if (keys.length > 0) {
+      keys[keys.length - 1].to = to;
+      keys[keys.length - 1].words.push(word);
+    }
+  }
+  return keys;
+}
+
+// The team page's key line: its last row in use.
+function keyLine() {
+  for (let row = rows.length - 1; row >= 0; --row) {
+    if (rows[row].trim() !== '') return { row: row + 1, keys: keyLineKeys(rows[row]) };
+  }
+  return { row: 0, keys: [] };
+}
+
+function pressNamed(key) {
+  if (kNamedKeys[key]) pressKey(kNamedKeys[key]);
+  else typeText(key.toLowerCase());
+}
+
+function menuTeams() {
+  const found = [];
+  for (const row of rows) {
+    for (const match of row.matchAll(/(?<!\S)(\d{1,2}) {3}([A-Z][A-Za-z. ]*?)(?= {2,}|\s*$)/g)) {
+      if (Number(match[1]) >= 1 && Number(match[1]) <= 26) found.push({ number: match[1], name: match[2] });
+    }
+  }
+  return found.sort((a, b) => a.number - b.number);
+}
+
+let partsShown = '';
+function showScreenParts() {
+  const parts = [];
+  const teamsShown = teamProgram ? [] : menuTeams();
+  if (teamProgram) {
+    const games = rows.filter((row) => kGameRow.test(row)).map((row) => row.trim().replace(/\s+/g, ' '));
+    if (games.length > 0) parts.push(['list', 'Games', games.map((game) => ['', game])]);
+    parts.push(['keys', 'Keys', keyLine().keys.map(({ key, words }) => [key, words.join(' ')])]);
+  } else if (teamsShown.length === 26 && cursor.visible) {
+    parts.push(['keys', 'Teams', teamsShown.map(({ number, name }) => [`team:${number}`, `${number} ${name}`])]);
+  } else {
+    parts.push(['text', '', heard.filter(Boolean).map((row) => ['', row])]);
+  }
+  const signature = JSON.stringify(parts);
+  if (signature === partsShown) return;
+  partsShown = signature;
+  screenParts.replaceChildren(...parts.map(([kind, label, items]) => {
+    const list = document.createElement(kind === 'text' ? 'div' : 'ul');
+    if (label) list.setAttribute('aria-label', label);
+    for (const [key, text] of items) {
+      const item = document.createElement(kind === 'text' ? 'p' : 'li');
+      if (kind === 'keys') {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.dataset.press = key;
+        // Chosen by a reader; not in the tab order, where nothing would show the focus.
+        button.tabIndex = -1;
+        button.textContent = text;
+        item.append(button);
+      } else {
+        item.textContent = text;
+      }
+      list.append(item);
+    }
+    return list;
+  }));
+}
+
+screenParts.addEventListener('click', (event) => {
+  const button = event.target.closest('button');
+  if (!button || ended) return;
+  const press = button.dataset.press;
+  if (press.startsWith('team:')) typeText(press.slice(5) + '\n');
+  else pressNamed(press);
+});
+
+function hear() {
+  hearTimer = null;
+  const now = spokenRows(rows);
+  const said = changesBetween(heard, now);
+  heard = now;
   if (said.length > 0) announcer.textContent = said.join('\n');
+  showScreenParts();
+}
+
+function screenChanged() {
+  if (hearTimer === null) hearTimer = setTimeout(hear, kSettleMs);
 }
 
 // ---- Addresses: ?team=ALE-BAL (or its number) opens that team's pages after the intro; the
@@ -465,10 +621,9 @@ const gamedays = {
     }
     context2d.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
     if (mirror.textContent !== text) {
-      const next = text.split('\n');
-      announceChanges(rows, next);
-      rows = next;
+      rows = text.split('\n');
       mirror.textContent = text;
+      screenChanged();
     }
     if (visible && openingTeam) openAsked();
     const moved = row !== cursor.row || column !== cursor.column || visible !== cursor.visible ||

@@ -764,6 +764,61 @@ try {
     await page.close();
   });
 
+  await check('the reader hears what changed, once: the menu in words, a Down, 26.5; the teams and keys as elements', async () => {
+    const { page, errors } = await openAtMenu(chromium.browser);
+    const announced = async (holds, what) => {
+      await page.waitForFunction(holds, { timeout: kTimeout });
+      // Settled: the same text a while later.
+      const text = await page.$eval('#announce', (element) => element.textContent);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await page.$eval('#announce', (element) => element.textContent), text, `${what} said twice`);
+      return text;
+    };
+    const menuSaid = await announced(() => document.getElementById('announce').textContent.includes('GAME DAYS'), 'the menu');
+    assert.equal(menuSaid.split('GAME DAYS, 1991 Major League Schedule').length - 1, 1, menuSaid);
+    assert.doesNotMatch(menuSaid, /\*|G A M E|M A J O R/);
+    // No longer than the menu's own text and prompt without the frame and the spacing (the
+    // decoration's words add a comma).
+    const menuText = [...expected.menu, expected.prompt].join(' ').replace(/[*\s]+/g, '');
+    assert.ok(menuSaid.replace(/\s+/g, '').length <= menuText.length + 1, `${menuSaid.length} characters said: ${menuSaid}`);
+    const teams = await page.$$eval('#screen-parts button', (buttons) => buttons.map((button) => button.textContent));
+    assert.equal(teams.length, 26);
+    assert.equal(teams[0], '1 Baltimore Orioles');
+
+    await page.keyboard.type('26.5');
+    assert.equal(await announced(() => document.getElementById('announce').textContent.endsWith('5'), 'typing'), '26.5');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, 'the prompt again', (rows) => isPrompt(rows, 23) && isPrompt(rows, 24));
+    const after = await announced(() => !document.getElementById('announce').textContent.includes('26.5'), 'after 26.5');
+    assert.equal(after, expected.prompt.trim());
+
+    // A team chosen by its element; a Down that scrolls says the one new line.
+    await page.$eval('#screen-parts button[data-press="team:1"]', (button) => button.click());
+    await waitForScreen(page, "the Orioles' page", (rows) => rows.some((row) => row.includes(expected.oriolesFirstGame)));
+    await page.waitForFunction(() => document.querySelector('#screen-parts [aria-label=Games]'), { timeout: kTimeout });
+    const parts = await page.$eval('#screen-parts', (element) => element.innerText);
+    assert.ok(parts.includes('Mon Apr 8 vs Chicago White Sox Day L 1-9 0-1') && parts.includes('Esc Exit'), parts);
+    const pageSaid = await announced(() => document.getElementById('announce').textContent.includes('Esc Exit'), "the Orioles' page");
+    let rowsBefore = await screenRows(page);
+    for (let press = 0; press < 40; ++press) {
+      await page.keyboard.press('ArrowDown');
+      await new Promise((resolve) => setTimeout(resolve, 30));
+      const rows = await screenRows(page);
+      if (rows.join('\n') !== rowsBefore.join('\n')) {
+        const added = rows.filter((row) => !rowsBefore.includes(row));
+        const said = await page.waitForFunction((before) => document.getElementById('announce').textContent !== before, { timeout: kTimeout }, pageSaid)
+          .then(() => announced(() => true, 'a Down'));
+        assert.ok(added.length >= 1 && said.split('\n').length === added.length, `${added.length} new rows, said: ${said}`);
+        assert.equal(said, added.map((row) => row.trim().replace(/\s+/g, ' ')).join('\n'));
+        break;
+      }
+      rowsBefore = rows;
+      assert.ok(press < 39, 'Down never moved the page');
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   await check('the audio context sleeps from its start until a tone, and again 2 s after it', async () => {
     const { page, errors } = await openAtMenu(chromium.browser);
     const states = () => page.evaluate(() => window.audioRecord.contexts.map((context) => context.state));
@@ -873,9 +928,10 @@ try {
     const added = await page.evaluate((known) => Object.keys(window).filter((name) => !known.includes(name) &&
                                                                              name !== 'audioRecord'), blankGlobals);
     assert.deepEqual(added, [], 'globals on window');
+    await page.waitForFunction(() => document.getElementById('announce').textContent.includes('GAME DAYS'), { timeout: kTimeout });
     await page.keyboard.press('Digit5');
     await waitForScreen(page, 'the 5', (rows) => rows[23] === padded(expected.prompt + '5'));
-    assert.equal(await page.$eval('#announce', (element) => element.textContent), '5');
+    await page.waitForFunction(() => document.getElementById('announce').textContent === '5', { timeout: kTimeout });
     assert.equal(await page.$eval('#display', (element) => element.getAttribute('role')), 'application');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'display');
     const cdp = await page.createCDPSession();
