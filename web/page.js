@@ -15,8 +15,14 @@ const kAudioIdleSeconds = 2;
 // The PC's cursor blinks about twice a second, on and off for the same time.
 const kBlinkMs = 265;
 // The screen uses whole device pixels per font pixel, unless they would make it smaller
-// than the PC's 640 dots in CSS pixels (a phone's screen of many device pixels to the CSS
-// pixel): it then fills the room.
+// than the PC's 640 dots in CSS pixels and than this share of the room (a phone's screen of
+// many device pixels to the CSS pixel): it then fills the room.
+const kWholePixelShare = 0.9;
+const kPcDots = 640;
+// Narrower than the PC's 640 dots and upright, the team pages take their 40-column layout,
+// at twice the cell size of the menu's 80 columns.
+const kNarrowColumns = 40;
+const kWideColumns = 80;
 // At most this many CSS pixels per font pixel, so that zooming out makes the screen smaller
 // as it makes the text smaller, and zooming in makes it larger until it fills the window.
 const kMostCssPerFontPixel = 2;
@@ -75,7 +81,7 @@ function fitScreen() {
   const room = Math.min(roomWidth * ratio / canvas.width, height * ratio / canvas.height,
                         kMostCssPerFontPixel * ratio);
   const whole = Math.floor(room);
-  const small = whole * canvas.width / ratio < canvas.width;
+  const small = whole * canvas.width / ratio < kPcDots && whole < room * kWholePixelShare;
   const devicePixels = whole >= 1 && !small ? whole : room;
   pixelScale = devicePixels / ratio;
   fittedDevicePixels = canvas.width * devicePixels;
@@ -145,6 +151,10 @@ function placeCursor() {
   blinkOn = true;
   drawCursor();
   blink();
+  // Zoomed in by a pinch, the view follows the cursor, so that the prompt stays in sight.
+  if (shown && window.visualViewport && window.visualViewport.scale > 1.01) {
+    cursorCanvas.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  }
 }
 
 // One timer while the cursor is shown in a page in sight; none while it is hidden or the
@@ -690,6 +700,11 @@ const gamedays = {
     showAddress(name);
   },
 
+  // The columns a team program's pages are laid out for.
+  teamColumns() {
+    return window.innerWidth < kPcDots && window.innerHeight > window.innerWidth ? kNarrowColumns : kWideColumns;
+  },
+
   // The teams in menu order: a line each, the program's name and the team's, tab between.
   teams(list) {
     teamList = list.split('\n').filter(Boolean).map((line) => {
@@ -722,7 +737,11 @@ document.addEventListener('visibilitychange', () => {
   blink();
   wakeWait();
 });
-window.addEventListener('resize', fitScreen);
+// A turned phone may want the team pages laid out anew: the program looks when it wakes.
+window.addEventListener('resize', () => {
+  fitScreen();
+  wakeWait();
+});
 watchResolution();
 startAgain.addEventListener('click', () => window.location.reload());
 keypad.hidden = !isTouchDevice;

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,6 +59,7 @@ EM_ASYNC_JS(int, gd_js_font, (void* out, int size), {
 EM_JS(void, gd_js_ended, (int code), { Module.gamedays.ended(code); });
 EM_JS(void, gd_js_program, (const char* name), { Module.gamedays.program(UTF8ToString(name)); });
 EM_JS(void, gd_js_teams, (const char* list), { Module.gamedays.teams(UTF8ToString(list)); });
+EM_JS(int, gd_js_team_columns, (), { return Module.gamedays.teamColumns(); });
 
 namespace gd::web {
 namespace {
@@ -186,12 +188,19 @@ class Session final : public platform::Display,
                       public platform::Keyboard,
                       public platform::Terminal {
  public:
-  Session(Presenter& presenter, KeySource& keys, bool& woken)
-      : presenter_(presenter), keys_(keys), woken_(woken) {}
+  // The menu's screen is the PC's 80x25; a team program's is as wide as the page says (40
+  // columns on a phone held upright), so that its pages take their narrow layout.
+  enum class Width : std::uint8_t { pc, page };
+
+  Session(Presenter& presenter, KeySource& keys, bool& woken, Width width = Width::pc)
+      : presenter_(presenter), keys_(keys), woken_(woken), width_(width) {}
 
   // Display
   VideoMemory& video() override { return video_; }
-  std::optional<Geometry> size() const override { return Geometry{}; }
+  std::optional<Geometry> size() const override {
+    if (width_ == Width::pc) return Geometry{};
+    return Geometry{gd_js_team_columns(), Geometry{}.rows};
+  }
   void present() override { presenter_.present(video_); }
 
   // The page has no screen of its own to keep: text goes into the cells from the first.
@@ -237,6 +246,7 @@ class Session final : public platform::Display,
   Presenter& presenter_;
   KeySource& keys_;
   bool& woken_;
+  Width width_;
   VideoMemory video_;
   pc::KeyBuffer buffer_{kTypeAhead};
   bool took_input_ = false;
@@ -322,7 +332,7 @@ class Web final : public WebPlatform, public platform::Waker, public platform::P
     if (arguments.size() != 2 || arguments[0] != kOptionOfOneCommand) return 0;
     const teams::Team* team = teams::find_team(arguments[1]);
     if (team == nullptr) return 0;
-    Session child(presenter_, keys_, woken_);
+    Session child(presenter_, keys_, woken_, Session::Width::page);
     presenter_.forget();
     platform::Platform child_platform{child,        child, *this, streams_,
                                       environment_, child, *this, speaker_};

@@ -904,6 +904,37 @@ try {
     await page.close();
   });
 
+  await check('a phone upright: team pages at 40 columns, cells twice as large; turned, 80 again', async () => {
+    const { page, errors } = await openPage(chromium.browser);
+    await page.emulate(kDevices['iPhone SE']);
+    await page.goto(server.url);
+    await waitForScreen(page, 'the intro', isIntro);
+    assert.ok(await page.$eval('#turn-hint', (hint) => hint.getClientRects().length > 0), 'no hint to turn the phone');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+    const cellWidth = () => page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().width / (canvas.width / 8));
+    const menuCell = await cellWidth();
+    await typeLine(page, '1');
+    const narrow = async () => {
+      const text = await page.$eval('#screen-text', (element) => element.textContent);
+      return text.split('\n').every((row) => row.length === 40) && text.includes('Baltimore Orioles');
+    };
+    await page.waitForFunction(() => document.getElementById('screen-text').textContent.split('\n')[0].length === 40, { timeout: kTimeout });
+    assert.ok(await narrow(), await page.$eval('#screen-text', (element) => element.textContent));
+    const teamCell = await cellWidth();
+    console.log(`     iPhone SE upright: a cell ${menuCell.toFixed(2)} CSS px wide at the menu, ${teamCell.toFixed(2)} on the team pages`);
+    assert.ok(Math.abs(teamCell - 2 * menuCell) < 0.01, `${teamCell} against ${menuCell}`);
+    const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+    assert.ok(box.left >= 0 && box.right <= 375 + 1e-6, JSON.stringify(box));
+    // Turned: the pages are laid out for 80 columns again.
+    await page.emulate(kDevices['iPhone SE landscape']);
+    await page.waitForFunction(() => document.getElementById('screen-text').textContent.split('\n')[0].length === 80, { timeout: kTimeout });
+    await page.keyboard.press('Escape');
+    await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   await check('the system keyboard shrinking the viewport leaves the screen as it was', async () => {
     const { page, errors } = await openPage(chromium.browser);
     await page.emulate(kDevices['Pixel 7']);
