@@ -1,7 +1,6 @@
 // The page around the module: the canvas, the keys (typed, pasted, tapped), Web Audio, the
 // printout, the screen reader's text and the end. The module calls in through the `gamedays`
 // object it is made with (web_platform.cpp); nothing of either lands on `window`.
-import createGamedays from './gamedays.js';
 
 const kToneLevel = 0.1;
 const kBellHz = 800;
@@ -44,6 +43,7 @@ const cursorContext = cursorCanvas.getContext('2d');
 const mirror = document.getElementById('screen-text');
 const announcer = document.getElementById('announce');
 const screenParts = document.getElementById('screen-parts');
+const loadingSign = document.getElementById('loading');
 const keypad = document.getElementById('keypad');
 const keyboardInput = document.getElementById('keyboard');
 const startAgain = document.getElementById('start-again');
@@ -220,12 +220,20 @@ function wakeWait() {
 
 function queueKey(code, key, flags) {
   keys.push({ code, key, flags });
+  signWhileLoading();
   wakeWait();
 }
 
 function pressKey(code, key = code, flags = 0) {
   startAudio();
   queueKey(code, key, flags);
+}
+
+// Until the module has drawn its first screen, a key is answered by a sign that it is coming.
+let moduleShown = false;
+let shownText = null;
+function signWhileLoading() {
+  if (!moduleShown) loadingSign.hidden = false;
 }
 
 // Text from a paste, the system keyboard or a tap, typed one character at a time.
@@ -630,7 +638,12 @@ const gamedays = {
       fitScreen();
     }
     context2d.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
-    if (mirror.textContent !== text) {
+    if (!moduleShown) {
+      moduleShown = true;
+      loadingSign.hidden = true;
+    }
+    if (shownText !== text) {
+      shownText = text;
       rows = text.split('\n');
       mirror.textContent = text;
       screenChanged();
@@ -749,8 +762,13 @@ showTeamKeys();
 fitScreen();
 display.focus({ preventScroll: true });
 
-createGamedays({
+// Keys and taps that came before this listened: the intro's key.
+display.dataset.listening = '1';
+if (Number(display.dataset.early || 0) > 0) pressKey('Enter');
+
+// Imported now rather than with this file, so that the keys are listened to while it loads.
+import('./gamedays.js').then(({ default: createGamedays }) => createGamedays({
   gamedays,
   printErr: (text) => console.error(text),
   onAbort: (what) => console.error('GAMEDAYS stopped: ' + what),
-});
+}));

@@ -445,6 +445,39 @@ try {
     }
   });
 
+  await check('the first view: the intro drawn from the HTML as the module draws it; a sign for a key meanwhile', async () => {
+    const screenPixels = (page) => page.$eval('#screen', (canvas) => canvas.toDataURL());
+    const normal = await openPage(chromium.browser);
+    await normal.page.goto(server.url);
+    await waitForScreen(normal.page, 'the intro', isIntro);
+    await normal.page.waitForFunction(() => document.getElementById('loading').hidden, { timeout: kTimeout });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const drawn = await screenPixels(normal.page);
+    await normal.page.close();
+
+    // The module held back: the HTML alone shows the intro, the same pixels.
+    const { page, errors } = await openPage(chromium.browser);
+    await page.setRequestInterception(true);
+    const held = [];
+    page.on('request', (request) => {
+      if (request.url().endsWith('/gamedays.js')) held.push(request);
+      else request.continue();
+    });
+    await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+    await waitForScreen(page, 'the intro without the module', isIntro);
+    assert.equal(await screenPixels(page), drawn, 'the first view differs from the module\'s intro');
+    assert.equal(await page.$eval('#loading', (sign) => sign.hidden), true);
+    await page.keyboard.press('KeyA');
+    assert.equal(await page.$eval('#loading', (sign) => sign.hidden), false, 'no sign while the module loads');
+    while (held.length === 0) await new Promise((resolve) => setTimeout(resolve, 20));
+    held[0].continue();
+    // The key pressed meanwhile is the intro's key.
+    await waitForScreen(page, 'the menu after the early key', (rows) => isMenu(rows) && isPrompt(rows));
+    assert.equal(await page.$eval('#loading', (sign) => sign.hidden), true);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   await check('Ctrl+\\ is Break; a key then returns to the system', async () => {
     const { page, errors } = await openAtMenu(chromium.browser);
     await withCtrl(page, 'Backslash');
@@ -952,7 +985,7 @@ try {
 
   await check('idle at the menu: few style recalculations, little CPU, no globals, a quiet reader', async () => {
     const blankPage = await chromium.browser.newPage();
-    await blankPage.goto(`${server.url}page.css`);  // the same origin, without the module
+    await blankPage.goto(`${server.url}page.js`);  // the same origin, as text, without the module
     const blankGlobals = await blankPage.evaluate(() => Object.keys(window));
     await blankPage.close();
     const { page, errors } = await openAtMenu(chromium.browser);
