@@ -712,7 +712,9 @@ try {
     await waitForScreen(page, 'the menu after a tap', (rows) => isMenu(rows) && isPrompt(rows));
     const text = await page.$eval('#screen-text', (element) => element.textContent);
     await tapCell(7, 20);  // Baltimore Orioles
-    await waitForScreen(page, "the Orioles' page", (rows) => rows.some((row) => row.includes(expected.oriolesFirstGame)));
+    // Upright and narrow: the team's pages in their 40-column layout.
+    await page.waitForFunction(() => document.getElementById('screen-text').textContent.split('\n')[0].length === 40 &&
+                                     document.getElementById('screen-text').textContent.includes('Baltimore Orioles'), { timeout: kTimeout });
     assert.equal(await page.$eval('#keypad [data-code=PageDown]', (button) => button.hidden), false);
     await page.tap('#keypad [data-code=Escape]');
     await waitForScreen(page, 'the menu after Esc', (rows) => isMenu(rows) && isPrompt(rows));
