@@ -27,7 +27,7 @@ const kWideColumns = 80;
 const kMostCssPerFontPixel = 2;
 // The keypad's width when it stands beside the screen (a phone held sideways, when the
 // screen at the full height leaves that much room).
-const kSideKeypadWidth = 176;
+const kSideKeypadWidth = 214;
 const kCellWide = 8;
 const kCellHigh = 16;
 const kFlagShift = 1, kFlagCtrl = 2, kFlagAlt = 4, kFlagCaps = 8, kFlagNum = 16,
@@ -466,7 +466,8 @@ function changesBetween(previous, next) {
 
 const kNamedKeys = { PgDn: 'PageDown', PgUp: 'PageUp', Up: 'ArrowUp', Down: 'ArrowDown', Home: 'Home',
                      End: 'End', Esc: 'Escape', Enter: 'Enter' };
-const kGameRow = /^\s*(Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} /;
+// A game's row on 80 columns ("Mon Apr  8  vs ...") or on 40 ("Mon   4/8 vs ...").
+const kGameRow = /^\s*(Mon|Tue|Wed|Thu|Fri|Sat|Sun) +([A-Z][a-z]{2} |\d{1,2}\/\d{1,2} )/;
 
 // The keys a team page's key line names, each with the columns (from 1) that its name and
 // its words take: "PgDn Next  PgUp Back ... Esc Exit", or on 40 columns "PgDn/Up D Date ...".

@@ -970,6 +970,73 @@ try {
     await page.close();
   });
 
+  await check('touch through a team visit: the key line\'s words and the keypad (S, T, Up, Down, Home, End)', async () => {
+    const { page, errors } = await openPage(chromium.browser);
+    await page.emulate(kDevices['iPhone SE']);
+    await page.goto(server.url);
+    await waitForScreen(page, 'the intro', isIntro);
+    await page.tap('#display');
+    await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+    await page.tap('#keypad [data-key="1"]');
+    await page.tap('#keypad [data-code=Enter]');
+    await waitForScreen(page, "the Orioles' page", (rows) => rows[0].startsWith('Baltimore Orioles') && rows[0].length === 40);
+    const used = [];
+    // A key by a tap on its word in the key line where the line names it, else by the keypad.
+    const touch = async (name, code, key) => {
+      const rows = await screenRows(page);
+      const line = rows.map((row, index) => ({ row, index })).reverse().find(({ row }) => row.trim() !== '');
+      const words = [...line.row.matchAll(/[^\s\/]+|\//g)];
+      // "PgDn/Up" names PgUp by its "Up", "Home/End" End by its "End".
+      const afterSlash = (match) => line.row[match.index - 1] === '/';
+      const word = words.find((match) => (match[0] === name && (!afterSlash(match) || name === 'End')) ||
+                                         (name === 'PgUp' && match[0] === 'Up' && afterSlash(match)));
+      const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+      if (word) {
+        const cell = { width: box.width / 40, height: box.height / rows.length };
+        await page.touchscreen.tap(box.left + (word.index + 0.5) * cell.width, box.top + (line.index + 0.5) * cell.height);
+        used.push(`${name} by the key line`);
+      } else {
+        const button = code ? `#keypad [data-code=${code}]` : `#keypad [data-key="${key}"]`;
+        assert.ok(await page.$eval(button, (element) => !element.hidden && element.getClientRects().length > 0), `no ${name} on the keypad`);
+        await page.tap(button);
+        used.push(`${name} by the keypad`);
+      }
+    };
+    // The highlighted row of the canvas (the current game's bar), if any.
+    const highlighted = () => page.$eval('#screen', (canvas) => {
+      const data = canvas.getContext('2d').getImageData(0, 0, 1, canvas.height).data;
+      for (let row = 0; row < canvas.height / 16; ++row) {
+        const at = (row * 16 + 1) * 4;
+        if (data[at] + data[at + 1] + data[at + 2] > 300) return row + 1;
+      }
+      return 0;
+    });
+    await touch('End', 'End');
+    await waitForScreen(page, 'the last page', (rows) => rows.some((row) => /Page (\d+) of \1\b|Page 10 of 12/.test(row)) || rows.some((row) => row.includes('October')));
+    await touch('Home', 'Home');
+    await waitForScreen(page, 'the first page', (rows) => rows.some((row) => row.includes('Page 1 of')));
+    const first = await highlighted();
+    await touch('Down', 'ArrowDown');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const second = await highlighted();
+    assert.ok(second === first + 1, `the current game at row ${second} after Down from ${first}`);
+    await touch('Up', 'ArrowUp');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.equal(await highlighted(), first, 'Up did not go back');
+    await touch('T', '', 't');
+    await waitForScreen(page, 'the standings', (rows) => rows[0].includes('Standings'));
+    await touch('S', '', 's');
+    await waitForScreen(page, 'the season page', (rows) => rows.some((row) => row.includes('Record')));
+    await touch('Esc', 'Escape');
+    await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
+    console.log(`     ${used.join(', ')}`);
+    const small = await page.$$eval('#keypad button', (all) => all.filter((b) => !b.hidden).map((b) => b.getBoundingClientRect())
+      .filter((r) => r.width < 44 || r.height < 44).length);
+    assert.equal(small, 0, 'keypad buttons under 44x44');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   await check('the system keyboard shrinking the viewport leaves the screen as it was', async () => {
     const { page, errors } = await openPage(chromium.browser);
     await page.emulate(kDevices['Pixel 7']);
