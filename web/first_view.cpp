@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
   std::string font;
   if (!read_file(argv[1], page) || !read_file(argv[2], style) || !read_file(argv[3], script) ||
       !read_file(argv[4], font)) {
-    std::fprintf(stderr, "first_view: cannot read the template, the style, the script or the font\n");
+    std::fprintf(stderr,
+                 "first_view: cannot read the template, the style, the script or the font\n");
     return 1;
   }
   if (font.size() != gd::web::kGlyphCount * static_cast<std::size_t>(gd::web::kGlyphHeight)) {
@@ -80,8 +81,9 @@ int main(int argc, char** argv) {
     glyphs << separator << static_cast<int>(code) << ":\"";
     separator = ",";
     for (int line = 0; line < gd::web::kGlyphHeight; ++line) {
-      const auto bits = static_cast<unsigned char>(
-          font[static_cast<std::size_t>(code * gd::web::kGlyphHeight + line)]);
+      const std::size_t at =
+          static_cast<std::size_t>(code) * gd::web::kGlyphHeight + static_cast<std::size_t>(line);
+      const auto bits = static_cast<unsigned char>(font[at]);
       constexpr std::string_view kHex = "0123456789abcdef";
       glyphs << kHex[bits >> 4] << kHex[bits & 0xF];
     }
