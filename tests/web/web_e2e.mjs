@@ -185,6 +185,27 @@ async function openAtMenu(browser) {
   return opened;
 }
 
+// The screen's box once the page is `width`x`height` CSS pixels at `ratio` device pixels to one.
+async function screenBoxAt(page, cdp, width, height, ratio) {
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: ratio, mobile: false });
+  // The emulation tells the page of a new resolution by neither event: the page is told.
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
+    window.dispatchEvent(new Event('resize'));
+    requestAnimationFrame(resolve);
+  })));
+  return page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+}
+
+// A fresh page on `device` (one of kDevices), at the intro.
+async function openIntroOn(browser, device) {
+  const opened = await openPage(browser);
+  await opened.page.emulate(device);
+  await opened.page.goto(server.url);
+  await waitForScreen(opened.page, 'the intro', isIntro);
+  return opened;
+}
+
 // The printout's text, as the download link gives it once it is asked for.
 async function printoutText(page) {
   if (await page.$eval('#printout', (link) => link.hidden)) return '';
@@ -426,10 +447,7 @@ try {
       await page.close();
 
       // A phone with a keyboard attached switches the echo; the link is tapped once.
-      const phone = await openPage(chromium.browser);
-      await phone.page.emulate(kDevices['iPhone SE']);
-      await phone.page.goto(server.url);
-      await waitForScreen(phone.page, 'the intro', isIntro);
+      const phone = await openIntroOn(chromium.browser, kDevices['iPhone SE']);
       await phone.page.keyboard.press('Enter');
       await waitForScreen(phone.page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
       await withCtrl(phone.page, 'Digit6');
@@ -736,14 +754,7 @@ try {
     const table = [];
     for (const [width, height] of [[320, 480], [375, 667], [600, 500], [656, 700], [800, 600], [1280, 800], [1920, 1080]]) {
       for (const ratio of [1, 1.25, 1.5, 2, 3]) {
-        await cdp.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: ratio, mobile: false });
-        // The emulation tells the page of a new resolution by neither event: the page is told.
-        await new Promise((resolve) => setTimeout(resolve, 50));
-        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
-          window.dispatchEvent(new Event('resize'));
-          requestAnimationFrame(resolve);
-        })));
-        const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+        const box = await screenBoxAt(page, cdp, width, height, ratio);
         const perFontPixel = box.width * ratio / 640;
         table.push({ width, height, ratio, left: box.left, right: box.right, perFontPixel });
       }
@@ -917,14 +928,7 @@ try {
     const table = [];
     for (const zoom of [0.5, 0.67, 0.75, 0.8, 0.9, 1, 1.1, 1.25, 1.5, 1.75, 2, 2.5, 3]) {
       // A browser zoom: the same window's device pixels, fewer CSS pixels to them.
-      await cdp.send('Emulation.setDeviceMetricsOverride', { width: Math.round(1280 / zoom), height: Math.round(800 / zoom),
-                                                             deviceScaleFactor: zoom, mobile: false });
-      await new Promise((resolve) => setTimeout(resolve, 50));
-      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
-        window.dispatchEvent(new Event('resize'));
-        requestAnimationFrame(resolve);
-      })));
-      const box = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().toJSON());
+      const box = await screenBoxAt(page, cdp, Math.round(1280 / zoom), Math.round(800 / zoom), zoom);
       table.push({ zoom, devicePixels: box.width * zoom, cut: box.right > Math.round(1280 / zoom) + 1e-6 || box.bottom > Math.round(800 / zoom) + 1e-6 });
     }
     console.log(`     zoom: device px wide  ${table.map((row) => `${Math.round(row.zoom * 100)}%: ${row.devicePixels.toFixed(0)}`).join(', ')}`);
@@ -940,10 +944,7 @@ try {
   });
 
   await check('a phone upright: team pages at 40 columns, cells twice as large; turned, 80 again', async () => {
-    const { page, errors } = await openPage(chromium.browser);
-    await page.emulate(kDevices['iPhone SE']);
-    await page.goto(server.url);
-    await waitForScreen(page, 'the intro', isIntro);
+    const { page, errors } = await openIntroOn(chromium.browser, kDevices['iPhone SE']);
     assert.ok(await page.$eval('#turn-hint', (hint) => hint.getClientRects().length > 0), 'no hint to turn the phone');
     await page.keyboard.press('Enter');
     await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
@@ -971,10 +972,7 @@ try {
   });
 
   await check('touch through a team visit: the key line\'s words and the keypad (S, T, Up, Down, Home, End)', async () => {
-    const { page, errors } = await openPage(chromium.browser);
-    await page.emulate(kDevices['iPhone SE']);
-    await page.goto(server.url);
-    await waitForScreen(page, 'the intro', isIntro);
+    const { page, errors } = await openIntroOn(chromium.browser, kDevices['iPhone SE']);
     await page.tap('#display');
     await waitForScreen(page, 'the menu', (rows) => isMenu(rows) && isPrompt(rows));
     await page.tap('#keypad [data-key="1"]');
@@ -1038,10 +1036,7 @@ try {
   });
 
   await check('the system keyboard shrinking the viewport leaves the screen as it was', async () => {
-    const { page, errors } = await openPage(chromium.browser);
-    await page.emulate(kDevices['Pixel 7']);
-    await page.goto(server.url);
-    await waitForScreen(page, 'the intro', isIntro);
+    const { page, errors } = await openIntroOn(chromium.browser, kDevices['Pixel 7']);
     const before = await page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().width);
     await page.tap('#keyboard-button');
     await page.setViewport({ ...kDevices['Pixel 7'].viewport, height: 500 });
