@@ -65,7 +65,7 @@ const kThrottledLoads = 3;
 const kThrottledBar = 1.5;
 const kIdleSeconds = 10;
 const kIdleBar = 0.01;  // of a core
-const kSettleMs = 3000;
+const kSettleMs = 5000;
 
 const introText = await (async () => {
   const { page } = await openPage(chromium.browser);
