@@ -419,6 +419,9 @@ printout.addEventListener('click', () => setTimeout(() => display.focus({ preven
 const kSettleMs = 120;
 let heard = [];
 let hearTimer = null;
+// The row of the team pages' current game (black on light grey), 0 when none; and as last said.
+let markedRow = 0;
+let heardMarked = 0;
 
 // A row as it is read: no lone stars of a frame, letters spaced out for show read as words.
 function spoken(row) {
@@ -566,6 +569,10 @@ function hear() {
   const now = spokenRows(rows);
   const said = changesBetween(heard, now);
   heard = now;
+  // The current game moved (Up, Down): its row, unless it is said already.
+  const current = markedRow > 0 ? now[markedRow - 1] : '';
+  if (markedRow !== heardMarked && current !== '' && !said.includes(current)) said.push(current);
+  heardMarked = markedRow;
   if (said.length > 0) announcer.textContent = said.join('\n');
   showScreenParts();
 }
@@ -632,7 +639,11 @@ window.addEventListener('popstate', (event) => {
 // ---- What the module calls
 
 const gamedays = {
-  present(pixels, width, height, text, row, column, visible, first, last) {
+  present(pixels, width, height, text, row, column, visible, first, last, marked) {
+    if (marked !== markedRow) {
+      markedRow = marked;
+      screenChanged();
+    }
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;

@@ -24,10 +24,10 @@
 // are made here.
 EM_JS(void, gd_js_present,
       (const void* pixels, int width, int height, const char* text, int row, int column,
-       int visible, int first, int last),
+       int visible, int first, int last, int marked),
       {
         Module.gamedays.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
-                                UTF8ToString(text), row, column, !!visible, first, last);
+                                UTF8ToString(text), row, column, !!visible, first, last, marked);
       });
 EM_JS(int, gd_js_next_key, (char* code, char* text, int size), {
   const key = Module.gamedays.nextKey();
@@ -78,6 +78,18 @@ constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4, kCapsBit = 8, kNumBit = 
 constexpr std::string_view kComspec = "COMSPEC=COMMAND.COM";
 constexpr std::string_view kOptionOfOneCommand = "/C";
 
+// The first row that begins black on light grey (the team pages' current game), for the
+// reader; 0 when none does.
+int marked_row(const VideoMemory& video) {
+  const std::span<const pc::Cell> cells = video.cells();
+  const Geometry screen = video.geometry();
+  for (int row = 1; row <= screen.rows; ++row) {
+    const auto first = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(screen.columns);
+    if (first < cells.size() && cells[first].attribute == pc::kReverseAttribute) return row;
+  }
+  return 0;
+}
+
 // The canvas: paints the video memory when it changed since the last frame.
 class Presenter {
  public:
@@ -100,7 +112,7 @@ class Presenter {
     const std::string text = screen_text(video);
     const pc::HardwareCursor& cursor = video.cursor;
     gd_js_present(pixels_.data(), width, height, text.c_str(), cursor.row, cursor.column,
-                  cursor.visible ? 1 : 0, cursor.shape.first, cursor.shape.last);
+                  cursor.visible ? 1 : 0, cursor.shape.first, cursor.shape.last, marked_row(video));
     cells_.assign(cells.begin(), cells.end());
     cursor_ = cursor;
     geometry_ = screen;

@@ -859,6 +859,12 @@ try {
     const parts = await page.$eval('#screen-parts', (element) => element.innerText);
     assert.ok(parts.includes('Mon Apr 8 vs Chicago White Sox Day L 1-9 0-1') && parts.includes('Esc Exit'), parts);
     const pageSaid = await announced(() => document.getElementById('announce').textContent.includes('Esc Exit'), "the Orioles' page");
+    // One Down: the game it makes the current one.
+    await page.keyboard.press('ArrowDown');
+    const moved = await page.waitForFunction((before) => document.getElementById('announce').textContent !== before, { timeout: kTimeout }, pageSaid)
+      .then(() => announced(() => true, 'a Down'));
+    assert.equal(moved, 'Wed Apr 10 vs Chicago White Sox Night L 0-2 0-2');
+    let saidBefore = moved;
     let rowsBefore = await screenRows(page);
     for (let press = 0; press < 40; ++press) {
       await page.keyboard.press('ArrowDown');
@@ -866,13 +872,15 @@ try {
       const rows = await screenRows(page);
       if (rows.join('\n') !== rowsBefore.join('\n')) {
         const added = rows.filter((row) => !rowsBefore.includes(row));
-        const said = await page.waitForFunction((before) => document.getElementById('announce').textContent !== before, { timeout: kTimeout }, pageSaid)
+        const said = await page.waitForFunction((before) => document.getElementById('announce').textContent !== before, { timeout: kTimeout }, saidBefore)
           .then(() => announced(() => true, 'a Down'));
         assert.ok(added.length >= 1 && said.split('\n').length === added.length, `${added.length} new rows, said: ${said}`);
         assert.equal(said, added.map((row) => row.trim().replace(/\s+/g, ' ')).join('\n'));
         break;
       }
       rowsBefore = rows;
+      await page.waitForFunction((before) => document.getElementById('announce').textContent !== before, { timeout: kTimeout }, saidBefore);
+      saidBefore = await page.$eval('#announce', (element) => element.textContent);
       assert.ok(press < 39, 'Down never moved the page');
     }
     assert.deepEqual(errors, []);
