@@ -494,6 +494,26 @@ try {
     assert.equal(await page.$eval('#loading', (sign) => sign.hidden), true);
     assert.deepEqual(errors, []);
     await page.close();
+
+    // page.js itself held back: a tap then is kept by the HTML's own script for the intro.
+    const early = await openPage(chromium.browser);
+    await early.page.setRequestInterception(true);
+    const heldPage = [];
+    early.page.on('request', (request) => {
+      if (request.url().endsWith('/page.js')) heldPage.push(request);
+      else request.continue();
+    });
+    // The document is not loaded while a module script of it is held: not waited for.
+    const loaded = early.page.goto(server.url, { waitUntil: 'load' });
+    while (heldPage.length === 0) await new Promise((resolve) => setTimeout(resolve, 20));
+    await waitForScreen(early.page, 'the intro without page.js', isIntro);
+    await early.page.click('#display');
+    assert.equal(await early.page.$eval('#loading', (sign) => sign.hidden), false, 'no sign before page.js');
+    heldPage[0].continue();
+    await loaded;
+    await waitForScreen(early.page, 'the menu after the tap before page.js', (rows) => isMenu(rows) && isPrompt(rows));
+    assert.deepEqual(early.errors, []);
+    await early.page.close();
   });
 
   await check('Ctrl+\\ is Break; a key then returns to the system', async () => {
