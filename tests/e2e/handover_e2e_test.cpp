@@ -147,9 +147,18 @@ class HandoverE2E : public testing::Test {
 
   // Types a team number and Enter; returns once the menu has moved (the echo and the line
   // end come before the hand-over), so that a later wait for the menu cannot see the old one.
+  // A child that ends at once can bring the same menu back before the screen is looked at;
+  // the menu drawn anew after it says so then.
   void choose(const std::string& number) {
+    term().clear_output_log();
     term().send(number + "\r");
-    ASSERT_TRUE(term().wait_for([&] { return screen() != menu_; }, kTimeout)) << term().dump();
+    ASSERT_TRUE(term().wait_for(
+        [&] {
+          return screen() != menu_ ||
+                 term().output().find("Baltimore Orioles") != std::string::npos;
+        },
+        kTimeout))
+        << term().dump();
   }
 
   void expect_menu_back() {
