@@ -16,7 +16,9 @@
 #include "console/posix/command_line.h"
 #include "console/posix/posix.h"
 #include "console/posix/posix_terminal.h"
+#include "teams/answers.h"
 #include "teams/pages.h"
+#include "teams/requests.h"
 #include "teams/schedule.h"
 #include "teams/viewer.h"
 
@@ -126,12 +128,22 @@ bool has_controlling_terminal() {
   return true;
 }
 
-int show(const gd::teams::Team& team, gd::posix::ClosedStreams closed) {
+// A wrong request in one line, as a wrong name is.
+int refuse_request(std::string_view why) {
+  write_all(STDERR_FILENO, std::string(kProgramName) + ": " + std::string(why) + "\n");
+  return kUsageError;
+}
+
+int show(const gd::teams::Team& team, const gd::teams::Request& request,
+         gd::posix::ClosedStreams closed) {
   // Only the controlling terminal itself, as the platform takes it, shows the pages; anything
-  // else (a file, a pipe, another terminal, no terminal at all) gets plain text.
-  if (!gd::posix::is_our_terminal(STDOUT_FILENO) &&
-      !(closed.output && has_controlling_terminal())) {
-    const int failure = write_all(STDOUT_FILENO, gd::teams::plain_text_of(team));
+  // else (a file, a pipe, another terminal, no terminal at all) gets plain text. Records and
+  // the parts of the season asked for by an option go to standard output wherever it leads.
+  if (request.asks_records_or_part() || (!gd::posix::is_our_terminal(STDOUT_FILENO) &&
+                                         !(closed.output && has_controlling_terminal()))) {
+    const gd::teams::Answer answer = gd::teams::answer(team, request);
+    if (!answer.problem.empty()) return refuse_request(answer.problem);
+    const int failure = write_all(STDOUT_FILENO, answer.output);
     if (failure == 0) return 0;
     // A reader that stopped early chose to; a full disk or a closed descriptor would
     // otherwise end with no word of why the schedule is missing.
@@ -147,7 +159,10 @@ int show(const gd::teams::Team& team, gd::posix::ClosedStreams closed) {
 }
 
 int run(int argc, char** argv, gd::posix::ClosedStreams closed) {
-  const gd::posix::CommandLine line = gd::posix::read_command_line(argc, argv);
+  const gd::teams::Request request = gd::teams::read_request(argc, argv);
+  if (!request.problem.empty()) return refuse_request(request.problem);
+  argc = static_cast<int>(request.rest.size());
+  const gd::posix::CommandLine line = gd::posix::read_command_line(argc, request.rest.data());
   switch (line.asks) {
     case gd::posix::CommandLine::Asks::help: print_help(); return 0;
     case gd::posix::CommandLine::Asks::version: print_version(); return 0;
@@ -160,10 +175,10 @@ int run(int argc, char** argv, gd::posix::ClosedStreams closed) {
   std::string_view name = kProgramName;
   if (named) {
     name = line.plain.front();
-  } else if (argc > 0 && argv[0] != nullptr) {
-    name = base_name(argv[0]);
+  } else if (argc > 0 && request.rest.front() != nullptr) {
+    name = base_name(request.rest.front());
   }
-  if (const gd::teams::Team* team = team_called(name)) return show(*team, closed);
+  if (const gd::teams::Team* team = team_called(name)) return show(*team, request, closed);
   if (!named && name == kProgramName) return refuse("which team? Give its name", true);
   return refuse("no team program is called " + gd::posix::quoted(name), true);
 }

@@ -284,13 +284,12 @@ TEST_F(SoundStackE2E, ADeviceThatBlocksHoldsNeitherTheScreenNorAnEndingNorAHandO
     for (int attempt = 1; attempt <= kAttempts && !on_time; ++attempt) {
       const Figures peer = measure({no_sound()});
       const Figures figures = measure(c.sound);
-      std::printf(
-          "%s: screen %.1f (%.1f without sound), hand-over %.1f (%.1f), screen after %.1f "
-          "(%.1f), SIGTERM %.1f (%.1f), SIGHUP %.1f (%.1f), 27 %.1f (%.1f) ms\n",
-          c.what, ms_of(figures.screen), ms_of(peer.screen), ms_of(figures.hand_over),
-          ms_of(peer.hand_over), ms_of(figures.screen_after), ms_of(peer.screen_after),
-          ms_of(figures.by_sigterm), ms_of(peer.by_sigterm), ms_of(figures.by_sighup),
-          ms_of(peer.by_sighup), ms_of(figures.by_27), ms_of(peer.by_27));
+      std::printf("%s: screen %.1f (%.1f without sound), hand-over %.1f (%.1f), screen after %.1f "
+                  "(%.1f), SIGTERM %.1f (%.1f), SIGHUP %.1f (%.1f), 27 %.1f (%.1f) ms\n",
+                  c.what, ms_of(figures.screen), ms_of(peer.screen), ms_of(figures.hand_over),
+                  ms_of(peer.hand_over), ms_of(figures.screen_after), ms_of(peer.screen_after),
+                  ms_of(figures.by_sigterm), ms_of(peer.by_sigterm), ms_of(figures.by_sighup),
+                  ms_of(peer.by_sighup), ms_of(figures.by_27), ms_of(peer.by_27));
       on_time = (c.first_screen_on_time ? near(figures.screen, peer.screen)
                                         : figures.screen < peer.screen + kScreenAllowance) &&
                 near(figures.screen_after, peer.screen_after) &&
@@ -300,8 +299,8 @@ TEST_F(SoundStackE2E, ADeviceThatBlocksHoldsNeitherTheScreenNorAnEndingNorAHandO
                 figures.by_27 < peer.by_27 + kEndingAllowance;
     }
     EXPECT_TRUE(on_time) << "the screens within " << ms_of(kScreenAllowance)
-                         << " ms, the hand-over and the endings within "
-                         << ms_of(kEndingAllowance) << " ms of the run without sound";
+                         << " ms, the hand-over and the endings within " << ms_of(kEndingAllowance)
+                         << " ms of the run without sound";
   }
 }
 
