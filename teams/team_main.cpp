@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -186,6 +187,9 @@ int run(int argc, char** argv, gd::posix::ClosedStreams closed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) reached by the plain text is then EFBIG, told as a full disk
+  // is, rather than the end of the process by SIGXFSZ with half a schedule written.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Caught here so that the platform's destructor runs and the terminal goes back as found.
   const gd::posix::ClosedStreams closed = gd::posix::point_closed_standard_streams_at_null();
   try {

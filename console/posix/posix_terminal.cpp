@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "console/posix/fatal_signals.h"
 #include "console/posix/signals.h"
 #include "console/posix/waiting_write.h"
 
@@ -51,6 +52,7 @@ TerminalSession::TerminalSession() {
 TerminalSession::~TerminalSession() {
   if (fd_ < 0) return;
   if (taken_) restore_found();
+  disarm_fatal_signal_restore();
   ::close(fd_);
 }
 
@@ -77,25 +79,39 @@ int TerminalSession::take() {
   } while (refused == EINTR);
   if (refused != 0) return refused;
   taken_ = true;
+  prepare_for_fatal_signal();
   // Read now, while it is certain to be all that came in cooked: a byte that arrives from
   // here on is raw and must not be translated.
   type_ahead_ = undo_input_translation(read_available(), found_.c_iflag);
   return 0;
 }
 
-void TerminalSession::take_again() {
-  if (fd_ < 0 || !taken_) return;
+int TerminalSession::take_again() {
+  if (fd_ < 0 || !taken_) return 0;
   termios now{};
   if (tcgetattr(fd_, &now) == 0 && now.c_lflag == raw_.c_lflag && now.c_iflag == raw_.c_iflag &&
       now.c_oflag == raw_.c_oflag) {
-    return;
+    return 0;
   }
-  tcsetattr(fd_, TCSANOW, &raw_);
+  int refused = 0;
+  do {
+    refused = tcsetattr(fd_, TCSANOW, &raw_) == 0 ? 0 : errno;
+  } while (refused == EINTR);
+  return refused;
+}
+
+void TerminalSession::keep_found_settings() {
+  if (fd_ < 0) return;
+  raw_ = found_;
+  tcsetattr(fd_, TCSANOW, &found_);
+  taken_ = true;
+  prepare_for_fatal_signal();
 }
 
 void TerminalSession::push_kitty_flags(int flags) {
   write_all("\x1b[>" + std::to_string(flags) + "u");
   kitty_on_ = true;
+  prepare_for_fatal_signal();
 }
 
 void TerminalSession::set_kitty_flags(int flags) {
@@ -105,6 +121,25 @@ void TerminalSession::set_kitty_flags(int flags) {
 void TerminalSession::switch_meta_escape_on() {
   write_all("\x1b[?1036h");
   meta_escape_on_ = true;
+  prepare_for_fatal_signal();
+}
+
+void TerminalSession::set_fatal_reset(std::string reset) {
+  fatal_reset_ = std::move(reset);
+  prepare_for_fatal_signal();
+}
+
+// The modes switched on first go off in the order give_back sends them.
+void TerminalSession::prepare_for_fatal_signal() {
+  if (!taken_) {
+    disarm_fatal_signal_restore();
+    return;
+  }
+  std::string reset;
+  if (kitty_on_) reset += "\x1b[<u";
+  if (meta_escape_on_) reset += "\x1b[?1036l";
+  reset += fatal_reset_;
+  arm_fatal_signal_restore(fd_, found_, reset);
 }
 
 void TerminalSession::give_back(std::string_view restore) {
@@ -118,6 +153,7 @@ void TerminalSession::give_back(std::string_view restore) {
   write_all(out);
   if (taken_) restore_found();
   taken_ = false;
+  prepare_for_fatal_signal();
 }
 
 bool TerminalSession::write_all(std::string_view bytes) {

@@ -35,8 +35,12 @@ class TerminalSession {
   int take();
   bool holds_type_ahead() const { return !type_ahead_.empty(); }
   // After a stop by a signal that could not be caught (SIGSTOP, SIGTTIN), the shell gave the
-  // terminal its own settings: raw mode again, where they are not ours now.
-  void take_again();
+  // terminal its own settings: raw mode again, where they are not ours now. 0, or the errno
+  // of the terminal's refusal.
+  int take_again();
+  // The terminal refused raw mode for good: the program goes on in the settings it found, to
+  // show its report and end, and gives them back as they are.
+  void keep_found_settings();
   // Back as found: keyboard protocol off, Alt as the terminal had it, then `restore` (the
   // renderer's undo of what its frames set), settings as found. Pending output is sent first by the
   // caller.
@@ -64,9 +68,13 @@ class TerminalSession {
   void set_kitty_flags(int flags);
   // xterm's metaSendsEscape, switched on because the terminal had it off, and off again.
   void switch_meta_escape_on();
+  // What a fatal signal sends, besides the modes switched on here, before the settings go
+  // back (see fatal_signals.h): the undo of what the frames set.
+  void set_fatal_reset(std::string reset);
 
  private:
   void restore_found();
+  void prepare_for_fatal_signal();
 
   int fd_ = -1;
   const SelfPipe* signals_ = nullptr;
@@ -77,6 +85,7 @@ class TerminalSession {
   bool meta_escape_on_ = false;
   bool hung_up_ = false;
   std::string type_ahead_;
+  std::string fatal_reset_;
 };
 
 // `bytes` as typed, from what the line discipline made of them under the input flags

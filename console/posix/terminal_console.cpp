@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "console/posix/fatal_signals.h"
+
 namespace gd::posix {
 namespace {
 
@@ -41,6 +43,10 @@ constexpr std::string_view kChildLeftovers =
 constexpr std::chrono::milliseconds kAnswerWait{2500};
 // After a child the menu goes on without the cursor's place once this has passed.
 constexpr std::chrono::milliseconds kCursorReportWait{200};
+// A terminal that refuses raw mode after a stop is asked again at every wake-up, and at least
+// this often; refused for the bound, the program ends in its "Internal error".
+constexpr std::chrono::milliseconds kRawModeRetry{100};
+constexpr std::chrono::milliseconds kRawModeRefusalBound{1000};
 // The terminal is read when the wait's poll says it has something. A flow busy for longer
 // than this between waits reads it anyway, so that Break is seen while it works.
 constexpr std::chrono::milliseconds kBusyLook{20};
@@ -61,6 +67,7 @@ TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signa
       keys_from_terminal_(keys == KeySource::terminal || streams.stdin_is_console()) {
   session_.watch_signals(pipe_);
   install_signal_handlers(pipe_);
+  install_fatal_signal_handlers();
   // A terminal that refuses raw mode at the start would leave the program blind: no key
   // read, nothing drawn. (Later, after a child, a refusal counts as a hang-up.)
   if (const int refused = take_over(false); refused != 0) {
@@ -104,6 +111,25 @@ void TerminalConsole::resized() {
   shown_ =
       shown ? std::optional<pc::Geometry>(pc::Geometry{shown->first, shown->second}) : std::nullopt;
   renderer_.forget();
+  session_.set_fatal_reset(fatal_reset());
+}
+
+// What a fatal signal sends: the frames' scroll region, rendition and cursor shape back to the
+// terminal's own, the cursor shown on a line of its own below the last row, where the shell
+// goes on (where the frames left it, only the renderer knows).
+std::string TerminalConsole::fatal_reset() const {
+  if (renderer_.line_terminal()) return {};
+  const int rows = shown_.value_or(video_.geometry()).rows;
+  std::string reset;
+  if (!capabilities_.scroll_region.empty()) {
+    reset += terminal::expand(capabilities_.scroll_region, 0, rows - 1);
+  }
+  reset += terminal::expand(capabilities_.normal_rendition);
+  reset += terminal::expand(capabilities_.cursor_style_reset);
+  reset += terminal::expand(capabilities_.cursor_address, rows - 1, 0);
+  reset += "\r\n";
+  reset += terminal::expand(capabilities_.show_cursor);
+  return reset;
 }
 
 void TerminalConsole::end_teletype() {
@@ -136,9 +162,8 @@ void TerminalConsole::pump() {
     last_look_ = Clock::now();
     decode(session_.read_available());
   }
-  if (decoder_.pending() && Clock::now() - last_byte_ >= terminal::KeyDecoder::kEscTimeout) {
-    decoded_.clear();
-    decoder_.expire(decoded_);
+  decoded_.clear();
+  if (decoder_.expire_if_due(Clock::now(), decoded_)) {
     took_input_ = took_input_ || !decoded_.empty();
     dispatch();
   }
@@ -159,9 +184,14 @@ void TerminalConsole::wait() {
   pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
   const nfds_t count = session_.is_taken() ? 2 : 1;
   std::optional<Clock::time_point> until = speaker_.next_due_step();
-  if (decoder_.pending()) {
-    const Clock::time_point esc_decided = last_byte_ + terminal::KeyDecoder::kEscTimeout + 1ms;
+  // Woken just after the Esc is decided, so that the pump then finds it due.
+  if (const std::optional<Clock::time_point> decided = decoder_.decided_at()) {
+    const Clock::time_point esc_decided = *decided + 1ms;
     until = until ? std::min(*until, esc_decided) : esc_decided;
+  }
+  if (raw_refused_since_) {
+    const Clock::time_point retry = Clock::now() + kRawModeRetry;
+    until = until ? std::min(*until, retry) : retry;
   }
   timespec left{};
   if (until) {
@@ -286,13 +316,39 @@ void TerminalConsole::act_on_signals() {
   const SignalState signals = take_signals();
   if (signals.resized) resized();
   if (signals.stop) stop_until_continued();
-  if (signals.continued) session_.take_again();
+  if (signals.continued || raw_refused_since_) take_raw_mode_again();
   // SIGINT sent to the process is the Break key.
   if (signals.interrupt) took_input_ = true;
   if (signals.interrupt) {
     keys_.arrive(pc::KeyEvent{.id = pc::KeyId::scroll_lock, .ctrl = true});
     keys_.deliver();
   }
+}
+
+// After a stop the settings are the shell's: raw mode again, the terminal's or the one a
+// refusal left it without.
+void TerminalConsole::take_raw_mode_again() {
+  if (session_.is_taken()) {
+    note_raw_mode(session_.take_again());
+  } else if (raw_refused_since_) {
+    note_raw_mode(take_over(false));
+  }
+}
+
+// A refusal is tried again at every wake-up until the terminal takes raw mode; one that lasts
+// ends the program in its "Internal error", in the settings found, which the report and the
+// return-to-system wait then use as they are.
+void TerminalConsole::note_raw_mode(int refused) {
+  if (refused == 0) {
+    raw_refused_since_.reset();
+    return;
+  }
+  const Clock::time_point now = Clock::now();
+  if (!raw_refused_since_) raw_refused_since_ = now;
+  if (now - *raw_refused_since_ < kRawModeRefusalBound) return;
+  raw_refused_since_.reset();
+  session_.keep_found_settings();
+  throw std::system_error(refused, std::generic_category(), "the terminal's raw mode");
 }
 
 // Gives the terminal back for the time the process is stopped, and redraws on continue.
@@ -302,16 +358,15 @@ void TerminalConsole::stop_until_continued() {
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
   install_signal_handlers(pipe_);
-  if (was_taken) take_over(false);
+  if (was_taken) note_raw_mode(take_over(false));
 }
 
 void TerminalConsole::decode(const std::string& bytes) {
   if (bytes.empty()) return;
   took_input_ = true;
-  last_byte_ = Clock::now();
   decoded_.clear();
   decoder_.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-                decoded_);
+                Clock::now(), decoded_);
   dispatch();
 }
 

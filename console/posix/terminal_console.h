@@ -68,7 +68,10 @@ class TerminalConsole final : public platform::Display,
   template <class Done>
   void read_terminal_until(Clock::time_point deadline, Done done);
   void act_on_signals();
+  void take_raw_mode_again();
+  void note_raw_mode(int refused);
   void resized();
+  std::string fatal_reset() const;
   void stop_until_continued();
   void decode(const std::string& bytes);
   void dispatch();
@@ -83,7 +86,6 @@ class TerminalConsole final : public platform::Display,
   terminal::KeyDecoder decoder_;
   std::vector<terminal::Decoded> decoded_;
   pc::KeyBuffer keys_;
-  Clock::time_point last_byte_{};
   std::optional<pc::Geometry> shown_;  // the terminal's size, as last asked
   bool terminal_ready_ = false;        // the last wait's poll saw input (or a hang-up)
   Clock::time_point last_look_{};      // when the terminal was last polled or read
@@ -102,6 +104,8 @@ class TerminalConsole final : public platform::Display,
   bool draining_ = false;
   bool teletype_ = true;
   bool teletype_cursor_hidden_ = false;
+  // Since when the terminal refuses raw mode after a stop; none while it has it.
+  std::optional<Clock::time_point> raw_refused_since_;
 };
 
 }  // namespace gd::posix

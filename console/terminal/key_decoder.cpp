@@ -548,6 +548,23 @@ std::size_t KeyDecoder::match_sequence(std::string_view bytes, std::vector<Decod
   return may_grow ? std::string_view::npos : 0;
 }
 
+void KeyDecoder::feed(std::span<const std::uint8_t> bytes, Clock::time_point at,
+                      std::vector<Decoded>& out) {
+  if (!bytes.empty()) last_byte_ = at;
+  feed(bytes, out);
+}
+
+bool KeyDecoder::expire_if_due(Clock::time_point now, std::vector<Decoded>& out) {
+  if (!pending() || now - last_byte_ < kEscTimeout) return false;
+  expire(out);
+  return true;
+}
+
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::decided_at() const {
+  if (!pending()) return std::nullopt;
+  return last_byte_ + kEscTimeout;
+}
+
 void KeyDecoder::feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>& out) {
   held_.append(bytes.begin(), bytes.end());
   std::size_t at = 0;

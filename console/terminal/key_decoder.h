@@ -55,10 +55,11 @@ struct KeySequence {
 };
 
 // Bytes in, keys out. Pure and incremental: a sequence may arrive in several reads. A lone
-// Esc (or an Esc that may start a sequence) stays pending until more bytes come or the caller,
-// having seen no byte for `kEscTimeout`, calls `expire`.
+// Esc (or an Esc that may start a sequence) stays pending until more bytes come or no byte has
+// come for `kEscTimeout`: the caller tells the time, the decoder decides (`expire_if_due`).
 class KeyDecoder {
  public:
+  using Clock = std::chrono::steady_clock;
   static constexpr std::chrono::milliseconds kEscTimeout{25};
   // The kitty keyboard protocol flags the terminal is asked for: disambiguate, event types,
   // every key as an escape code (modifiers included), and the associated text.
@@ -70,7 +71,14 @@ class KeyDecoder {
   explicit KeyDecoder(std::vector<KeySequence> sequences);
 
   void feed(std::span<const std::uint8_t> bytes, std::vector<Decoded>& out);
+  // The bytes having come at `at`: the time-out of what stays held counts from the last byte.
+  void feed(std::span<const std::uint8_t> bytes, Clock::time_point at, std::vector<Decoded>& out);
+  // What is held, decided now that no more bytes will make it a sequence.
   void expire(std::vector<Decoded>& out);
+  // Expires what is held once no byte has come for `kEscTimeout` at `now`; true when it did.
+  bool expire_if_due(Clock::time_point now, std::vector<Decoded>& out);
+  // When what is held is decided without further bytes; none while nothing is held.
+  std::optional<Clock::time_point> decided_at() const;
   bool pending() const { return !held_.empty(); }
   // A cursor report was asked for in the plain form (CSI 6n), whose answer CSI 1 ; m R is
   // the same bytes as a modified F3: until the report or the device attributes that follow
@@ -94,6 +102,7 @@ class KeyDecoder {
   std::vector<ChordKey> chord_keys_;  // pressed as an interruption key, not yet released
 
   std::string held_;  // the start of a sequence that has not arrived whole
+  Clock::time_point last_byte_{};
   // Inside an escape sequence too long to hold: its bytes are dropped up to its final byte.
   bool skipping_garbage_ = false;
   bool cursor_report_due_ = false;

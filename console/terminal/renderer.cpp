@@ -25,28 +25,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "console/pc/cp437.h"
 #include "console/pc/utf8.h"
+#include "console/terminal/scroll_choice.h"
 
 namespace gd::terminal {
 namespace {
 
-constexpr int kBridgeGap = 5;    // equal cells cheaper to write again than to jump over
-constexpr int kScrollCost = 10;  // bytes a scroll costs: the cursor to the margin, ind or ri
-constexpr int kRegionCost = 8;   // bytes a new scroll region costs besides
-constexpr int kMoveCost = 6;     // bytes a cursor move costs
-constexpr std::size_t kShiftsWeighed = 4;
-constexpr int kRowsLookedAt = 4;  // rows to draw whose sources suggest the shifts
-
-static_assert(sizeof(pc::Cell) == 2, "rows of cells are compared as bytes");
-
-bool same_cells(const pc::Cell* a, const pc::Cell* b, int count) {
-  return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(pc::Cell)) == 0;
-}
+constexpr int kBridgeGap = ScrollCosts{}.bridge_gap;
 
 // The PC's colour numbers run blue-green-red; the terminal's run red-green-blue.
 constexpr int kAnsiOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -166,7 +155,6 @@ void ScreenRenderer::start_over(const pc::VideoMemory& video, pc::Geometry termi
   rows_ = std::max(1, std::min(screen_.rows, terminal_.rows));
   columns_ = std::max(1, std::min(screen_.columns, terminal_.columns));
   shown_.reset(rows_, columns_);
-  blank_row_.assign(static_cast<std::size_t>(columns_), kBlankCell);
   cursor_visible_.reset();
   cursor_underline_.reset();
   attribute_.reset();
@@ -213,132 +201,6 @@ bool ScreenRenderer::shown_row_equals(const pc::VideoMemory& video, int row, int
   return same_cells(&target(video, row, 1), shown_.row_cells(shown_row), columns_);
 }
 
-// The bytes a row costs to draw over what the terminal shows there, about: as draw_row goes,
-// a cursor move to each run of cells that differ, and the run, with the short gaps in it.
-int ScreenRenderer::draw_cost(const pc::Cell* wanted, const pc::Cell* shown) const {
-  if (same_cells(wanted, shown, columns_)) return 0;
-  int cost = 0;
-  int last_written = -kBridgeGap - 2;  // the last cell of the run being written
-  for (int column = 0; column < columns_; ++column) {
-    if (wanted[column] == shown[column]) continue;
-    const int gap = column - last_written - 1;
-    cost += gap > kBridgeGap ? kMoveCost + 1 : gap + 1;
-    last_written = column;
-  }
-  return cost;
-}
-
-// The shift of a region that leaves the fewest bytes to draw again, with what the scroll
-// itself costs; none when drawing alone is cheaper. A shift moves the region's content up
-// (`rows` above 0: ind, as a line end does) or down (below 0: ri, as a pager going back a
-// line does); the rows it frees are blank. Only a few shifts are weighed, those that bring
-// the first rows to be drawn from rows shown elsewhere, each in one pass over the rows for its
-// best region: on a terminal of thousands of rows, trying every region and shift would cost
-// their square.
-std::optional<ScreenRenderer::Scroll> ScreenRenderer::best_scroll(
-    const pc::VideoMemory& video) const {
-  const auto index = [](int row) { return static_cast<std::size_t>(row); };
-  std::vector<int> unshifted(index(rows_) + 1);
-  bool changed = false;
-  for (int row = 1; row <= rows_; ++row) {
-    unshifted[index(row)] = draw_cost(&target(video, row, 1), shown_.row_cells(row));
-    changed = changed || unshifted[index(row)] != 0;
-  }
-  if (!changed) return std::nullopt;
-  std::vector<bool> blank(index(rows_) + 1);  // the row must become blank
-  for (int row = 1; row <= rows_; ++row)
-    blank[index(row)] = same_cells(&target(video, row, 1), blank_row_.data(), columns_);
-  auto same = [&](int row, int source) { return shown_row_equals(video, row, source); };
-
-  // The shifts that bring the first rows to be drawn from rows shown elsewhere, the nearest
-  // first: a row that is new, or that repeats one further away, leaves the decision to the
-  // next.
-  std::vector<int> shifts;
-  auto consider = [&](int shift) {
-    if (shifts.size() < kShiftsWeighed &&
-        std::find(shifts.begin(), shifts.end(), shift) == shifts.end()) {
-      shifts.push_back(shift);
-    }
-  };
-  int rows_looked_at = 0;
-  for (int row = 1;
-       row <= rows_ && rows_looked_at < kRowsLookedAt && shifts.size() < kShiftsWeighed; ++row) {
-    if (blank[index(row)] || unshifted[index(row)] == 0) continue;
-    ++rows_looked_at;
-    for (int distance = 1; distance < rows_ && shifts.size() < kShiftsWeighed; ++distance) {
-      if (row + distance <= rows_ && same(row, row + distance)) consider(distance);
-      if (row - distance >= 1 && can_scroll_down() && same(row, row - distance))
-        consider(-distance);
-    }
-  }
-
-  if (shifts.empty()) return std::nullopt;
-
-  // For a shift, each row's saving where it shows the shifted content (`moved`) and where it
-  // is freed by the scroll (`freed`), summed from row 1: a region's saving is then a
-  // difference of two sums, and the best region ending at each row is found in one pass.
-  // Without bce a freed row is erased in the terminal's default colours and written again in
-  // full.
-  const int erased_cost = columns_ + kMoveCost;
-  std::vector<int> freed(index(rows_) + 1);
-  for (int row = 1; row <= rows_; ++row) {
-    const int blank_cost = !caps_.back_colour_erase ? erased_cost
-                           : blank[index(row)]
-                               ? 0
-                               : draw_cost(&target(video, row, 1), blank_row_.data());
-    freed[index(row)] = freed[index(row - 1)] + unshifted[index(row)] - blank_cost;
-  }
-  std::optional<Scroll> best;
-  int best_saving = 0;
-  std::vector<int> moved(index(rows_) + 1);
-  const auto at = [&](const std::vector<int>& sums, int row) { return sums[index(row)]; };
-  for (const int shift : shifts) {
-    for (int row = 1; row <= rows_; ++row) {
-      const int source = row + shift;
-      const int cost = source < 1 || source > rows_
-                           ? unshifted[index(row)]
-                           : draw_cost(&target(video, row, 1), shown_.row_cells(source));
-      moved[index(row)] = moved[index(row - 1)] + unshifted[index(row)] - cost;
-    }
-    const int height = std::abs(shift);
-    // The region [top, bottom]: moving up, rows top..bottom-height show the rows below them
-    // and the last `height` rows are freed; moving down, the first `height` are freed.
-    auto saving_of = [&](int top, int bottom) {
-      if (shift > 0) {
-        return at(moved, bottom - height) - at(moved, top - 1) + at(freed, bottom) -
-               at(freed, bottom - height);
-      }
-      return at(freed, top + height - 1) - at(freed, top - 1) + at(moved, bottom) -
-             at(moved, top + height - 1);
-    };
-    auto weigh = [&](Region region) {
-      const bool new_region =
-          !region_ || region_->top != region.top || region_->bottom != region.bottom;
-      const int net =
-          saving_of(region.top, region.bottom) - kScrollCost - (new_region ? kRegionCost : 0);
-      if (net > best_saving) {
-        best_saving = net;
-        best = Scroll{region, shift};
-      }
-    };
-    // The part of a region's saving that its top decides; for each bottom, the best top of
-    // those that leave a row to move is the best of the one before and the one just added.
-    auto top_part = [&](int top) {
-      return shift > 0
-                 ? -at(moved, top - 1)
-                 : at(freed, top + height - 1) - at(freed, top - 1) - at(moved, top + height - 1);
-    };
-    int best_top = 1;
-    for (int bottom = height + 1; bottom <= rows_; ++bottom) {
-      if (top_part(bottom - height) > top_part(best_top)) best_top = bottom - height;
-      weigh(Region{best_top, bottom});
-    }
-    // The region the terminal has already costs no new one.
-    if (region_ && region_->bottom - region_->top + 1 > height) weigh(*region_);
-  }
-  return best;
-}
-
 bool ScreenRenderer::can_scroll() const {
   // A scroll moves whole terminal rows: columns beyond the screen's are blank on both sides.
   return !caps_.scroll_region.empty() && !caps_.scroll_forward.empty() && rows_ >= 2;
@@ -348,7 +210,15 @@ bool ScreenRenderer::can_scroll_down() const { return !caps_.scroll_reverse.empt
 
 void ScreenRenderer::scroll_if_moved(const pc::VideoMemory& video, std::string& out) {
   if (!can_scroll()) return;
-  if (const auto best = best_scroll(video)) scroll(*best, out);
+  FrameRows wanted{.rows = {}, .columns = columns_};
+  FrameRows shown{.rows = {}, .columns = columns_};
+  for (int row = 1; row <= rows_; ++row) {
+    wanted.rows.push_back(&target(video, row, 1));
+    shown.rows.push_back(shown_.row_cells(row));
+  }
+  const ScrollCosts costs{.back_colour_erase = caps_.back_colour_erase,
+                          .scroll_down = can_scroll_down()};
+  if (const auto best = best_scroll(wanted, shown, region_, costs)) scroll(*best, out);
 }
 
 void ScreenRenderer::scroll(Scroll scroll, std::string& out) {

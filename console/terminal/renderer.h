@@ -13,6 +13,7 @@
 
 #include "console/pc/video.h"
 #include "console/terminal/line_renderer.h"
+#include "console/terminal/scroll_choice.h"
 #include "console/terminal/shown_cells.h"
 #include "console/terminal/terminal_caps.h"
 
@@ -39,22 +40,13 @@ class ScreenRenderer {
   std::string release(const pc::VideoMemory& video, bool ending);
 
  private:
-  struct Region {
-    int top;
-    int bottom;
-  };
-  struct Scroll {
-    Region region;
-    int rows;  // the content moves up by this many rows; down, when below 0
-  };
+  using Region = ScrollRegion;
 
   bool can_erase() const;
   void start_over(const pc::VideoMemory& video, pc::Geometry terminal, std::string& out);
   void choose_rows(const pc::VideoMemory& video);
   const pc::Cell& target(const pc::VideoMemory& video, int row, int column) const;
   void scroll_if_moved(const pc::VideoMemory& video, std::string& out);
-  int draw_cost(const pc::Cell* wanted, const pc::Cell* shown) const;
-  std::optional<Scroll> best_scroll(const pc::VideoMemory& video) const;
   bool can_scroll() const;
   bool can_scroll_down() const;
   void scroll(Scroll scroll, std::string& out);
@@ -74,9 +66,8 @@ class ScreenRenderer {
   pc::Geometry terminal_{};  // the terminal size of the last frame
   int rows_ = 0;             // terminal rows in use: the screen's or the terminal's, the fewer
   int columns_ = 0;
-  std::vector<int> source_;          // the video row each terminal row in use shows
-  ShownCells shown_;                 // what the terminal shows, rows_ x columns_
-  std::vector<pc::Cell> blank_row_;  // columns_ blank cells, what a scroll brings in
+  std::vector<int> source_;  // the video row each terminal row in use shows
+  ShownCells shown_;         // what the terminal shows, rows_ x columns_
   // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
   std::vector<bool> erased_;
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition

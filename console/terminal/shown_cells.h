@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "console/pc/video.h"
@@ -13,6 +14,12 @@ namespace gd::terminal {
 inline constexpr pc::Cell kBlankCell{' ', pc::kNormalAttribute};
 
 inline bool is_blank_cell(const pc::Cell& cell) { return cell == kBlankCell; }
+
+static_assert(sizeof(pc::Cell) == 2, "rows of cells are compared as bytes");
+
+inline bool same_cells(const pc::Cell* a, const pc::Cell* b, int count) {
+  return std::memcmp(a, b, static_cast<std::size_t>(count) * sizeof(pc::Cell)) == 0;
+}
 
 class ShownCells {
  public:

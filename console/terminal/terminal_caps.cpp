@@ -3,10 +3,16 @@
 #include "console/terminal/terminal_caps.h"
 
 #include <curses.h>
+#include <sys/stat.h>
 #include <term.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 // term.h defines every capability name as a macro; these would shadow our own names.
 #undef clear_screen
@@ -126,6 +132,51 @@ TerminalCapabilities from_loaded_entry(const std::string& term) {
   return caps;
 }
 
+// The folders libtinfo looks in for an entry, in its order: TERMINFO, ~/.terminfo, those of
+// TERMINFO_DIRS (an empty one stands for the system's), then the system's own.
+std::vector<std::string> entry_folders() {
+  constexpr std::string_view kSystemFolder = "/usr/share/terminfo";
+  std::vector<std::string> folders;
+  if (const char* own = std::getenv("TERMINFO"); own != nullptr && *own != '\0') {
+    folders.emplace_back(own);
+  }
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    folders.push_back(std::string(home) + "/.terminfo");
+  }
+  if (const char* list = std::getenv("TERMINFO_DIRS"); list != nullptr) {
+    const std::string_view dirs = list;
+    for (std::size_t at = 0; at <= dirs.size();) {
+      const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+      const std::string_view dir = dirs.substr(at, end - at);
+      folders.emplace_back(dir.empty() ? kSystemFolder : dir);
+      at = end + 1;
+    }
+  }
+  for (const char* system : {"/etc/terminfo", "/lib/terminfo"}) folders.emplace_back(system);
+  folders.emplace_back(kSystemFolder);
+  return folders;
+}
+
+// libtinfo opens whatever stands at an entry's name, a FIFO (whose open waits for a writer)
+// or a device included. So every place it may look must hold a regular file or nothing: in
+// each folder, under the name's first letter and under that letter's code in hexadecimal.
+bool entry_is_plain_file(const std::string& term) {
+  // A name with a slash is no entry's; libtinfo refuses it as well.
+  if (term.find('/') != std::string::npos || term == "." || term == "..") return false;
+  char hex[3];
+  std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term.front()));
+  for (const std::string& folder : entry_folders()) {
+    for (const std::string& under : {std::string(1, term.front()), std::string(hex)}) {
+      const std::string path =
+          std::string(folder).append("/").append(under).append("/").append(term);
+      struct stat status {};
+      // Links are followed, as the open follows them; a dangling one is nothing.
+      if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // In terminfo's syntax, as the loaded entries are.
@@ -156,7 +207,7 @@ TerminalCapabilities xterm_capabilities() {
 }
 
 TerminalCapabilities capabilities_for(const std::string& term) {
-  if (term.empty()) return xterm_capabilities();
+  if (term.empty() || !entry_is_plain_file(term)) return xterm_capabilities();
   int status = 0;
   // Descriptor -1: only the description is wanted, not the terminal's size or modes.
   if (setupterm(term.c_str(), -1, &status) != OK || status != 1) return xterm_capabilities();
@@ -164,42 +215,6 @@ TerminalCapabilities capabilities_for(const std::string& term) {
   del_curterm(cur_term);
   if (!takes_only_its_numbers(caps)) return xterm_capabilities();
   return caps;
-}
-
-// terminfo's parameter language: %% a percent sign; %p1..%p9 push a parameter; %P and %g
-// with a letter set and get a variable; %'c' and %{n} push constants; %s and %l take a
-// string; %[[:]flags][width[.precision]][doxXs] print; the rest are operators on numbers.
-bool takes_only_numbers(std::string_view sequence, int count) {
-  for (std::size_t at = 0; at < sequence.size(); ++at) {
-    if (sequence[at] != '%') continue;
-    if (++at == sequence.size()) return true;
-    const char op = sequence[at];
-    switch (op) {
-      case 's':
-      case 'l': return false;
-      case 'p': {
-        if (++at == sequence.size()) return false;
-        const char number = sequence[at];
-        if (number < '1' || number > '0' + count) return false;
-        break;
-      }
-      case 'P':
-      case 'g': ++at; break;
-      case '\'': at += 2; break;
-      case '{':
-        at = sequence.find('}', at);
-        if (at == std::string_view::npos) return true;
-        break;
-      default:
-        if (op == ':' || op == '.' || (op >= '0' && op <= '9')) {
-          at = sequence.find_first_not_of(":-+# 0123456789.", at);
-          if (at == std::string_view::npos) return true;
-          if (sequence[at] == 's') return false;
-        }
-        break;
-    }
-  }
-  return true;
 }
 
 std::string expand(const std::string& sequence, int first, int second) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/terminal/key_decoder.h"
+#include "console/terminal/parameters.h"
 
 namespace gd::terminal {
 
@@ -48,14 +49,12 @@ struct TerminalCapabilities {
 // Today's xterm and its kin: the table for a terminal that terminfo does not know.
 TerminalCapabilities xterm_capabilities();
 
-// The description of `term` in the terminfo database; the xterm table when there is none, or
-// when a sequence of it takes parameters other than the numbers the renderer passes (a string
-// parameter, %s or %l, would be read from a number; the entry may come from the user's own
-// TERMINFO folders, which anyone could have written).
+// The description of `term` in the terminfo database; the xterm table when there is none,
+// when a sequence of it takes parameters other than the numbers the renderer passes (see
+// takes_only_numbers: the entry may come from the user's own TERMINFO folders, which anyone
+// could have written), or when what stands where the entry would be read is not a regular
+// file (a FIFO would hold the start for good).
 TerminalCapabilities capabilities_for(const std::string& term);
-
-// Whether `sequence` takes at most the `count` numbers %p1..%p`count` and nothing else.
-bool takes_only_numbers(std::string_view sequence, int count);
 
 // `sequence` with its parameters filled in and its padding left out (the terminal paces
 // itself; no terminal this program meets needs padding characters).

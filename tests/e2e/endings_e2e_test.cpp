@@ -20,7 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 5s;
 constexpr std::string_view kIntroLast = "Press any key to start.";
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 

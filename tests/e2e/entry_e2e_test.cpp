@@ -19,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 5s;
 constexpr int kBlockShape = 1;  // VTERM_PROP_CURSORSHAPE
 constexpr int kUnderlineShape = 2;
 

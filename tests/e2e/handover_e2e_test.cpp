@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kTimeout = 5s;
 constexpr int kRows = 25;
 constexpr int kEntryColumn = 67;    // after the 66-character prompt
 constexpr int kUnderlineShape = 2;  // libvterm's VTERM_PROP_CURSORSHAPE_UNDERLINE

@@ -19,9 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Sanitizer builds and loaded machines are slow; a passing test never waits this long.
-constexpr auto kTimeout = 5s;
-
 size_t display_width(const std::string& utf8) {
   size_t n = 0;
   for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;

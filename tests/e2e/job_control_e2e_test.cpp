@@ -18,7 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 5s;
 constexpr const char* kShell = "/bin/bash";
 
 // The state letter of /proc/PID/stat: 'T' while stopped.

@@ -18,7 +18,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 5s;
 constexpr int kRows = 25;
 
 // Rows from row 1 down; rows beyond the end are blank.

@@ -38,7 +38,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr auto kTimeout = 5s;
 constexpr std::string_view kIntroLast = "Press any key to start.";
 
 std::string env_or_empty(const char* name) {
@@ -879,6 +878,15 @@ TEST_F(SoakE2E, PlantedPrinterObjectsAreRefusedLikeLinks) {
        },
        true},
       {"a folder", [](const fs::path& at) { fs::create_directory(at); }, false},
+      // A regular file of the user's own, but another name for it: what the echo wrote would
+      // land in a file the user never named.
+      {"a hard link to a file of one's own",
+       [](const fs::path& at) {
+         const fs::path other = at.parent_path() / "other.txt";
+         std::ofstream(other) << "";
+         ASSERT_EQ(::link(other.c_str(), at.c_str()), 0);
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

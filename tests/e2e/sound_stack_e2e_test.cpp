@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr auto kTimeout = 5s;
 // What an ending or a hand-over may take beyond the same one without sound.
 constexpr auto kEndingAllowance = 100ms;
 // How far the wrong-entry screen may come from its time without sound.

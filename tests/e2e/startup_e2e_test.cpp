@@ -17,7 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 5s;
 constexpr std::string_view kAbove = "USER TEXT ABOVE";
 constexpr std::string_view kClear = "\x1b[2J";
 

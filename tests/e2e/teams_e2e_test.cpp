@@ -25,8 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 5s;
-
 // clang-format off
 const char* const kTeamPrograms[] = {
     "ALE-BAL", "ALE-BOS", "ALE-CLE", "ALE-DET", "ALE-MIL", "ALE-NY",  "ALE-TOR",

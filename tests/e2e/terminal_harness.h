@@ -18,6 +18,10 @@
 
 namespace gd::e2e {
 
+// How long a test waits for what must come. Sanitizer builds and loaded machines are slow; a
+// passing test never waits this long, and a hang fails within it.
+inline constexpr std::chrono::seconds kTimeout{5};
+
 struct Options {
   std::vector<std::string> args{};  // argv[1..]; argv[0] is the program
   // The child's full environment as "K=V". Empty: the child inherits this process's

@@ -23,7 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 5s;
 // A terminal at the end of a slow link: its answers come this late.
 constexpr auto kLateAnswer = 50ms;
 

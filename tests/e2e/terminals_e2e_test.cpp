@@ -15,7 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 5s;
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 
 class Terminals : public testing::Test {

@@ -26,7 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kTimeout = 5s;
 constexpr auto kDeviceLead = 30ms;  // how far ahead of real time the device's samples are made
 constexpr std::uint16_t kDivisor75 = 15909;
 constexpr std::uint16_t kDivisor200 = 5965;

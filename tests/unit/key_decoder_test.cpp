@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -290,6 +291,9 @@ TEST(KeyDecoder, EscPrefixIsAlt) {
       {"Alt+[ once the time-out passed", "\033[", {ext(kScanLeftBracket, "a")}},
       {"Alt+O once the time-out passed", "\033O", {ext(kScanO, "sa")}},
       {"ESC [ then no sequence", "\033[\r", {ext(kScanLeftBracket, "a"), key(kCarriageReturn, kScanEnter)}},
+      {"ESC O then no sequence", "\033O\r", {ext(kScanO, "sa"), key(kCarriageReturn, kScanEnter)}},
+      {"ESC O, then Esc", "\033O\033", {ext(kScanO, "sa"), key(kEscape, kScanEscape)}},
+      {"ESC O, a digit, then no final byte", "\033O2\r", {key(kCarriageReturn, kScanEnter)}},
       {"Alt with a character of no PC key", "\033\xc3\xa9", {silent(KeyId::other, "a")}},
   });
   // clang-format on
@@ -492,6 +496,62 @@ TEST(KeyDecoder, TimedOutPartialSequenceIsDroppedAndTheNextKeyDecodes) {
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(decoder.pending());
     EXPECT_EQ(feed_all(decoder, "\033[A"), (Events{ext(kScanUp)}));
+  }
+}
+
+// The time-out counts from the last byte that came. Each piece is fed at its time, after the
+// time-out was looked at then, as the terminal's wait does when it wakes.
+TEST(KeyDecoder, EscTimeOutIs25MsFromTheLastByte) {
+  using std::chrono::milliseconds;
+  struct Piece {
+    milliseconds at;
+    std::string bytes;
+  };
+  struct TimedCase {
+    const char* name;
+    std::vector<Piece> pieces;
+    milliseconds looked_at;  // when the time-out is looked at last
+    Events expected;
+    bool still_held;
+  };
+  // clang-format off
+  const TimedCase cases[] = {
+      {"lone Esc, 24 ms on", {{milliseconds{0}, "\033"}}, milliseconds{24}, {}, true},
+      {"lone Esc, 25 ms on", {{milliseconds{0}, "\033"}}, milliseconds{25}, {key(kEscape, kScanEscape)}, false},
+      {"a key 24 ms after Esc", {{milliseconds{0}, "\033"}, {milliseconds{24}, "x"}}, milliseconds{24},
+       {ext(kScanX, "a")}, false},
+      {"a key 26 ms after Esc", {{milliseconds{0}, "\033"}, {milliseconds{26}, "x"}}, milliseconds{26},
+       {key(kEscape, kScanEscape), key('x', kScanX)}, false},
+      {"ESC O, 24 ms on", {{milliseconds{0}, "\033O"}}, milliseconds{24}, {}, true},
+      {"ESC O, 25 ms on", {{milliseconds{0}, "\033O"}}, milliseconds{25}, {ext(kScanO, "sa")}, false},
+      {"ESC O and a digit, 25 ms on", {{milliseconds{0}, "\033O2"}}, milliseconds{25}, {}, false},
+      {"ESC, then [ 20 ms later, 44 ms on", {{milliseconds{0}, "\033"}, {milliseconds{20}, "["}},
+       milliseconds{44}, {}, true},
+      {"ESC, then [ 20 ms later, 45 ms on", {{milliseconds{0}, "\033"}, {milliseconds{20}, "["}},
+       milliseconds{45}, {ext(kScanLeftBracket, "a")}, false},
+      {"nothing held, nothing due", {{milliseconds{0}, "x"}}, milliseconds{100}, {key('x', kScanX)}, false},
+  };
+  // clang-format on
+  const KeyDecoder::Clock::time_point start{std::chrono::hours{1}};
+  for (const TimedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyDecoder decoder;
+    Events out;
+    for (const Piece& piece : c.pieces) {
+      decoder.expire_if_due(start + piece.at, out);
+      const auto* data = reinterpret_cast<const std::uint8_t*>(piece.bytes.data());
+      decoder.feed({data, piece.bytes.size()}, start + piece.at, out);
+    }
+    const bool held = decoder.pending();
+    EXPECT_EQ(decoder.expire_if_due(start + c.looked_at, out), held && !c.still_held);
+    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(decoder.pending(), c.still_held);
+    // The terminal's wait wakes for this.
+    if (c.still_held) {
+      EXPECT_EQ(decoder.decided_at(), start + c.pieces.back().at + milliseconds{25});
+    } else {
+      EXPECT_EQ(decoder.decided_at(), std::nullopt);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Terminal descriptions from the terminfo database, and the expansion of their sequences.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -96,6 +97,83 @@ TEST(TerminalCapabilities, ASequenceTakesOnlyTheNumbersPassed) {
   }
 }
 
+// The whole language, form by form: every way printf's forms can take a string is refused
+// (tiparm would follow the number passed as a pointer), so is a division that could trap
+// (INT_MIN / -1), and so is anything malformed that tiparm would read in a way of its own.
+TEST(TerminalCapabilities, TheParameterLanguageFormByForm) {
+  struct Case {
+    std::string sequence;
+    int count;
+    bool taken;
+  };
+  // clang-format off
+  const Case cases[] = {
+      // printf's forms: flags, widths, precisions
+      {"%p1%#x %p1% d %p1%:-3d %p1%:+d %p1%: #5.3X %p1%02o %p1%.2d %p1%c", 1, true},
+      {"\033[%i%p1%#s;%p2%dH", 2, false},
+      {"%p1% s", 1, false},
+      {"\033[%p1%#s q", 1, false},
+      {"%p1%:# -+10.2s", 1, false},
+      {"%p1%.s", 1, false},
+      {"%p1%1234d", 1, false},      // widths beyond three digits
+      {"%p1%1.2.3d", 1, false},
+      {"%p1%#-d", 1, false},        // - is a flag only after the colon
+      {"%p1%:", 1, false},
+      {"%p1%:u", 1, false},
+      // strings, pushed or measured
+      {"%p1%l%d", 1, false},
+      {"%p2%l", 2, false},
+      {"%s", 0, false},
+      // parameters
+      {"%p1%p2%p3%p4%p5%p6%p7%p8%p9", 9, true},
+      {"%p0%d", 2, false},
+      {"%p2%d", 1, false},
+      {"%p", 1, false},
+      {"%i%d", 0, true},
+      // constants and variables
+      {"%{0}%{2147483647}%'x'%'%'%''' %PA%gA%Pz%gz", 0, true},
+      {"%{2147483648}", 0, false},
+      {"%{-1}", 0, false},
+      {"%{}", 0, false},
+      {"%{12", 0, false},
+      {"%'x", 0, false},
+      {"%'xy'", 0, false},
+      {"%P1", 0, false},
+      {"%g", 0, false},
+      // arithmetic: a divisor that can't be -1 or 0, a constant above 0 pushed just before
+      {"%p1%{8}%/%p1%{8}%m%p1%'a'%/%p1%{10}x%%%m", 1, true},
+      {"%p1%p2%/", 2, false},
+      {"%p1%{0}%/", 1, false},
+      {"%{2147483647}%{1}%+%{0}%{1}%-%/%d", 0, false},
+      {"%p1%{1}%{0}%-%m", 1, false},
+      {"%p1%{2}%Pa%ga%m", 1, false},
+      {"%p1%p2%+%-%*%&%|%^%=%>%<%A%O%!%~%d", 2, true},
+      // conditionals, with else-if chains and nesting
+      {"%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;", 1, true},
+      {"%?%p1%t%?%p2%tA%;%eB%;", 2, true},
+      {"%?%p1%t%;", 1, true},
+      {"%?%p1%tA", 1, false},
+      {"%?%p1%;", 1, false},
+      {"%t", 0, false},
+      {"%e", 0, false},
+      {"%;", 0, false},
+      {"%?%p1%tA%eB%eC%;", 1, false},
+      {"%?%p1%tA%tB%;", 1, false},
+      {"%?%?%?%?%?%?%?%?%?%?%?%?%?%?%?%?%?%t%;%t%;%t%;%t%;%t%;%t%;%t%;%t%;%t%;%t%;%t%;%t%;%t%;"
+       "%t%;%t%;%t%;%t%;", 0, false},
+      // anything else
+      {std::string("\033[%p1%d\0%s", 10), 1, false},
+      {std::string("A\0B", 3), 0, false},
+      {"%z", 0, false},
+      {"%u", 1, false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    EXPECT_EQ(takes_only_numbers(c.sequence, c.count), c.taken);
+  }
+}
+
 // Entries compiled into a folder of the test's own, as a user's ~/.terminfo would hold them.
 class CompiledEntries : public testing::Test {
  protected:
@@ -157,6 +235,43 @@ TEST_F(CompiledEntries, AnEntryWithStringParametersGetsTheBuiltInTable) {
     const TerminalCapabilities caps = capabilities_for("gd-crafted");
     // The built-in table has a colour; the plain entry has none.
     EXPECT_EQ(!caps.foreground.empty(), c.refused);
+    EXPECT_EQ(expand(caps.cursor_address, 4, 9), "\033[5;10H");
+  }
+}
+
+// The forms printf takes a string by beside %s: the flags # and blank.
+TEST_F(CompiledEntries, AnEntryWithFlaggedStringFormsGetsTheBuiltInTable) {
+  const std::string cup = "cup=\\E[%i%p1%d;%p2%dH";
+  for (const std::string capability :
+       {"cup=\\E[%i%p1%#s;%p2%dH", "cup=\\E[%i%p1% s;%p2%dH", "Ss=\\E[%p1%#s q"}) {
+    SCOPED_TRACE(capability);
+    ASSERT_TRUE(compile("gd-flagged", capability.starts_with("cup=")
+                                          ? capability
+                                          : std::string(cup).append(", ").append(capability)));
+    const TerminalCapabilities caps = capabilities_for("gd-flagged");
+    EXPECT_FALSE(caps.foreground.empty());
+    EXPECT_EQ(expand(caps.cursor_address, 4, 9), "\033[5;10H");
+    EXPECT_EQ(expand(caps.cursor_style, 3), "\033[3 q");
+  }
+}
+
+// What stands at an entry's name and is not a regular file is not opened: a FIFO would hold
+// the start until someone wrote to it. A link to a regular file is an entry like any other.
+TEST_F(CompiledEntries, AnEntryThatIsNoRegularFileIsNotRead) {
+  ASSERT_TRUE(compile("gd-plain", "cup=\\E[%i%p1%d;%p2%dH"));
+  ASSERT_EQ(::mkfifo((dir_ / "g" / "gd-fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory_symlink("/dev", dir_ / "n");
+  std::filesystem::create_symlink(dir_ / "g" / "gd-plain", dir_ / "g" / "gd-link");
+  struct Case {
+    const char* term;
+    bool built_in;
+  };
+  const Case cases[] = {
+      {"gd-fifo", true}, {"null", true}, {"gd-link", false}, {"gd-plain", false}, {"../g", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    const TerminalCapabilities caps = capabilities_for(c.term);
+    EXPECT_EQ(!caps.foreground.empty(), c.built_in);
     EXPECT_EQ(expand(caps.cursor_address, 4, 9), "\033[5;10H");
   }
 }
