@@ -9,8 +9,8 @@
 
 namespace gd::teams {
 
-// A field's value: none (an empty CSV field, JSON null), a text, or a whole number (written
-// bare in JSON).
+// A field's value: none (an empty CSV field, JSON null), a text, or a number or truth value
+// (written bare in JSON).
 struct Cell {
   enum class Kind { none, text, number };
   Kind kind = Kind::none;
@@ -18,6 +18,9 @@ struct Cell {
 
   static Cell text(std::string value) { return {Kind::text, std::move(value)}; }
   static Cell number(long value) { return {Kind::number, std::to_string(value)}; }
+  // A number as written: "0.574", "3.5".
+  static Cell decimal(std::string value) { return {Kind::number, std::move(value)}; }
+  static Cell boolean(bool value) { return {Kind::number, value ? "true" : "false"}; }
   static Cell none() { return {}; }
 };
 

@@ -5,6 +5,7 @@
 
 #include "teams/season.h"
 #include "teams/season_lines.h"
+#include "teams/standings.h"
 #include "teams/text.h"
 
 namespace gd::teams {
@@ -142,6 +143,31 @@ Table season_table(const Team& team) {
   const std::vector<SeasonLine> lines = season_lines(team);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     table.rows.push_back(record_of(team, lines[i], i + 1));
+  }
+  return table;
+}
+
+Table standings_table(int month, int day) {
+  Table table;
+  table.columns = {"date", "league", "division", "place", "tied",        "team_code",
+                   "team", "wins",   "losses",   "pct",   "games_behind"};
+  for (const std::string_view league : {"American", "National"}) {
+    for (const std::string_view division : {"East", "West"}) {
+      const std::vector<Standing> standings = standings_after(league, division, month, day);
+      for (const Standing& s : standings) {
+        const DivisionPlace place = place_in(standings, s.team);
+        std::string pct = winning_percentage(s.wins, s.losses);
+        if (pct.starts_with(".")) pct = "0" + pct;  // JSON has no bare fraction
+        std::string behind = std::to_string(s.games_behind_halves / 2);
+        if (s.games_behind_halves % 2 != 0) behind += ".5";
+        table.rows.push_back({Cell::text(iso_date(month, day)), Cell::text(std::string(league)),
+                              Cell::text(std::string(division)), Cell::number(place.place),
+                              Cell::boolean(place.tied),
+                              Cell::text(std::string(team_at(s.team).code)),
+                              Cell::text(std::string(team_at(s.team).name)), Cell::number(s.wins),
+                              Cell::number(s.losses), Cell::decimal(pct), Cell::decimal(behind)});
+      }
+    }
   }
   return table;
 }

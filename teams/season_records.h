@@ -15,6 +15,9 @@ inline constexpr std::string_view kCalendarStamp = "19911028T000000Z";
 
 // A row a line of the team's pages, scheduled or played, in their order.
 Table season_table(const Team& team);
+// The four divisions' standings after every game through month/day, a row a team, each
+// division in its order.
+Table standings_table(int month, int day);
 // A VEVENT a game played, all day on its date, and a cancelled one a scheduled game not
 // played on its date at its park.
 std::string calendar_of(const Team& team);
