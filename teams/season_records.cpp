@@ -156,8 +156,10 @@ Table standings_table(int month, int day) {
       const std::vector<Standing> standings = standings_after(league, division, month, day);
       for (const Standing& s : standings) {
         const DivisionPlace place = place_in(standings, s.team);
-        std::string pct = winning_percentage(s.wins, s.losses);
-        if (pct.starts_with(".")) pct = "0" + pct;  // JSON has no bare fraction
+        // ".574" as the pages show it is no JSON number.
+        const std::string shown = winning_percentage(s.wins, s.losses);
+        std::string pct = shown.starts_with('.') ? "0" : "";
+        pct += shown;
         std::string behind = std::to_string(s.games_behind_halves / 2);
         if (s.games_behind_halves % 2 != 0) behind += ".5";
         table.rows.push_back({Cell::text(iso_date(month, day)), Cell::text(std::string(league)),
