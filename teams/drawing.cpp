@@ -21,7 +21,11 @@ void draw_page(const Page& page, pc::VideoMemory& video) {
       video.put(row, column, {character, attribute});
     }
   }
-  video.cursor.visible = false;
+  video.cursor.visible = page.cursor_column.has_value();
+  if (page.cursor_column) {
+    video.cursor.row = screen.rows;
+    video.cursor.column = std::clamp(*page.cursor_column, 1, screen.columns);
+  }
 }
 
 }  // namespace gd::teams

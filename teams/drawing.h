@@ -7,7 +7,8 @@
 namespace gd::teams {
 
 // Writes `page` over the whole of `video` (set to the page's size if it is not), light grey on
-// black (its highlighted row black on light grey), with the cursor hidden.
+// black (its highlighted row black on light grey), with the cursor hidden but where the page
+// asks a question.
 void draw_page(const Page& page, pc::VideoMemory& video);
 
 }  // namespace gd::teams

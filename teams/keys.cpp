@@ -16,6 +16,7 @@ PageKey page_key_of(pc::PcKey key) {
       case kScanEnd: return PageKey::last;
       case kScanDown: return PageKey::line_forward;
       case kScanUp: return PageKey::line_back;
+      case kScanF1: return PageKey::help;
       default: return PageKey::none;
     }
   }
@@ -35,6 +36,14 @@ PageKey page_key_of(pc::PcKey key) {
     case 'S': return PageKey::season;
     case 't':
     case 'T': return PageKey::standings;
+    case 'd':
+    case 'D': return PageKey::go_to_date;
+    case '/': return PageKey::search;
+    case 'n': return PageKey::search_forward;
+    case 'N': return PageKey::search_back;
+    case '?':
+    case 'h':
+    case 'H': return PageKey::help;
     case kEscape:
     case 'q':
     case 'Q':
@@ -51,15 +60,8 @@ std::size_t page_after(PageKey key, std::size_t page, std::size_t count) {
     case PageKey::previous: return page == 0 ? 0 : page - 1;
     case PageKey::first: return 0;
     case PageKey::last: return last;
-    case PageKey::none:
-    case PageKey::line_forward:
-    case PageKey::line_back:
-    case PageKey::season:
-    case PageKey::standings:
-    case PageKey::open:
-    case PageKey::quit: return page;
+    default: return page;  // the other keys turn no page
   }
-  return page;
 }
 
 }  // namespace gd::teams

@@ -19,6 +19,11 @@ enum class PageKey {
   season,
   standings,
   open,  // the current game (Enter)
+  go_to_date,
+  search,
+  search_forward,  // again, as the last search
+  search_back,
+  help,
   quit
 };
 PageKey page_key_of(pc::PcKey key);

@@ -3,11 +3,15 @@
 // platform, no terminal. Each job has its own header; this one brings them all.
 #pragma once
 
+#include "teams/date_parse.h"
 #include "teams/drawing.h"
+#include "teams/finding.h"
+#include "teams/help.h"
 #include "teams/keys.h"
 #include "teams/pagination.h"
 #include "teams/place.h"
 #include "teams/plain_text.h"
+#include "teams/prompt.h"
 #include "teams/season_lines.h"
 #include "teams/standings.h"
 #include "teams/summary.h"

@@ -37,11 +37,11 @@ constexpr std::size_t kRowsToStartAMonth = 3;
 constexpr std::size_t kStandingsTitleRows = 2;
 
 constexpr std::string_view kKeyLine =
-    "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit";
-constexpr std::string_view kNarrowKeyLine = "PgDn/Up Home/End S Season T Table Esc";
+    "  PgDn Next  PgUp Back  D Date  / Find  S Season  T Standings  ? Help  Esc Exit";
+constexpr std::string_view kNarrowKeyLine = "PgDn/Up D Date / Find S T ? Help Esc";
 constexpr std::string_view kStandingsKeyLine =
-    "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Schedule  Esc Exit";
-constexpr std::string_view kNarrowStandingsKeyLine = "PgDn/Up Home/End S Season T Games Esc";
+    "  PgDn Next  PgUp Back  D Date  / Find  S Season  T Schedule  ? Help  Esc Exit";
+constexpr std::string_view kNarrowStandingsKeyLine = "PgDn/Up D Date / Find S T ? Help Esc";
 constexpr std::string_view kStandings = "1991 Standings";
 
 bool is_narrow(const Layout& layout) { return layout.columns < kWideColumns; }
@@ -157,7 +157,7 @@ std::size_t Schedule::first_row(std::size_t top) const {
 
 Page Schedule::screen_at(std::size_t top, std::optional<std::size_t> current) const {
   const Margins& margins = margins_of(layout_);
-  Page page{layout_, std::vector<std::string>(static_cast<std::size_t>(layout_.rows)), {}};
+  Page page{layout_, std::vector<std::string>(static_cast<std::size_t>(layout_.rows)), {}, {}};
   page.rows[0] = left_and_right(margins, team_->name, kSchedule);
   page.rows[1] = left_and_right(
       margins, league_and_division(*team_),
@@ -246,12 +246,8 @@ std::size_t Schedule::top_after(PageKey key, std::size_t top) const {
       return top == last ? top : std::min(skip_blank(top + 1, true), last);
     case PageKey::line_back: return top == 0 ? top : skip_blank(top - 1, false);
     case PageKey::season: return season_top_;
-    case PageKey::standings:
-    case PageKey::open:
-    case PageKey::none:
-    case PageKey::quit: return top;
+    default: return top;  // the other keys move no screen
   }
-  return top;
 }
 
 std::size_t Schedule::same_place_in(const Schedule& other, std::size_t top) const {
@@ -281,18 +277,34 @@ std::optional<Date> Schedule::last_date_at(std::size_t top) const {
   return std::nullopt;
 }
 
-Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scroll) {
+Page screen_with(const Schedule& schedule, std::string_view title, std::vector<std::string> body,
+                 std::string_view key_line) {
+  const Layout& layout = schedule.layout();
+  const Margins& margins = margins_of(layout);
+  Page page{layout, std::vector<std::string>(static_cast<std::size_t>(layout.rows)), {}, {}};
+  page.rows[0] = left_and_right(margins, schedule.team().name, title);
+  page.rows[1] = indented(margins.header_indent, league_and_division(schedule.team()));
+  page.rows.back() = std::string(key_line);
+  for (std::size_t row = kFirstBodyRow - 1, line = 0;
+       line < body.size() && row + 2 < page.rows.size(); ++row, ++line) {
+    page.rows[row] = std::move(body[line]);
+  }
+  return page;
+}
+
+Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scroll,
+                      std::optional<Date> through_date) {
   const Layout& layout = schedule.layout();
   const Margins& margins = margins_of(layout);
   const bool narrow = is_narrow(layout);
   const Team& team = schedule.team();
-  Page page{layout, std::vector<std::string>(static_cast<std::size_t>(layout.rows)), {}};
+  Page page{layout, std::vector<std::string>(static_cast<std::size_t>(layout.rows)), {}, {}};
   page.rows[0] = left_and_right(margins, team.name, kStandings);
   page.rows[1] = left_and_right(margins, league_and_division(team),
                                 "Page " + std::to_string(schedule.page_holding(top) + 1) + " of " +
                                     std::to_string(schedule.page_count()));
   page.rows.back() = std::string(narrow ? kNarrowStandingsKeyLine : kStandingsKeyLine);
-  const std::optional<Date> date = schedule.last_date_at(top);
+  const std::optional<Date> date = through_date ? through_date : schedule.last_date_at(top);
   const Date last = last_game_date();
   const bool final = date && date->month == last.month && date->day == last.day;
   std::string title = "Standings before the season";

@@ -38,6 +38,7 @@ struct Page {
   Layout layout;
   std::vector<std::string> rows;
   std::optional<std::size_t> highlighted;  // the row (index into rows) shown in reverse
+  std::optional<int> cursor_column;        // on the last row, where a question waits for its answer
 };
 
 // The team's schedule as one run of lines (Retrosheet's notice, then month headings with
@@ -112,8 +113,14 @@ class Schedule {
 
 // The standings screen over the schedule's screen from `top`: the header, the date the
 // standings are after ("Standings after Sat Apr 27", "Final standings"), and the standings
-// lines from `scroll` on, as many as fit.
-Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scroll);
+// lines from `scroll` on, as many as fit. The date is the screen's last, or `through_date`.
+Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scroll,
+                      std::optional<Date> through_date = std::nullopt);
+
+// A screen of the schedule's layout with the team's header (`title` at its right), `body` from
+// the first body row on (as many lines as fit) and `key_line` last.
+Page screen_with(const Schedule& schedule, std::string_view title, std::vector<std::string> body,
+                 std::string_view key_line);
 // The furthest the standings lines can scroll in the layout.
 std::size_t standings_scroll_limit(const Schedule& schedule);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "teams/finding.h"
+
 namespace gd::teams {
 namespace {
 
@@ -58,6 +60,7 @@ Place season_or_back(const Schedule& schedule, Place place) {
 Place first_place(const Schedule& schedule) { return with_row(schedule, Place{}); }
 
 Place place_after(const Schedule& schedule, PageKey action, Place place) {
+  if (action != PageKey::standings && action != PageKey::season) place.asked_date.reset();
   switch (action) {
     case PageKey::standings:
       place.standings = !place.standings;
@@ -76,10 +79,17 @@ Place place_after(const Schedule& schedule, PageKey action, Place place) {
                            schedule.season().empty() ? 0 : schedule.season().size() - 1);
     case PageKey::next:
     case PageKey::previous: return turned(schedule, action, place);
-    case PageKey::open:
-    case PageKey::none:
-    case PageKey::quit: return place;
+    default: return place;  // the viewer's own keys (questions, help, the game), or none
   }
+}
+
+Place place_at_date(const Schedule& schedule, Place place, std::string_view text,
+                    std::string& note) {
+  const DateGoal goal = find_date(schedule.season(), text);
+  note = goal.note;
+  if (!goal.item) return place;
+  place = place_at_game(schedule, place, *goal.item);
+  place.asked_date = goal.date;
   return place;
 }
 
@@ -104,7 +114,9 @@ const SeasonLine& current_line(const Schedule& schedule, const Place& place) {
 }
 
 Page screen_of(const Schedule& schedule, const Place& place) {
-  if (place.standings) return standings_screen(schedule, place.top, place.scroll);
+  if (place.standings) {
+    return standings_screen(schedule, place.top, place.scroll, place.asked_date);
+  }
   return schedule.screen_at(place.top, place.current);
 }
 

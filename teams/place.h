@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "teams/keys.h"
 #include "teams/pagination.h"
@@ -19,6 +21,8 @@ struct Place {
   bool standings = false;
   std::size_t scroll = 0;           // of the standings lines
   std::optional<std::size_t> back;  // where the season key came from, for going back there
+  // The date last gone to (D), which the standings are after until the pages move on.
+  std::optional<Date> asked_date;
 };
 
 // The first page, its first game current.
@@ -30,6 +34,10 @@ Place first_place(const Schedule& schedule);
 // standings follow the dates) and the line keys scroll the standings. The season key goes to
 // the season summary, and from there back to where it came from.
 Place place_after(const Schedule& schedule, PageKey action, Place place);
+// The first game at the date `text` names, or after it, current (see find_date); the standings
+// are then those after that date. `note` gets what went wrong, or is cleared.
+Place place_at_date(const Schedule& schedule, Place place, std::string_view text,
+                    std::string& note);
 // Game `item` current, in sight: on the screen shown if it is there, else on its page.
 Place place_at_game(const Schedule& schedule, Place place, std::size_t item);
 // The same place in `other`, the schedule laid out anew: the same current game, in sight.

@@ -1,5 +1,5 @@
 // The team program: one executable under 26 names (ALE-BAL ... NLW-SF, links to it). The name
-// it was started by, or its one argument, picks the team, in either case. On the controlling
+// it was started by, or its one argument, picks the team, by any of its names. On the controlling
 // terminal it shows the season page by page; to any other output it writes it as plain text
 // and leaves the terminal alone.
 #include <fcntl.h>
@@ -21,6 +21,7 @@
 #include "teams/pages.h"
 #include "teams/requests.h"
 #include "teams/schedule.h"
+#include "teams/team_names.h"
 #include "teams/viewer.h"
 
 namespace {
@@ -37,24 +38,6 @@ constexpr int kUsageError = 2;
 std::string_view base_name(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// One line per league and division, each line beginning with `indent`.
-std::string team_names(std::string_view indent) {
-  std::string names;
-  std::string_view division;
-  for (const gd::teams::Team& team : gd::teams::teams()) {
-    const std::string_view code = team.program.substr(0, team.program.find('-'));
-    if (code != division) {
-      if (!names.empty()) names += '\n';
-      names += indent;
-      division = code;
-    } else {
-      names += ' ';
-    }
-    names += team.program;
-  }
-  return names + '\n';
 }
 
 void print_help() {
@@ -82,14 +65,21 @@ void print_help() {
       "  Home, g / End, G     the first / the last game\n"
       "  S                    the season page (record, place, runs, park, attendance,\n"
       "                       managers, All-Stars, awards, postseason), and back\n"
-      "  T                    the four divisions' standings after the page's last game\n"
+      "  D                    go to a date: 8/13, Aug 13, August 13, 13 Aug, 1991-08-13\n"
+      "  /                    find a text in the lines: Detroit, W 9-1, Postponed, (11)\n"
+      "  n, N                 the next, the previous line holding it\n"
+      "  T                    the four divisions' standings after the page's last date\n"
       "                       (W, L, Pct, GB; the team marked >), and back\n"
+      "  ?, h, F1             every key on a page of its own\n"
       "  Esc, Q               end (also Ctrl+C, and Ctrl+\\ or Ctrl+Break)\n"
       "With standard output not a terminal, the whole season is written as plain text.\n"
       "\n"
-      "TEAM is one of (in upper or lower case):\n" +
-      team_names("  ") +
+      "TEAM is a team's program name in any case (ALW-MIN, alw-min), its code (MIN),\n"
+      "its nickname (twins), its name (\"Minnesota Twins\") or its number in the menu\n"
+      "(11):\n" +
+      gd::teams::team_list("  ") +
       "\n"
+      "  --list      list the teams, a line each: number, program, code, name\n"
       "  --help      show this text\n"
       "  --version   show the version\n";
   write_all(STDOUT_FILENO, text);
@@ -99,25 +89,16 @@ void print_version() {
   write_all(STDOUT_FILENO, std::string(kProgramName) + " (GAMEDAYS) " GAMEDAYS_VERSION "\n");
 }
 
-// `why` and the team names, or (for a wrong option) the usage, on standard error.
-int refuse(std::string_view why, bool with_team_names) {
+// `why` on standard error: in one line for a team not named, with the usage for a wrong option.
+int refuse(std::string_view why, bool about_the_name) {
   const std::string program(kProgramName);
   const std::string text =
-      program + ": " + std::string(why) + "\n" +
-      (with_team_names ? "The team programs are:\n" + team_names("  ")
-                       : "Usage: " + program + " TEAM | --help | --version\n") +
-      "Try '" + program + " --help'.\n";
+      program + ": " + std::string(why) +
+      (about_the_name ? "; '" + program + " --list' names the teams\n"
+                      : "\nUsage: " + program + " TEAM | --list | --help | --version\n" + "Try '" +
+                            program + " --help'.\n");
   write_all(STDERR_FILENO, text);
   return kUsageError;
-}
-
-// Team names are upper case; one typed in lower case means the same team.
-const gd::teams::Team* team_called(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return gd::teams::find_team(upper);
 }
 
 // A closed standard output is no redirection either: with a controlling terminal, the pages
@@ -168,6 +149,12 @@ int run(int argc, char** argv, gd::posix::ClosedStreams closed) {
     case gd::posix::CommandLine::Asks::help: print_help(); return 0;
     case gd::posix::CommandLine::Asks::version: print_version(); return 0;
     case gd::posix::CommandLine::Asks::unknown_option:
+      // --list is the team program's own: the rules both programs share know only --help and
+      // --version.
+      if (line.unknown_option == "--list") {
+        write_all(STDOUT_FILENO, gd::teams::team_list(""));
+        return 0;
+      }
       return refuse("unknown option " + gd::posix::quoted(line.unknown_option), false);
     case gd::posix::CommandLine::Asks::run: break;
   }
@@ -179,7 +166,9 @@ int run(int argc, char** argv, gd::posix::ClosedStreams closed) {
   } else if (argc > 0 && request.rest.front() != nullptr) {
     name = base_name(request.rest.front());
   }
-  if (const gd::teams::Team* team = team_called(name)) return show(*team, request, closed);
+  if (const gd::teams::Team* team = gd::teams::team_named(name)) {
+    return show(*team, request, closed);
+  }
   if (!named && name == kProgramName) return refuse("which team? Give its name", true);
   return refuse("no team program is called " + gd::posix::quoted(name), true);
 }

@@ -26,6 +26,9 @@ std::string without_trailing_blanks(std::string text);
 // blanks where it ends inside a line.
 std::vector<std::string> wrapped(std::string_view text, std::size_t width);
 std::string joined(const std::vector<std::string>& parts, std::string_view separator);
+// `text` as it is compared with what someone typed: in lower case, each run of blanks one
+// blank, none at either end.
+std::string folded(std::string_view text);
 
 // "April" ... "October".
 std::string_view month_name(int month);

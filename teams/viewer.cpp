@@ -1,6 +1,7 @@
 #include "teams/viewer.h"
 
 #include <optional>
+#include <string>
 
 #include "teams/place.h"
 
@@ -66,31 +67,110 @@ std::optional<pc::PcKey> next_key(platform::Platform& platform, const BreakWatch
   }
 }
 
+// What the loop shows besides the place: a question on the last row, a note there until the
+// next key, or the keys' page.
+struct Viewer {
+  Place place;
+  std::optional<Prompt> prompt;
+  std::string note;
+  bool help = false;
+  std::string search;  // the text last searched for, for n and N
+};
+
+Page screen_now(const Schedule& schedule, const Viewer& viewer) {
+  if (viewer.help) return help_screen(schedule);
+  Page page = screen_of(schedule, viewer.place);
+  const auto columns = static_cast<std::size_t>(schedule.layout().columns);
+  if (viewer.prompt) {
+    page.rows.back() = std::string(viewer.prompt->label()) + viewer.prompt->text;
+    page.cursor_column = static_cast<int>(page.rows.back().size()) + 1;
+  } else if (!viewer.note.empty()) {
+    page.rows.back() = viewer.note.substr(0, columns);
+  }
+  return page;
+}
+
+void search_from(const Schedule& schedule, Viewer& viewer, bool forward) {
+  if (viewer.search.empty()) {
+    viewer.note = "Nothing to find yet: / asks for a text";
+    return;
+  }
+  const Found found = find_text(schedule.season(), viewer.place.current, viewer.search, forward);
+  viewer.note = search_note(found, viewer.search, forward);
+  if (!found.item) return;
+  viewer.place = place_at_game(schedule, viewer.place, *found.item);
+  viewer.place.asked_date.reset();
+}
+
+// An empty answer to / searches for the last text again; to D, goes nowhere.
+void answer(const Schedule& schedule, Viewer& viewer, const Prompt& prompt) {
+  if (prompt.asks == Prompt::Asks::date) {
+    if (!prompt.text.empty()) {
+      viewer.place = place_at_date(schedule, viewer.place, prompt.text, viewer.note);
+    }
+    return;
+  }
+  if (!prompt.text.empty()) viewer.search = prompt.text;
+  search_from(schedule, viewer, true);
+}
+
+// The viewer after `key`; false once the key ends the pages.
+bool take_key(const Schedule& schedule, Viewer& viewer, pc::PcKey key) {
+  if (viewer.help) {
+    viewer.help = false;
+    return true;
+  }
+  if (viewer.prompt) {
+    const std::size_t room =
+        static_cast<std::size_t>(schedule.layout().columns) - viewer.prompt->label().size() - 1;
+    switch (edit_prompt(*viewer.prompt, key, room)) {
+      case Edit::going_on: return true;
+      case Edit::dropped: viewer.prompt.reset(); return true;
+      case Edit::taken: {
+        const Prompt prompt = *viewer.prompt;
+        viewer.prompt.reset();
+        answer(schedule, viewer, prompt);
+        return true;
+      }
+    }
+  }
+  viewer.note.clear();
+  const PageKey action = page_key_of(key);
+  switch (action) {
+    case PageKey::quit: return false;
+    case PageKey::go_to_date: viewer.prompt = Prompt{Prompt::Asks::date, ""}; return true;
+    case PageKey::search: viewer.prompt = Prompt{Prompt::Asks::search, ""}; return true;
+    case PageKey::search_forward:
+    case PageKey::search_back:
+      search_from(schedule, viewer, action == PageKey::search_forward);
+      return true;
+    case PageKey::help: viewer.help = true; return true;
+    default: viewer.place = place_after(schedule, action, viewer.place); return true;
+  }
+}
+
 }  // namespace
 
 int show_schedule(platform::Platform& platform, const Team& team) {
   BreakWatch breaks;
   Schedule schedule(team, layout_now(platform.display));
-  Place place = first_place(schedule);
+  Viewer viewer{first_place(schedule), {}, {}, false, {}};
   // The pages cover the whole screen from the first frame on.
   platform.display.end_teletype();
   {
     const HookInstalled hook(platform.keyboard, breaks);
     for (;;) {
       // Drawn after every key but sent only by the wait, so a storm of keys costs one frame.
-      draw_page(screen_of(schedule, place), platform.display.video());
+      draw_page(screen_now(schedule, viewer), platform.display.video());
       bool resized = false;
       const auto key = next_key(platform, breaks, schedule.layout(), resized);
       if (resized) {
         Schedule laid_out_anew(team, layout_now(platform.display));
-        place = same_place_in(schedule, laid_out_anew, place);
+        viewer.place = same_place_in(schedule, laid_out_anew, viewer.place);
         schedule = std::move(laid_out_anew);
         continue;
       }
-      if (!key) break;
-      const PageKey action = page_key_of(*key);
-      if (action == PageKey::quit) break;
-      place = place_after(schedule, action, place);
+      if (!key || !take_key(schedule, viewer, *key)) break;
     }
   }
   leave_screen_clear(platform.display.video());

@@ -89,6 +89,13 @@ class TeamsE2E : public testing::Test {
   std::unique_ptr<TerminalHarness> start(const std::string& program, Options o) {
     return std::make_unique<TerminalHarness>(program, std::move(o));
   }
+  // A team program on a terminal of `rows` by `cols`.
+  std::unique_ptr<TerminalHarness> start_team(const std::string& name, int rows, int cols) {
+    Options o = options();
+    o.rows = rows;
+    o.cols = cols;
+    return start(team_program(name), std::move(o));
+  }
 
   static bool on_first_page(TerminalHarness& term) {
     return term.row_text(1).find("Baltimore Orioles") != std::string::npos &&
@@ -103,7 +110,8 @@ class TeamsE2E : public testing::Test {
               std::string::npos);
     EXPECT_EQ(term.row_trimmed(8), "April");
     EXPECT_EQ(term.row_trimmed(9), "  " + kFirstGame);
-    for (const char* key : {"PgDn", "PgUp", "Home", "End", "S Season", "T Standings", "Esc"}) {
+    for (const char* key :
+         {"PgDn", "PgUp", "D Date", "/ Find", "S Season", "T Standings", "? Help", "Esc"}) {
       EXPECT_NE(term.row_text(25).find(key), std::string::npos) << key;
     }
     // The first game is the current one: black on light grey across the row.
@@ -280,10 +288,7 @@ TEST_F(TeamsE2E, PagesFitTheTerminalWithTheKeyLineOnItsLastRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
-    Options o = options();
-    o.rows = c.rows;
-    o.cols = c.cols;
-    auto term = start(team_program("ALE-BAL"), o);
+    auto term = start_team("ALE-BAL", c.rows, c.cols);
     ASSERT_TRUE(term->wait_for_text(c.rows, c.key_line_part, kTimeout)) << term->dump();
     EXPECT_EQ(term->row_trimmed(c.first_game_row), c.first_game) << term->dump();
     EXPECT_NE(term->row_text(1).find("Baltimore Orioles"), std::string::npos);
@@ -344,6 +349,54 @@ TEST_F(TeamsE2E, LineKeysMoveTheCurrentGameAndThePageKeysKeepItsRow) {
   EXPECT_EQ(highlighted_row(*term), 9);
   term->send("q");
   ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+}
+
+// D, / and n, ? on the common sizes: the Twins' last game, a date past the season, the
+// Detroit games one after the other, the keys' page.
+TEST_F(TeamsE2E, ADateASearchAndTheHelpOnEverySize) {
+  struct Case {
+    int rows, cols;
+    std::string last_game, detroit_games;
+  };
+  const Case cases[] = {
+      {25, 80, "Sun Oct  6  vs  Toronto Blue Jays", "vs  Detroit Tigers"},
+      {24, 80, "Sun Oct  6  vs  Toronto Blue Jays", "vs  Detroit Tigers"},
+      {25, 40, "Sun  10/6 vs TOR", " DET "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    auto term = start_team("ALW-MIN", c.rows, c.cols);
+    ASSERT_TRUE(term->wait_for_text(c.rows, "Esc", kTimeout)) << term->dump();
+    const auto current = [&] { return term->row_text(highlighted_row(*term)); };
+    term->send("D");
+    ASSERT_TRUE(term->wait_for_text(c.rows, "Date:", kTimeout)) << term->dump();
+    term->send("10/6\r");
+    ASSERT_TRUE(
+        term->wait_for([&] { return current().find(c.last_game) != std::string::npos; }, kTimeout))
+        << term->dump();
+    term->send("D10/27\r");
+    ASSERT_TRUE(term->wait_for_text(c.rows, "Oct 27 is past the regular season", kTimeout))
+        << term->dump();
+    EXPECT_NE(current().find(c.last_game), std::string::npos);
+    term->send("/Detroit\r");
+    ASSERT_TRUE(term->wait_for([&] { return current().find(c.detroit_games) != std::string::npos; },
+                               kTimeout))
+        << term->dump();
+    const std::string first = current();
+    term->send("n");
+    ASSERT_TRUE(term->wait_for(
+        [&] { return current() != first && current().find(c.detroit_games) != std::string::npos; },
+        kTimeout))
+        << term->dump();
+    term->send("?");
+    ASSERT_TRUE(term->wait_for_text(1, "1991 Keys", kTimeout)) << term->dump();
+    EXPECT_NE(term->row_text(4).find("Keys"), std::string::npos);
+    term->send(" ");
+    ASSERT_TRUE(term->wait_for_text(1, "1991 Schedule", kTimeout)) << term->dump();
+    term->send("q");
+    ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+    expect_clear_and_as_found(*term);
+  }
 }
 
 TEST_F(TeamsE2E, TheSeasonAndStandingsKeysShowTheirScreensAndComeBack) {
@@ -434,6 +487,11 @@ TEST_F(TeamsE2E, TheNameAsArgumentPicksTheTeamAndAnUnknownNameIsRefused) {
       {"gamedays-team", {"ale-bal"}, 0, "Baltimore Orioles", ""},
       {"ALE-BAL", {"nlw-Sf"}, 0, "San Francisco Giants", ""},
       {"gamedays-team", {"--", "alw-kc"}, 0, "Kansas City Royals", ""},
+      {"gamedays-team", {"twins"}, 0, "Minnesota Twins", ""},
+      {"gamedays-team", {"MIN"}, 0, "Minnesota Twins", ""},
+      {"gamedays-team", {"Minnesota Twins"}, 0, "Minnesota Twins", ""},
+      {"gamedays-team", {"11"}, 0, "Minnesota Twins", ""},
+      {"ALE-BAL", {"--list"}, 0, " 1  ALE-BAL  BAL  Baltimore Orioles", ""},
       {"gamedays-team", {"XYZ"}, 2, "", "no team program is called \"XYZ\""},
       {"gamedays-team", {"ALE-BALL"}, 2, "", "no team program is called \"ALE-BALL\""},
       // What was typed is shown escaped: the terminal must not act on it.
@@ -467,6 +525,27 @@ TEST_F(TeamsE2E, TheNameAsArgumentPicksTheTeamAndAnUnknownNameIsRefused) {
     }
     EXPECT_EQ(term->termios_now(), term->initial_termios());
   }
+}
+
+TEST_F(TeamsE2E, ListNamesThe26TeamsAndAnUnknownNameIsOneLine) {
+  Options o = options({"--list"});
+  o.stdout_file = out_file("list.txt");
+  auto term = start(team_program("gamedays-team"), o);
+  ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+  std::istringstream list(read_file(o.stdout_file));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(list, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 26u);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    EXPECT_NE(lines[i].find(kTeamPrograms[i]), std::string::npos);
+    EXPECT_TRUE(lines[i].ends_with(kTeamNames[i]));
+  }
+  auto refused = start(team_program("gamedays-team"), options({"twinz"}));
+  ASSERT_EQ(refused->wait_exit(kTimeout), std::optional<int>(2)) << refused->dump();
+  EXPECT_EQ(refused->output(),
+            "gamedays-team: no team program is called \"twinz\"; 'gamedays-team --list' names "
+            "the teams\r\n");
 }
 
 // Any option but --help and --version stops the menu before it takes the terminal: a word on

@@ -242,7 +242,7 @@ TEST(SeasonPage, TheOriolesTwoManagersAndTheirMVP) {
       "",
       "  Season data: Baseball Databank, CC BY-SA 3.0",
       "", "", "", "", "", "", "",
-      "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit",
+      "  PgDn Next  PgUp Back  D Date  / Find  S Season  T Standings  ? Help  Esc Exit",
   };
   // clang-format on
   EXPECT_EQ(season_page("ALE-BAL"), expected);
@@ -272,7 +272,7 @@ TEST(SeasonPage, TheTwinsWonTheWorldSeries) {
       "",
       "  Season data: Baseball Databank, CC BY-SA 3.0",
       "", "", "", "",
-      "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit",
+      "  PgDn Next  PgUp Back  D Date  / Find  S Season  T Standings  ? Help  Esc Exit",
   };
   // clang-format on
   EXPECT_EQ(season_page("ALW-MIN"), expected);

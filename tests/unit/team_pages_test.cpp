@@ -32,7 +32,7 @@ using gd::test::press;
 constexpr std::size_t kBodyTop = 4;      // the first body row
 constexpr std::size_t kBodyBottom = 23;  // the last body row
 const std::string kKeyLine =
-    "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit";
+    "  PgDn Next  PgUp Back  D Date  / Find  S Season  T Standings  ? Help  Esc Exit";
 const std::vector<std::string> kNotice = {
     "     The information used here was obtained free of",
     "     charge from and is copyrighted by Retrosheet.  Interested",
@@ -259,6 +259,15 @@ TEST(TeamPageKeys, EachKeyHasItsMeaning) {
       {{kCarriageReturn, kScanEnter}, PageKey::open, "Enter"},
       {{'g', kScanG}, PageKey::first, "g"},
       {{'G', kScanG}, PageKey::last, "G"},
+      {{'d', kScanD}, PageKey::go_to_date, "d"},
+      {{'D', kScanD}, PageKey::go_to_date, "D"},
+      {{'/', kScanSlash}, PageKey::search, "/"},
+      {{'n', kScanN}, PageKey::search_forward, "n"},
+      {{'N', kScanN}, PageKey::search_back, "N"},
+      {{'?', kScanSlash}, PageKey::help, "?"},
+      {{'h', kScanH}, PageKey::help, "h"},
+      {{0, kScanF1}, PageKey::help, "F1"},
+      {{0, kScanF1 + 1}, PageKey::none, "F2"},
       {{0, kScanPageUp}, PageKey::previous, "PgUp"},
       {{kGreyKeyMark, kScanPageUp}, PageKey::previous, "grey PgUp"},
       {{0, kScanHome}, PageKey::first, "Home"},
@@ -329,6 +338,12 @@ class PageRecorder final : public gd::platform::Keyboard {
     const gd::pc::VideoMemory& video = fake_.video();
     sizes.push_back(video.geometry());
     key_lines.push_back(fake_.trimmed_row(video.geometry().rows));
+    std::string current;
+    for (int row = 1; row <= video.geometry().rows; ++row) {
+      if (video.at(row, 1).attribute == gd::pc::kReverseAttribute) current = fake_.trimmed_row(row);
+    }
+    currents.push_back(current);
+    cursors.push_back(video.cursor.visible ? video.cursor.column : 0);
     if (const auto resize = resize_at_wait.find(shown.size()); resize != resize_at_wait.end()) {
       fake_.terminal_size = resize->second;
     }
@@ -339,6 +354,8 @@ class PageRecorder final : public gd::platform::Keyboard {
   std::vector<std::string> shown;
   std::vector<gd::pc::Geometry> sizes;
   std::vector<std::string> key_lines;  // the last row of each frame
+  std::vector<std::string> currents;   // the highlighted row of each frame, or empty
+  std::vector<int> cursors;            // the cursor's column, or 0 where it is hidden
   // The terminal takes this size during the n-th wait (1 the first).
   std::map<std::size_t, gd::pc::Geometry> resize_at_wait;
 
@@ -473,13 +490,66 @@ TEST(TeamViewer, TheStandingsFollowThePagesAndTheSeasonKeyGoesThereAndBack) {
                                              "11 of 11", "2 of 11",  "11 of 11", "11 of 11"};
   EXPECT_EQ(v.recorder.shown, expected);
   const std::string schedule_keys =
-      "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Standings  Esc Exit";
+      "  PgDn Next  PgUp Back  D Date  / Find  S Season  T Standings  ? Help  Esc Exit";
   const std::string standings_keys =
-      "  PgDn Next  PgUp Back  Home First  End Last  S Season  T Schedule  Esc Exit";
+      "  PgDn Next  PgUp Back  D Date  / Find  S Season  T Schedule  ? Help  Esc Exit";
   const std::vector<std::string> key_lines = {
       schedule_keys, schedule_keys, standings_keys, standings_keys, standings_keys, schedule_keys,
       schedule_keys, schedule_keys, schedule_keys,  schedule_keys,  schedule_keys,  standings_keys};
   EXPECT_EQ(v.recorder.key_lines, key_lines);
+  v.expect_left_clear();
+}
+
+// D and / ask on the last row with the cursor after the text; the answer moves the current
+// game, a note stays on the last row until the next key; ? shows the keys until any key.
+TEST(TeamViewer, DateSearchAndHelpAskOnTheLastRowAndMoveTheCurrentGame) {
+  Viewer v;
+  const auto typed = [&](std::string_view text) {
+    for (const char c : text) v.fake.then_keys({press(static_cast<std::uint8_t>(c), 0)});
+  };
+  const KeyEvent enter = press(kCarriageReturn, kScanEnter), esc = press(kEscape, kScanEscape);
+  typed("d1");  // frames 2, 3: the question
+  v.fake.then_keys({press(kBackspace, kScanBackspace)});
+  typed("10/6");
+  v.fake.then_keys({enter});  // frame 9: Oct 6
+  typed("t");                 // frame 10: the standings after Oct 6
+  typed("t");
+  typed("D10/27");
+  v.fake.then_keys({enter});  // frame 18: the note, the game as it was
+  typed("/Detroit");
+  v.fake.then_keys({enter});  // wraps: from the last game, the first Detroit game
+  typed("n");
+  typed("?");
+  typed("x");  // any key goes back: x is taken by the help page
+  typed("d");
+  v.fake.then_keys({esc});  // dropped: Esc does not end the pages here
+  typed("q");
+  EXPECT_EQ(v.run(), 0);
+  const auto& keys = v.recorder.key_lines;
+  const auto& currents = v.recorder.currents;
+  ASSERT_EQ(keys.size(), 32u);
+  EXPECT_EQ(keys[1], "Date:");
+  EXPECT_EQ(keys[2], "Date: 1");
+  EXPECT_EQ(v.recorder.cursors[2], 8);
+  EXPECT_EQ(keys[3], "Date:");
+  EXPECT_EQ(keys[7], "Date: 10/6");
+  EXPECT_EQ(v.recorder.cursors[0], 0);
+  EXPECT_TRUE(currents[8].starts_with("  Sun Oct  6  vs  Detroit Tigers")) << currents[8];
+  EXPECT_EQ(v.recorder.cursors[8], 0);
+  EXPECT_EQ(v.recorder.shown[9], "10 of 11");
+  EXPECT_EQ(keys[9].substr(0, 10), "  PgDn Nex");
+  EXPECT_EQ(keys[17], "Oct 27 is past the regular season");
+  EXPECT_TRUE(currents[17].starts_with("  Sun Oct  6")) << currents[17];
+  EXPECT_EQ(keys[26], "Passed the last game, on from the first");
+  EXPECT_TRUE(currents[26].find("Detroit Tigers") != std::string::npos) << currents[26];
+  EXPECT_TRUE(currents[27].find("Detroit Tigers") != std::string::npos) << currents[27];
+  EXPECT_NE(currents[26], currents[27]);
+  EXPECT_EQ(keys[27].substr(0, 10), "  PgDn Nex");
+  EXPECT_EQ(keys[28], "  Any key goes back");
+  EXPECT_EQ(currents[28], "");
+  EXPECT_EQ(currents[29], currents[27]);
+  EXPECT_EQ(keys[30], "Date:");
+  EXPECT_EQ(keys[31].substr(0, 10), "  PgDn Nex");
   v.expect_left_clear();
 }
 

@@ -131,7 +131,7 @@ TEST(TeamLayout, TheNarrowFirstPageHasTheHeaderTheNoticeAndTheFirstGame) {
     EXPECT_EQ(page.rows[i], expected[i]);
   }
   EXPECT_EQ(page.rows[23], "");
-  EXPECT_EQ(page.rows[24], "PgDn/Up Home/End S Season T Table Esc");
+  EXPECT_EQ(page.rows[24], "PgDn/Up D Date / Find S T ? Help Esc");
 }
 
 // Whatever the size: every row fits, the key line is last with a blank row above it, and the

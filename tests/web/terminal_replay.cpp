@@ -3,8 +3,8 @@
 // printout, so that the page's test can run the same sequences on the page and compare.
 // Usage: terminal_replay GAMEDAYS SEQUENCE...
 // A sequence is steps separated by blanks; a step is text with keys in angle brackets
-// (<Enter>, <Esc>, <Space>, <PgDn>, <PgUp>, <Up>, <Home>, <End>, <Left>, <Del>, <Backspace>,
-// <Ctrl+T>, <Break>, <Pause>, <Echo>). After each step the screen is let settle.
+// (<Enter>, <Esc>, <Space>, <PgDn>, <PgUp>, <Up>, <Down>, <Home>, <End>, <Left>, <Del>,
+// <Backspace>, <Ctrl+T>, <Break>, <Pause>, <Echo>). After each step the screen is let settle.
 #include <unistd.h>
 
 #include <chrono>
@@ -30,6 +30,7 @@ const std::map<std::string, std::string> kKeys = {
     {"Enter", "\r"},        {"Esc", "\x1b"},        {"Space", " "},
     {"PgDn", "\x1b[6~"},    {"PgUp", "\x1b[5~"},    {"Up", "\x1b[A"},
     {"Home", "\x1b[H"},     {"End", "\x1b[F"},      {"Left", "\x1b[D"},
+    {"Down", "\x1b[B"},
     {"Del", "\x1b[3~"},     {"Backspace", "\x7f"},  {"Ctrl+T", "\x14"},
     {"Break", "\x1c"},      {"Pause", "\x1d"},      {"Echo", "\x1e"},
 };

@@ -436,6 +436,19 @@ try {
     await tapCell(7, 20);  // Baltimore Orioles
     await waitForScreen(page, "the Orioles' page", (rows) => rows.some((row) => row.includes(expected.oriolesFirstGame)));
     assert.equal(await page.$eval('#keypad [data-code=PageDown]', (button) => button.hidden), false);
+    // The team pages' own keys: the keys' page and back, the standings and back, a game on.
+    await page.tap('#keypad [data-key="?"]');
+    await waitForScreen(page, "the keys' page", (rows) => rows[0].includes('1991 Keys'));
+    await page.tap('#keypad [data-key="s"]');
+    await waitForScreen(page, "the Orioles' page after the keys", (rows) => rows.some((row) => row.includes(expected.oriolesFirstGame)));
+    await page.tap('#keypad [data-key="t"]');
+    await waitForScreen(page, 'the standings by touch', (rows) => rows.some((row) => row.startsWith('Standings after ')));
+    await page.tap('#keypad [data-key="t"]');
+    await page.tap('#keypad [data-code=ArrowDown]');
+    await page.tap('#keypad [data-key="d"]');
+    await waitForScreen(page, 'the date asked by touch', (rows) => rows[24].startsWith('Date:'));
+    await page.tap('#keypad [data-code=Escape]');
+    await waitForScreen(page, 'the question dropped', (rows) => rows[24].includes('? Help'));
     await page.tap('#keypad [data-code=Escape]');
     await waitForScreen(page, 'the menu after Esc', (rows) => isMenu(rows) && isPrompt(rows));
     assert.equal(await page.$eval('#screen-text', (element) => element.textContent), text, 'the keypad changed the screen');
@@ -537,6 +550,11 @@ try {
       'x 1<Enter>',
       'x 1<Enter> <PgDn> <PgDn> <PgUp>',
       'x 1<Enter> q',
+      'x 1<Enter> <Down> <Down> <PgDn> <Up>',
+      'x 1<Enter> D10/6 <Enter> d10/27<Enter> t',
+      'x 1<Enter> /Detroit<Enter> n N',
+      'x 1<Enter> ? <Space> h',
+      'x 11<Enter> G <Home> <End>',
       'x 0<Enter>',
       'x 0<Enter> <Space>',
       'x 26.5<Enter>',
@@ -551,7 +569,7 @@ try {
     const terminal = JSON.parse(execFileSync(replay, [program, ...sequences], { encoding: 'utf8', timeout: 120000 }));
     // The page's keys for each step key; Ctrl+T is Alt+T there.
     const pageKeys = {
-      Enter: ['Enter'], Esc: ['Escape'], Space: ['Space'], PgDn: ['PageDown'], PgUp: ['PageUp'], Up: ['ArrowUp'],
+      Enter: ['Enter'], Esc: ['Escape'], Space: ['Space'], PgDn: ['PageDown'], PgUp: ['PageUp'], Up: ['ArrowUp'], Down: ['ArrowDown'],
       Home: ['Home'], End: ['End'], Left: ['ArrowLeft'], Del: ['Delete'], Backspace: ['Backspace'],
       'Ctrl+T': ['Alt', 'KeyT'], Break: ['Control', 'Backslash'], Pause: ['Control', 'BracketRight'],
       Echo: ['Control', 'Digit6'],
