@@ -81,7 +81,15 @@ void print_help() {
       "\n"
       "  --list      list the teams, a line each: number, program, code, name\n"
       "  --help      show this text\n"
-      "  --version   show the version\n";
+      "  --version   show the version\n"
+      "\n"
+      "To standard output, terminal or not (the fields are in the manual page):\n"
+      "  --csv, --json      the season as records, a line of the page a record\n"
+      "  --ics              the season as a calendar (iCalendar), a game an event\n"
+      "  --standings DATE   the standings after DATE (8/13, Aug 13, 1991-08-13)\n"
+      "  --game DATE [N]    the game on DATE (N: 1 or 2 of a doubleheader)\n"
+      "  --postseason       the team's postseason games\n"
+      "The last three as text, or with --csv or --json as records.\n";
   write_all(STDOUT_FILENO, text);
 }
 
@@ -95,7 +103,8 @@ int refuse(std::string_view why, bool about_the_name) {
   const std::string text =
       program + ": " + std::string(why) +
       (about_the_name ? "; '" + program + " --list' names the teams\n"
-                      : "\nUsage: " + program + " TEAM | --list | --help | --version\n" + "Try '" +
+                      : "\nUsage: " + program + " TEAM [--csv | --json | --ics] [--standings DATE | --game DATE [N] | --postseason]\n"
+                            "       " + program + " --list | --help | --version\n" + "Try '" +
                             program + " --help'.\n");
   write_all(STDERR_FILENO, text);
   return kUsageError;
