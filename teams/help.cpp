@@ -27,6 +27,9 @@ constexpr KeyHelp kKeyHelp[] = {
     {"S", "the season page, and back", "season page, and back"},
     {"T", "the standings after the page's last date (after D: that\ndate's), and back; on them the page keys turn the pages",
      "standings after the\npage's last date (after\nD: that date's), back"},
+    {"Enter", "the game's page; there Left/Right (P/N) the previous and\nnext game, T that date's standings, Esc back here",
+     "the game's page; there\nLeft/Right other games,\nT standings, Esc back"},
+    {"P", "the postseason: Twins, Blue Jays, Braves and Pirates", "the postseason's games"},
     {"?, h, F1", "this page", "this page"},
     {"Esc, Q", "end (also Ctrl+C, Ctrl+\\ or Ctrl+Break)", "end"},
 };

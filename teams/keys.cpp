@@ -44,6 +44,8 @@ PageKey page_key_of(pc::PcKey key) {
     case '?':
     case 'h':
     case 'H': return PageKey::help;
+    case 'p':
+    case 'P': return PageKey::postseason;
     case kEscape:
     case 'q':
     case 'Q':

@@ -24,6 +24,7 @@ enum class PageKey {
   search_forward,  // again, as the last search
   search_back,
   help,
+  postseason,  // the team's postseason games (P)
   quit
 };
 PageKey page_key_of(pc::PcKey key);

@@ -292,19 +292,41 @@ Page screen_with(const Schedule& schedule, std::string_view title, std::vector<s
   return page;
 }
 
+Page framed_screen(const Team& team, const Layout& layout, std::string_view title,
+                   std::string_view subtitle, const std::vector<std::string>& body,
+                   std::string_view key_line) {
+  const Margins& margins = margins_of(layout);
+  Page page{layout, std::vector<std::string>(static_cast<std::size_t>(layout.rows)), {}, {}};
+  page.rows[0] = left_and_right(margins, team.name, title);
+  page.rows[1] = left_and_right(margins, league_and_division(team), subtitle);
+  page.rows.back() = std::string(key_line);
+  const std::size_t rows = std::min(body.size(), body_rows_of(layout));
+  for (std::size_t i = 0; i < rows; ++i) {
+    page.rows[kBodyRowIndex + i] =
+        body[i].empty() ? std::string() : indented(margins.game_indent, body[i]);
+  }
+  return page;
+}
+
+std::size_t body_rows_of(const Layout& layout) {
+  return static_cast<std::size_t>(std::max(layout.rows, kFewestRows) - 5);
+}
+
 Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scroll,
                       std::optional<Date> through_date) {
-  const Layout& layout = schedule.layout();
+  const bool narrow = is_narrow(schedule.layout());
+  return standings_screen_on(schedule.team(), schedule.layout(),
+                             through_date ? through_date : schedule.last_date_at(top), scroll,
+                             "Page " + std::to_string(schedule.page_holding(top) + 1) + " of " +
+                                 std::to_string(schedule.page_count()),
+                             narrow ? kNarrowStandingsKeyLine : kStandingsKeyLine);
+}
+
+Page standings_screen_on(const Team& team, const Layout& layout, std::optional<Date> date,
+                         std::size_t scroll, std::string_view subtitle, std::string_view key_line) {
   const Margins& margins = margins_of(layout);
   const bool narrow = is_narrow(layout);
-  const Team& team = schedule.team();
-  Page page{layout, std::vector<std::string>(static_cast<std::size_t>(layout.rows)), {}, {}};
-  page.rows[0] = left_and_right(margins, team.name, kStandings);
-  page.rows[1] = left_and_right(margins, league_and_division(team),
-                                "Page " + std::to_string(schedule.page_holding(top) + 1) + " of " +
-                                    std::to_string(schedule.page_count()));
-  page.rows.back() = std::string(narrow ? kNarrowStandingsKeyLine : kStandingsKeyLine);
-  const std::optional<Date> date = through_date ? through_date : schedule.last_date_at(top);
+  Page page = framed_screen(team, layout, kStandings, subtitle, {}, key_line);
   const Date last = last_game_date();
   const bool final = date && date->month == last.month && date->day == last.day;
   std::string title = "Standings before the season";
@@ -325,8 +347,11 @@ Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scr
 }
 
 std::size_t standings_scroll_limit(const Schedule& schedule) {
-  const Layout& layout = schedule.layout();
-  const std::size_t lines = standings_lines(schedule.team(), 4, 1, is_narrow(layout)).size();
+  return standings_scroll_limit(schedule.team(), schedule.layout());
+}
+
+std::size_t standings_scroll_limit(const Team& team, const Layout& layout) {
+  const std::size_t lines = standings_lines(team, 4, 1, is_narrow(layout)).size();
   const std::size_t room = static_cast<std::size_t>(layout.rows - 5) - kStandingsTitleRows;
   return lines > room ? lines - room : 0;
 }

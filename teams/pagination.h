@@ -121,8 +121,26 @@ Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scr
 // the first body row on (as many lines as fit) and `key_line` last.
 Page screen_with(const Schedule& schedule, std::string_view title, std::vector<std::string> body,
                  std::string_view key_line);
+// lines from `scroll` on, as many as fit.
+Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scroll);
+// The standings screen after every game through `date` (nullopt: before the season), headed by
+// `subtitle`, with `key_line`.
+Page standings_screen_on(const Team& team, const Layout& layout, std::optional<Date> date,
+                         std::size_t scroll, std::string_view subtitle, std::string_view key_line);
 // The furthest the standings lines can scroll in the layout.
 std::size_t standings_scroll_limit(const Schedule& schedule);
+std::size_t standings_scroll_limit(const Team& team, const Layout& layout);
+
+// A screen of the team's pages: the header rows (the team and `title`, its league and division and
+// `subtitle`), the body's rows from the fourth on as far as they fit above a blank row (indented
+// by two on 80 columns), and `key_line` on the last row.
+Page framed_screen(const Team& team, const Layout& layout, std::string_view title,
+                   std::string_view subtitle, const std::vector<std::string>& body,
+                   std::string_view key_line);
+// The index into a framed screen's rows of its body's first row.
+inline constexpr std::size_t kBodyRowIndex = 3;
+// The rows a framed screen has for its body.
+std::size_t body_rows_of(const Layout& layout);
 
 // The pages of `layout`, the first to the last.
 std::vector<Page> pages_of(const Team& team, Layout layout = {});

@@ -16,21 +16,12 @@ constexpr std::size_t kScheduledGames = 162;
 constexpr std::uint16_t kNoResult = 0xFFFF;
 
 // The rows as the data file gives them, teams as indexes into teams().
-struct SourceResult {
-  std::uint8_t month, day, weekday, game_of_day;
-  std::uint8_t home, visitor;
-  std::uint8_t home_runs, visitor_runs, innings;
-  char time;
-  std::uint8_t scheduled_month, scheduled_day;
-  bool at_scheduled_home;  // the home team is the schedule's
-  // The numbers the home team and the visitor had for the scheduled game: the converter's tie
-  // of the game to it.
-  std::uint8_t home_scheduled_number, visitor_scheduled_number;
-};
 struct SourceTeamSeason {
   std::uint8_t team, rank, wins, losses;
   std::uint16_t runs, runs_allowed;
   std::uint32_t attendance;
+  std::uint8_t home_games;
+  std::string_view park_id;
 };
 struct SourceManager {
   std::uint8_t team;
@@ -51,7 +42,10 @@ struct SourceAward {
 static_assert(league::is_team_order(kGeneratedTeamOrder),
               "the season table was generated for another team table");
 
-constexpr std::size_t kResultSides = 2 * std::size(kSourceResults);
+static_assert(sizeof kLineScores <= 0x10000, "line scores beyond a 16-bit offset");
+static_assert(std::size(kPitchers) < kNoPitcher, "more pitchers than a 16-bit index holds");
+
+constexpr std::size_t kResultSides = 2 * std::size(kGames);
 
 struct ResultTable {
   std::array<Result, kResultSides> results;
@@ -64,14 +58,14 @@ struct ResultTable {
 
 // Every game twice, once from each side, grouped by team, in the order played (the data
 // file's, which season_table has checked), with the record after each game counted along.
-consteval ResultTable build_results() {
+// Made once at run time: in the program's file it would weigh more than the games themselves.
+constexpr void fill_results(ResultTable& table, std::span<const PlayedGame> games) {
   std::array<std::size_t, kTeamCount> count{};
-  for (const SourceResult& s : kSourceResults) {
+  for (const PlayedGame& s : games) {
     if (s.home >= kTeamCount || s.visitor >= kTeamCount) throw "a team out of the team table";
     ++count[s.home];
     ++count[s.visitor];
   }
-  ResultTable table{};
   table.of_scheduled.fill(kNoResult);
   const auto tie = [&](std::size_t team, std::uint8_t number, std::size_t result) {
     if (number < 1 || number > kScheduledGames) throw "a scheduled game number out of range";
@@ -85,16 +79,19 @@ consteval ResultTable build_results() {
     place[t] = table.first[t];
     table.first[t + 1] = table.first[t] + count[t];
   }
-  for (const SourceResult& s : kSourceResults) {
+  for (std::size_t game = 0; game < games.size(); ++game) {
+    const PlayedGame& s = games[game];
     const bool home_won = s.home_runs > s.visitor_runs;
     ++(home_won ? wins[s.home] : losses[s.home]);
     ++(home_won ? losses[s.visitor] : wins[s.visitor]);
     tie(s.home, s.home_scheduled_number, place[s.home]);
     tie(s.visitor, s.visitor_scheduled_number, place[s.visitor]);
+    const auto index = static_cast<std::uint16_t>(game);
     table.results[place[s.home]++] = {
         s.month,      s.day,          s.weekday,         s.game_of_day,   true,
         s.visitor,    s.home_runs,    s.visitor_runs,    s.innings,       s.time,
-        wins[s.home], losses[s.home], s.scheduled_month, s.scheduled_day, s.at_scheduled_home};
+        wins[s.home], losses[s.home], s.scheduled_month, s.scheduled_day, s.at_scheduled_home,
+        index};
     table.results[place[s.visitor]++] = {s.month,
                                          s.day,
                                          s.weekday,
@@ -109,12 +106,26 @@ consteval ResultTable build_results() {
                                          losses[s.visitor],
                                          s.scheduled_month,
                                          s.scheduled_day,
-                                         !s.at_scheduled_home};
+                                         !s.at_scheduled_home,
+                                         index};
   }
-  return table;
 }
 
-constexpr ResultTable kResults = build_results();
+// The table's own checks (a team out of range, two results for one game) stop the build.
+static_assert([] {
+  ResultTable table{};
+  fill_results(table, kGames);
+  return table.first[kTeamCount] == kResultSides;
+}());
+
+const ResultTable& result_table() {
+  static const ResultTable* const table = [] {
+    auto* made = new ResultTable{};
+    fill_results(*made, games_played());
+    return made;
+  }();
+  return *table;
+}
 
 // A team's rows of a table grouped by team: [first, end).
 template <typename Row, std::size_t N>
@@ -166,7 +177,9 @@ SeasonTable build_seasons() {
                              s.runs,
                              s.runs_allowed,
                              s.attendance,
+                             s.home_games,
                              league::kTeams[s.team].park,
+                             s.park_id,
                              league::kTeams[s.team].city,
                              team_rows(kManagers, kManagerFirst, s.team),
                              team_rows(kAllStars, kAllStarFirst, s.team),
@@ -180,15 +193,17 @@ SeasonTable build_seasons() {
 std::span<const Result> results_of(const Team& team) {
   const std::size_t t = index_of_team(team);
   if (t >= kTeamCount) return {};
-  return std::span<const Result>(kResults.results)
-      .subspan(kResults.first[t], kResults.first[t + 1] - kResults.first[t]);
+  const ResultTable& results = result_table();
+  return std::span<const Result>(results.results)
+      .subspan(results.first[t], results.first[t + 1] - results.first[t]);
 }
 
 const Result* result_of(const Team& team, const Game& game) {
   const std::size_t t = index_of_team(team);
   if (t >= kTeamCount || game.number < 1 || game.number > kScheduledGames) return nullptr;
-  const std::uint16_t at = kResults.of_scheduled[t * kScheduledGames + game.number - 1];
-  return at == kNoResult ? nullptr : &kResults.results[at];
+  const ResultTable& results = result_table();
+  const std::uint16_t at = results.of_scheduled[t * kScheduledGames + game.number - 1];
+  return at == kNoResult ? nullptr : &results.results[at];
 }
 
 const TeamSeason& season_of(const Team& team) {
@@ -200,11 +215,60 @@ const TeamSeason& season_of(const Team& team) {
 
 std::span<const Series> postseason() { return kSeries; }
 
+std::span<const PlayedGame> postseason_games() { return kPostseasonGames; }
+
+SeriesGame series_game(std::size_t postseason_game) {
+  return postseason_game < std::size(kSeriesGames) ? kSeriesGames[postseason_game] : SeriesGame{};
+}
+
+std::span<const PlayedGame> games_played() { return kGames; }
+
+std::span<const std::string_view> pitchers() { return kPitchers; }
+
+std::string_view pitcher_name(std::uint16_t pitcher) {
+  return pitcher < std::size(kPitchers) ? kPitchers[pitcher] : std::string_view{};
+}
+
+std::string_view visitor_line_score(const PlayedGame& game) {
+  return std::string_view(kLineScores).substr(game.line_score, game.visitor_line_size);
+}
+
+std::string_view home_line_score(const PlayedGame& game) {
+  return std::string_view(kLineScores)
+      .substr(game.line_score + game.visitor_line_size, game.home_line_size);
+}
+
+std::vector<int> innings_of(std::string_view line_score) {
+  std::vector<int> runs;
+  for (std::size_t i = 0; i < line_score.size(); ++i) {
+    const char c = line_score[i];
+    if (c == '(') {
+      // An inning of ten runs or more; season_table has checked its digits.
+      int inning = 0;
+      for (++i; i < line_score.size() && line_score[i] != ')'; ++i)
+        inning = inning * 10 + (line_score[i] - '0');
+      runs.push_back(inning);
+    } else {
+      runs.push_back(c == 'x' ? -1 : c - '0');
+    }
+  }
+  return runs;
+}
+
+PitcherRecord pitcher_record(std::span<const PlayedGame> games, std::size_t last,
+                             std::uint16_t pitcher) {
+  PitcherRecord record;
+  if (pitcher == kNoPitcher) return record;
+  for (std::size_t g = 0; g <= last && g < games.size(); ++g) {
+    record.wins += games[g].winner == pitcher ? 1 : 0;
+    record.losses += games[g].loser == pitcher ? 1 : 0;
+    record.saves += games[g].saver == pitcher ? 1 : 0;
+  }
+  return record;
+}
+
 Date last_game_date() {
-  // Taken during compilation, so that the rows as the data file gives them need not be kept.
-  constexpr Date kLast{kSourceResults[std::size(kSourceResults) - 1].month,
-                       kSourceResults[std::size(kSourceResults) - 1].day};
-  return kLast;
+  return {kGames[std::size(kGames) - 1].month, kGames[std::size(kGames) - 1].day};
 }
 
 std::string winning_percentage(int wins, int losses) {

@@ -26,8 +26,9 @@ namespace {
 //
 // On 40 columns: 1-9 the date ("Mon   4/8"), 11-12 vs or at, 14-16 the opponent's
 // abbreviation, 18 D or N, from 20 the result and the record, which ends at 38, and at 40 the
-// doubleheader game (1, 2) or '*' for a make-up or a moved game; or the note: "Ppd to 7/5
-// (1)", with " home" or " away" when the park changed too, "Moved, at home", "Moved, away",
+// doubleheader game (1, 2) or '*' for a make-up or a moved game (both, "*2" at 39-40, for a
+// doubleheader's game that is a make-up or moved, its record then ending at 37); or the note: "Ppd
+// to 7/5 (1)", with " home" or " away" when the park changed too, "Moved, at home", "Moved, away",
 // "Not played".
 constexpr std::size_t kTimeWidth = 5;            // "Night"
 constexpr std::size_t kResultWidth = 12;         // "W 10-11 (10)"
@@ -84,9 +85,13 @@ std::string wide_marks(const Result& result) {
   return marks;
 }
 
-char narrow_mark(const Result& result) {
-  if (!result.as_scheduled()) return '*';
-  return result.game_of_day != 0 ? static_cast<char>('0' + result.game_of_day) : ' ';
+// '1' or '2' for a doubleheader's game, '*' for a make-up or a moved game, both ("*2") for a
+// doubleheader's game that is also one of them.
+std::string narrow_marks(const Result& result) {
+  std::string marks;
+  if (!result.as_scheduled()) marks += '*';
+  if (result.game_of_day != 0) marks += static_cast<char>('0' + result.game_of_day);
+  return marks;
 }
 
 // What became of a scheduled game that was not played on its date at its park.
@@ -163,6 +168,14 @@ std::string season_line_text(const SeasonLine& line, bool narrow) {
     const Result& r = *line.result;
     text = narrow ? narrow_spine(r.weekday, r.month, r.day, r.home, r.opponent, r.time)
                   : wide_spine(r.weekday, r.month, r.day, r.home, r.opponent, time_text(r.time));
+  } else if (line.kind == SeasonLine::Kind::played &&
+             (line.result->time == 'D' || line.result->time == 'N')) {
+    // A game played says whether it was played by day or night, which is not always as
+    // scheduled; the schedule's word stays where the game was not played on that line.
+    const Game& g = *line.scheduled;
+    const char time = line.result->time;
+    text = narrow ? narrow_spine(g.weekday, g.month, g.day, g.home, g.opponent, time)
+                  : wide_spine(g.weekday, g.month, g.day, g.home, g.opponent, time_text(time));
   } else {
     text = narrow ? narrow_game_line(*line.scheduled) : game_line(*line.scheduled);
   }
@@ -172,13 +185,17 @@ std::string season_line_text(const SeasonLine& line, bool narrow) {
   }
   const Result& r = *line.result;
   if (narrow) {
-    // The result and the record share 19 columns, at least a blank between them.
+    // The result and the record share 19 columns, at least a blank between them, the marks the
+    // last column; two marks take a column of the outcome's.
     const std::string result = result_text(r), record = record_text(r.wins, r.losses);
+    const std::string marks = narrow_marks(r);
+    const std::size_t outcome = kNarrowOutcomeWidth + 1 - std::max<std::size_t>(marks.size(), 1);
     text += result +
-            blanks(std::max<std::size_t>(1, kNarrowOutcomeWidth - result.size() - record.size())) +
+            blanks(std::max<std::size_t>(
+                1, outcome - std::min(outcome, result.size() + record.size()))) +
             record;
     text += ' ';
-    text += narrow_mark(r);
+    text += marks;
   } else {
     text += padded(result_text(r), kResultWidth);
     text += ' ' + right_aligned(record_text(r.wins, r.losses), kRecordWidth);

@@ -47,10 +47,8 @@ std::vector<std::string> season_summary(const Team& team, std::size_t width) {
   item("Runs", std::to_string(season.runs) + " scored, " + std::to_string(season.runs_allowed) +
                    " allowed");
   item("Home park", std::string(season.park) + ", " + std::string(season.city));
-  int home_games = 0;
-  for (const Result& r : results_of(team)) home_games += r.home ? 1 : 0;
-  item("Attendance",
-       with_thousands(season.attendance) + " in " + std::to_string(home_games) + " home games");
+  item("Attendance", with_thousands(season.attendance) + " in " +
+                         std::to_string(season.home_games) + " home games");
   std::vector<std::string> parts;
   for (const ManagerStint& m : season.managers)
     parts.push_back(std::string(m.name) + " " + record_text(m.wins, m.losses));

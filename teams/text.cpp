@@ -37,13 +37,18 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
   std::vector<std::string> lines;
   std::string line;
   std::string_view rest = text;
+  // A word ending in '.' ends a sentence only where the text has two blanks or a line end
+  // after it; after an abbreviation ("St. Louis", "Dave J. Schmidt") one blank stays one.
+  bool sentence_ended = false;
   while (!rest.empty()) {
     const std::size_t start = rest.find_first_not_of(" \n");
     if (start == std::string_view::npos) break;
+    const std::string_view space = rest.substr(0, start);
+    sentence_ended = sentence_ended && (space.size() >= 2 || space.find('\n') != space.npos);
     rest.remove_prefix(start);
     const std::string_view word = rest.substr(0, rest.find_first_of(" \n"));
     rest.remove_prefix(word.size());
-    const std::size_t gap = line.empty() ? 0 : line.ends_with('.') ? 2 : 1;
+    const std::size_t gap = line.empty() ? 0 : sentence_ended ? 2 : 1;
     if (!line.empty() && line.size() + gap + word.size() > width) {
       lines.push_back(std::move(line));
       line.clear();
@@ -51,6 +56,7 @@ std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
       line += blanks(gap);
     }
     line += word;
+    sentence_ended = word.ends_with('.');
   }
   if (!line.empty()) lines.push_back(std::move(line));
   return lines;

@@ -23,7 +23,7 @@ std::string padded(std::string text, std::size_t width);
 std::string right_aligned(const std::string& text, std::size_t width);
 std::string without_trailing_blanks(std::string text);
 // The words of `text`, unchanged, in lines of at most `width`; a sentence still ends with two
-// blanks where it ends inside a line.
+// blanks where it ends inside a line, as the text has them (an abbreviation's one blank stays).
 std::vector<std::string> wrapped(std::string_view text, std::size_t width);
 std::string joined(const std::vector<std::string>& parts, std::string_view separator);
 // `text` as it is compared with what someone typed: in lower case, each run of blanks one

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "teams/game_view.h"
 #include "teams/place.h"
 
 namespace gd::teams {
@@ -67,6 +68,31 @@ std::optional<pc::PcKey> next_key(platform::Platform& platform, const BreakWatch
   }
 }
 
+// The pages a game opens over the list (teams/game_view.h): Enter on a game line its page, P the
+// postseason's. Returns whether `action` opened one.
+bool opened_over_list(const Schedule& schedule, PageKey action, const Place& place,
+                      std::optional<GameView>& view) {
+  if (action == PageKey::open && !schedule.season().empty()) {
+    view = game_view_at(place.current);
+  } else if (action == PageKey::postseason) {
+    view = postseason_view(schedule.team());
+  }
+  return view.has_value();
+}
+
+// A key on those pages; back on the list, its current game is the one last shown. Returns
+// false when the key ends the program.
+bool on_game_key(const Schedule& schedule, pc::PcKey key, std::optional<GameView>& view,
+                 Place& place) {
+  const GameKey action = game_key_of(key);
+  if (action == GameKey::quit) return false;
+  const GameView before = *view;
+  view = view_after(schedule, action, before);
+  if (!view && before.shows == GameView::Shows::game)
+    place = place_at_game(schedule, place, before.item);
+  return true;
+}
+
 // What the loop shows besides the place: a question on the last row, a note there until the
 // next key, or the keys' page.
 struct Viewer {
@@ -75,10 +101,12 @@ struct Viewer {
   std::string note;
   bool help = false;
   std::string search;  // the text last searched for, for n and N
+  std::optional<GameView> view;  // a game's page or the postseason's, over the list
 };
 
 Page screen_now(const Schedule& schedule, const Viewer& viewer) {
   if (viewer.help) return help_screen(schedule);
+  if (viewer.view) return screen_of(schedule, *viewer.view);
   Page page = screen_of(schedule, viewer.place);
   const auto columns = static_cast<std::size_t>(schedule.layout().columns);
   if (viewer.prompt) {
@@ -116,6 +144,7 @@ void answer(const Schedule& schedule, Viewer& viewer, const Prompt& prompt) {
 
 // The viewer after `key`; false once the key ends the pages.
 bool take_key(const Schedule& schedule, Viewer& viewer, pc::PcKey key) {
+  if (viewer.view) return on_game_key(schedule, key, viewer.view, viewer.place);
   if (viewer.help) {
     viewer.help = false;
     return true;
@@ -145,7 +174,10 @@ bool take_key(const Schedule& schedule, Viewer& viewer, pc::PcKey key) {
       search_from(schedule, viewer, action == PageKey::search_forward);
       return true;
     case PageKey::help: viewer.help = true; return true;
-    default: viewer.place = place_after(schedule, action, viewer.place); return true;
+    default:
+      if (!opened_over_list(schedule, action, viewer.place, viewer.view))
+        viewer.place = place_after(schedule, action, viewer.place);
+      return true;
   }
 }
 
@@ -154,7 +186,7 @@ bool take_key(const Schedule& schedule, Viewer& viewer, pc::PcKey key) {
 int show_schedule(platform::Platform& platform, const Team& team) {
   BreakWatch breaks;
   Schedule schedule(team, layout_now(platform.display));
-  Viewer viewer{first_place(schedule), {}, {}, false, {}};
+  Viewer viewer{first_place(schedule), {}, {}, false, {}, {}};
   // The pages cover the whole screen from the first frame on.
   platform.display.end_teletype();
   {

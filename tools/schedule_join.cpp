@@ -63,14 +63,16 @@ void tie_on_dates(const std::vector<PlayedGame>& played, const std::vector<Sched
   }
 }
 
-// The open game that makes up scheduled game `sg`: the first between the same teams on or
-// after its date, else the first before it; played.size() if there is none.
+// The open game that makes up scheduled game `sg`: the first between the same teams (at its
+// park alone, if `same_park_only`) on or after its date, else the first before it;
+// played.size() if there is none.
 std::size_t make_up_of(const ScheduledGame& sg, const std::vector<PlayedGame>& played,
-                       const std::vector<std::size_t>& order, const Ties& ties) {
+                       const std::vector<std::size_t>& order, const Ties& ties,
+                       bool same_park_only) {
   std::size_t earlier = played.size();
   for (const std::size_t p : order) {
     const PlayedGame& g = played[p];
-    if (ties.has_game(p) || !(same_park(sg, g) || other_park(sg, g))) continue;
+    if (ties.has_game(p) || !(same_park(sg, g) || (!same_park_only && other_park(sg, g)))) continue;
     if (g.month * 100 + g.day >= date_order(sg)) return p;
     if (earlier == played.size()) earlier = p;
   }
@@ -85,16 +87,19 @@ std::optional<std::vector<UnplayedGame>> join_to_schedule(
   Ties ties(played.size(), schedule.size());
   const std::vector<std::size_t> order = order_played(played);
   for (const bool swapped : {false, true}) tie_on_dates(played, schedule, order, swapped, ties);
+  // A game made up at its own park is the likelier: a rain-out is made up where it rained
+  // unless the teams' schedules allow nothing there.
+  for (const bool same_park_only : {true, false}) {
+    for (std::size_t s = 0; s < schedule.size(); ++s) {
+      if (ties.is_taken(s)) continue;
+      const std::size_t p = make_up_of(schedule[s], played, order, ties, same_park_only);
+      if (p != played.size()) ties.take(p, s);
+    }
+  }
   std::vector<UnplayedGame> unplayed;
   for (std::size_t s = 0; s < schedule.size(); ++s) {
-    if (ties.is_taken(s)) continue;
     const ScheduledGame& sg = schedule[s];
-    const std::size_t p = make_up_of(sg, played, order, ties);
-    if (p != played.size()) {
-      ties.take(p, s);
-    } else {
-      unplayed.push_back({sg.month, sg.day, sg.home, sg.visitor});
-    }
+    if (!ties.is_taken(s)) unplayed.push_back({sg.month, sg.day, sg.home, sg.visitor});
   }
   for (std::size_t p = 0; p < played.size(); ++p) {
     PlayedGame& g = played[p];

@@ -18,10 +18,10 @@ namespace gd::tools {
 // the order played (date, then game of the day): the scheduled game of its date with the same
 // home team; then the one of its date with the home team swapped (a game moved to the other
 // park); then, for the scheduled games still open in the schedule's order, the first game still
-// open between the same two teams on or after that date (a make-up), or failing that the first
-// before it. So in a doubleheader on a scheduled date the first game is that date's scheduled
-// game and the second the make-up, as the rules of baseball have it. A game that no scheduled
-// game takes is refused: nullopt, with `error` naming it.
+// open between the same two teams at the same park on or after that date (a make-up), or failing
+// that the first before it; then the same at either park. So in a doubleheader on a scheduled date
+// the first game is that date's scheduled game and the second the make-up, as the rules of baseball
+// have it. A game that no scheduled game takes is refused: nullopt, with `error` naming it.
 std::optional<std::vector<UnplayedGame>> join_to_schedule(
     std::vector<PlayedGame>& played, const std::vector<ScheduledGame>& schedule,
     std::string& error);

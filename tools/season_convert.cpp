@@ -7,14 +7,20 @@
 //
 // Run by hand when the sources change; the build reads only the data file it writes. It
 // refuses the sources, and leaves the output untouched, when they fail the checks the data's
-// own check_gamelog.py makes (every line's 31 fields, line scores that add up to the scores,
-// each team's game numbers 1..G without a gap, each team's G, W, L, R, RA and home attendance
-// equal to the Databank's) or the data file's checks (tools/season_format.h).
+// own scripts make: check_gamelog.py (every line's 31 fields, line scores that add up to the
+// scores, each team's game numbers 1..G without a gap, each team's G, W, L, R, RA and home
+// attendance equal to the Databank's), check_box.py (a box line for each game, in its order,
+// whose putouts add up to the game's outs, each team's box-score proof, each team's season sums
+// equal to the Databank's but for the sums the script knows to differ) and check_postseason.py
+// (line scores, innings, game numbers, series results, box-score proofs), or the data file's
+// checks (tools/season_format.h).
 //
 // Each played game is tied to the scheduled game it was (tools/schedule_join.h); the scheduled
 // games left are the ones never played.
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -36,6 +42,33 @@ namespace tools = gd::tools;
 constexpr std::string_view kUsage =
     "usage: season_convert SOURCE_DIR SCHEDULE_DATA_FILE AWARD_TEAMS_FILE SEASON_DATA_FILE\n";
 constexpr std::size_t kGameLogFields = 31;
+constexpr std::size_t kPostseasonFields = 161;
+// A box line: the key (date, game of the day, visitor, home), then 28 fields a team.
+constexpr std::size_t kBoxKeyFields = 4;
+constexpr std::size_t kBoxTeamFields = 28;
+// The box fields of a team, counted from its first (at-bats).
+enum BoxField : std::size_t {
+  kAB = 0,
+  kH = 1,
+  k2B = 2,
+  k3B = 3,
+  kHR = 4,
+  kSH = 6,
+  kSF = 7,
+  kHBP = 8,
+  kBB = 9,
+  kSO = 11,
+  kSB = 12,
+  kCS = 13,
+  kCI = 15,
+  kLOB = 16,
+  kTER = 19,
+  kPO = 22,
+  kE = 24,
+  kDP = 26
+};
+// In the full game log line (the postseason's), the visitor's box fields start here.
+constexpr std::size_t kFullLogVisitorBox = 21;
 
 struct Failure {
   std::string what;
@@ -111,6 +144,11 @@ class Table {
   std::vector<std::vector<std::string>> rows_;
 };
 
+bool is_printable(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](char c) { return c >= 32 && c <= 126 && c != '|'; });
+}
+
 // The runs of a line score ("00(10)000000"; "x" where the home team did not bat) and its
 // number of innings.
 struct LineScore {
@@ -140,77 +178,225 @@ LineScore read_line_score(std::string_view text, const std::string& where) {
 
 struct LoggedGame {
   tools::PlayedGame game;
-  std::string winning_pitcher, losing_pitcher, saving_pitcher, visiting_starter, home_starter;
+  int outs = 0;
+  std::string park;  // Retrosheet's id
+  // Each team's 28 box fields, visitor first.
+  std::array<std::array<int, kBoxTeamFields>, 2> box{};
 };
 
-std::vector<LoggedGame> read_game_log(const std::string& path, std::vector<std::string>& problems) {
+// The pitchers named in the game logs, by Retrosheet id.
+using PitcherNames = std::map<std::string, std::string>;
+
+void name_pitcher(PitcherNames& names, const std::string& id, const std::string& name,
+                  const std::string& where, std::vector<std::string>& problems) {
+  if (id.empty()) return;
+  const auto [at, added] = names.emplace(id, name);
+  if (!added && at->second != name)
+    problems.push_back(where + ": " + id + " is \"" + name + "\" and \"" + at->second + "\"");
+  if (!is_printable(name)) problems.push_back(where + ": pitcher's name is not plain text");
+}
+
+// The fields of a game log line from the date (index 0) on, as the regular season's 31-field
+// copy and the postseason's full lines share them up to the starters.
+tools::PlayedGame read_logged_game(const std::vector<std::string_view>& r, const std::string& where,
+                                   int most_games, std::vector<std::string>& problems) {
+  tools::PlayedGame g;
+  const auto month =
+      r[0].size() == 8 ? tools::parse_number(r[0].substr(4, 2), 1, 12) : std::nullopt;
+  const auto day = r[0].size() == 8 ? tools::parse_number(r[0].substr(6, 2), 1, 31) : std::nullopt;
+  if (!month || !day || r[0].substr(0, 4) != "1991") throw Failure{where + ": bad date"};
+  const auto weekday = tools::weekday_in_season_year(*month, *day);
+  if (!weekday || tools::weekday_name(*weekday) != r[2])
+    throw Failure{where + ": weekday is not the date's"};
+  g.month = static_cast<std::uint8_t>(*month);
+  g.day = static_cast<std::uint8_t>(*day);
+  const auto game_of_day = tools::parse_number(r[1], 0, 2);
+  if (!game_of_day) throw Failure{where + ": bad game of the day"};
+  g.game_of_day = static_cast<std::uint8_t>(*game_of_day);
+  g.visitor = std::string(r[3]);
+  g.home = std::string(r[6]);
+  if (!tools::is_known_team(g.visitor) || !tools::is_known_team(g.home))
+    throw Failure{where + ": unknown team"};
+  const auto visitor_number = tools::parse_number(r[5], 1, most_games);
+  const auto home_number = tools::parse_number(r[8], 1, most_games);
+  const auto visitor_runs = tools::parse_number(r[9], 0, 99);
+  const auto home_runs = tools::parse_number(r[10], 0, 99);
+  if (!visitor_number || !home_number || !visitor_runs || !home_runs)
+    throw Failure{where + ": bad number"};
+  g.visitor_number = *visitor_number;
+  g.home_number = *home_number;
+  g.visitor_runs = *visitor_runs;
+  g.home_runs = *home_runs;
+  const LineScore visitors = read_line_score(r[19], where);
+  const LineScore home = read_line_score(r[20], where);
+  if (visitors.runs != g.visitor_runs || home.runs != g.home_runs)
+    problems.push_back(where + ": line score does not add up");
+  g.innings = visitors.innings;
+  g.time = r[12] == "D" ? 'D' : r[12] == "N" ? 'N' : '-';
+  if (!r[17].empty()) {
+    const auto attendance = tools::parse_number(r[17], 0, 999999);
+    if (!attendance) throw Failure{where + ": bad attendance"};
+    g.attendance = *attendance;
+  }
+  tools::GameDetail& d = g.detail;
+  d.visitor_line = std::string(r[19]);
+  d.home_line = std::string(r[20]);
+  if (!r[18].empty()) {
+    const auto minutes = tools::parse_number(r[18], 1, 999);
+    if (!minutes) throw Failure{where + ": bad time of game"};
+    d.minutes = *minutes;
+  }
+  d.protest = r[15].empty() ? '-' : r[15] == "V" ? 'V' : r[15] == "H" ? 'H' : '?';
+  if (d.protest == '?') problems.push_back(where + ": protest neither V nor H");
+  d.winner = std::string(r[21]);
+  d.loser = std::string(r[23]);
+  d.saver = std::string(r[25]);
+  d.visiting_starter = std::string(r[27]);
+  d.home_starter = std::string(r[29]);
+  return g;
+}
+
+void name_pitchers(const std::vector<std::string_view>& r, const std::string& where,
+                   PitcherNames& names, std::vector<std::string>& problems) {
+  for (const std::size_t id : {21, 23, 25, 27, 29})
+    name_pitcher(names, std::string(r[id]), std::string(r[id + 1]), where, problems);
+}
+
+// The outs of a game, its length as the log gives it.
+int outs_of(std::string_view field, const std::string& where) {
+  const auto outs = tools::parse_number(field, 1, 999);
+  if (!outs) throw Failure{where + ": bad length in outs"};
+  return *outs;
+}
+
+tools::BoxTotals totals_of(const std::array<int, kBoxTeamFields>& b) {
+  return {b[kAB], b[kH], b[k2B], b[k3B], b[kHR], b[kBB], b[kSO], b[kLOB], b[kE]};
+}
+
+// A game's box-score checks, as check_box.py and check_postseason.py make them: the putouts
+// add up to its outs; each team's times at the plate are its runs, its men left on base and the
+// other team's putouts.
+void check_box(const LoggedGame& g, const std::string& where, std::vector<std::string>& problems) {
+  const auto& [visitor, home] = g.box;
+  if (visitor[kPO] + home[kPO] != g.outs)
+    problems.push_back(where + ": putouts " + std::to_string(visitor[kPO]) + "+" +
+                       std::to_string(home[kPO]) + ", length " + std::to_string(g.outs) + " outs");
+  const auto proof = [&](const std::array<int, kBoxTeamFields>& b, int runs, int other_putouts) {
+    if (b[kAB] + b[kBB] + b[kHBP] + b[kSH] + b[kSF] + b[kCI] != runs + b[kLOB] + other_putouts)
+      problems.push_back(where + ": the box-score proof does not hold");
+  };
+  proof(visitor, g.game.visitor_runs, home[kPO]);
+  proof(home, g.game.home_runs, visitor[kPO]);
+  for (const auto* b : {&visitor, &home}) {
+    if ((*b)[kH] < (*b)[k2B] + (*b)[k3B] + (*b)[kHR] || (*b)[kAB] < (*b)[kH])
+      problems.push_back(where + ": more hits than at-bats, or extra-base hits than hits");
+  }
+}
+
+std::array<int, kBoxTeamFields> box_fields(const std::vector<std::string_view>& r,
+                                           std::size_t first, const std::string& where) {
+  std::array<int, kBoxTeamFields> box{};
+  for (std::size_t i = 0; i < kBoxTeamFields; ++i) {
+    const auto value = tools::parse_number(r[first + i], 0, 9999);
+    if (!value) throw Failure{where + ": a box field that is not a number"};
+    box[i] = *value;
+  }
+  return box;
+}
+
+// Each line of a CSV file without a header, split into its fields, with its place "path:n"; a
+// line of another number of fields is a problem and passed over.
+template <typename Each>
+void for_each_record(const std::string& path, std::size_t fields,
+                     std::vector<std::string>& problems, Each each) {
   const std::string text = read_file(path);
-  std::vector<LoggedGame> games;
-  std::map<std::string, std::string_view> seen;
   std::size_t number = 0;
   for (const std::string_view line : lines_of(text)) {
     const std::string where = path + ":" + std::to_string(++number);
     std::string error;
     const auto f = tools::split_csv_line(line, error);
     if (!f) throw Failure{std::string(where).append(": ").append(error)};
-    if (f->size() != kGameLogFields) {
+    if (f->size() != fields) {
       problems.push_back(where + ": " + std::to_string(f->size()) + " fields");
       continue;
     }
-    const auto& r = *f;
-    // A line given twice the same is one game; twice differently, no game can be trusted.
+    each(*f, line, where);
+  }
+}
+
+std::vector<LoggedGame> read_game_log(const std::string& path, PitcherNames& pitchers,
+                                      std::vector<std::string>& problems) {
+  std::vector<LoggedGame> games;
+  std::map<std::string, std::string> seen;
+  const auto read_line = [&](const auto& r, std::string_view line, const std::string& where) {
+    // A line given twice the same is one game; twice differently, no game can be
+    // trusted.
     std::string key;
     for (const std::size_t i : {0, 1, 2, 3, 6}) key.append(r[i]).append(",");
     if (const auto copy = seen.find(key); copy != seen.end()) {
       if (copy->second != line) problems.push_back(where + ": two different copies of a game");
-      continue;
+      return;
     }
-    seen[key] = line;
-    tools::PlayedGame g;
-    const auto month =
-        r[0].size() == 8 ? tools::parse_number(r[0].substr(4, 2), 1, 12) : std::nullopt;
-    const auto day =
-        r[0].size() == 8 ? tools::parse_number(r[0].substr(6, 2), 1, 31) : std::nullopt;
-    if (!month || !day || r[0].substr(0, 4) != "1991") throw Failure{where + ": bad date"};
-    const auto weekday = tools::weekday_in_season_year(*month, *day);
-    if (!weekday || tools::weekday_name(*weekday) != r[2])
-      throw Failure{where + ": weekday is not the date's"};
-    g.month = static_cast<std::uint8_t>(*month);
-    g.day = static_cast<std::uint8_t>(*day);
-    const auto game_of_day = tools::parse_number(r[1], 0, 2);
-    if (!game_of_day) throw Failure{where + ": bad game of the day"};
-    g.game_of_day = static_cast<std::uint8_t>(*game_of_day);
-    g.visitor = std::string(r[3]);
-    g.home = std::string(r[6]);
-    if (!tools::is_known_team(g.visitor) || !tools::is_known_team(g.home))
-      throw Failure{where + ": unknown team"};
-    const auto visitor_number = tools::parse_number(r[5], 1, tools::kGamesPerTeam);
-    const auto home_number = tools::parse_number(r[8], 1, tools::kGamesPerTeam);
-    const auto visitor_runs = tools::parse_number(r[9], 0, 99);
-    const auto home_runs = tools::parse_number(r[10], 0, 99);
-    if (!visitor_number || !home_number || !visitor_runs || !home_runs)
-      throw Failure{where + ": bad number"};
-    g.visitor_number = *visitor_number;
-    g.home_number = *home_number;
-    g.visitor_runs = *visitor_runs;
-    g.home_runs = *home_runs;
-    const LineScore visitors = read_line_score(r[19], where);
-    const LineScore home = read_line_score(r[20], where);
-    if (visitors.runs != g.visitor_runs || home.runs != g.home_runs)
-      problems.push_back(where + ": line score does not add up");
-    g.innings = visitors.innings;
-    g.time = r[12] == "D" ? 'D' : r[12] == "N" ? 'N' : '-';
-    if (!r[17].empty()) {
-      const auto attendance = tools::parse_number(r[17], 0, 999999);
-      if (!attendance) throw Failure{where + ": bad attendance"};
-      g.attendance = *attendance;
-    }
-    games.push_back({std::move(g), std::string(r[21]), std::string(r[23]), std::string(r[25]),
-                     std::string(r[27]), std::string(r[29])});
-  }
+    seen[key] = std::string(line);
+    name_pitchers(r, where, pitchers, problems);
+    games.push_back({read_logged_game(r, where, tools::kGamesPerTeam, problems),
+                     outs_of(r[11], where),
+                     std::string(r[16]),
+                     {}});
+  };
+  for_each_record(path, kGameLogFields, problems, read_line);
   return games;
 }
 
+// The box lines, one a game of `log` in its order, set into each game and checked.
+void read_box_scores(const std::string& path, std::vector<LoggedGame>& log,
+                     std::vector<std::string>& problems) {
+  const std::string text = read_file(path);
+  const std::vector<std::string_view> lines = lines_of(text);
+  if (lines.size() != log.size()) {
+    problems.push_back(path + ": " + std::to_string(lines.size()) + " box lines, " +
+                       std::to_string(log.size()) + " games");
+    return;
+  }
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string where = path + ":" + std::to_string(n + 1);
+    std::string error;
+    const auto f = tools::split_csv_line(lines[n], error);
+    if (!f) throw Failure{std::string(where).append(": ").append(error)};
+    if (f->size() != kBoxKeyFields + 2 * kBoxTeamFields) {
+      problems.push_back(where + ": " + std::to_string(f->size()) + " fields");
+      continue;
+    }
+    LoggedGame& g = log[n];
+    char key[32];
+    std::snprintf(key, sizeof key, "1991%02u%02u,%u,%s,%s", unsigned{g.game.month},
+                  unsigned{g.game.day}, unsigned{g.game.game_of_day}, g.game.visitor.c_str(),
+                  g.game.home.c_str());
+    const auto& r = *f;
+    if (std::string(r[0]) + "," + std::string(r[1]) + "," + std::string(r[2]) + "," +
+            std::string(r[3]) !=
+        key) {
+      problems.push_back(where + ": the box line of another game than " + key);
+      continue;
+    }
+    g.box = {box_fields(r, kBoxKeyFields, where),
+             box_fields(r, kBoxKeyFields + kBoxTeamFields, where)};
+    check_box(g, where, problems);
+    g.game.detail.visitor = totals_of(g.box[0]);
+    g.game.detail.home = totals_of(g.box[1]);
+  }
+}
+
+// Where Retrosheet's box scores and the official season totals differ by a run or a play, as
+// check_box.py lists them: the Databank column, the team, the game log's sum, the Databank's.
+struct KnownDifference {
+  std::string_view column, team;
+  int games, totals;
+};
+constexpr KnownDifference kKnownDifferences[] = {{"DP", "CAL", 157, 156},  {"DP", "HOU", 130, 129},
+                                                 {"DP", "MIN", 160, 161},  {"DP", "SEA", 188, 187},
+                                                 {"ER", "DET", 724, 726},  {"ER", "KCA", 638, 639},
+                                                 {"AB", "MON", 5411, 5412}};
 std::vector<tools::ScheduledGame> read_schedule(const std::string& path) {
   std::vector<tools::ScheduledGame> games;
   std::size_t number = 0;
@@ -237,11 +423,6 @@ std::vector<tools::UnplayedGame> join_to_schedule(
   if (!unplayed) throw Failure{error};
   for (std::size_t i = 0; i < log.size(); ++i) log[i].game = std::move(played[i]);
   return std::move(*unplayed);
-}
-
-bool is_printable(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(),
-                                      [](char c) { return c >= 32 && c <= 126 && c != '|'; });
 }
 
 // The Databank's tables, with its team ids read as Retrosheet's codes.
@@ -301,10 +482,12 @@ std::string park_name(std::string name) {
 void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log,
                      tools::SeasonData& data, std::vector<std::string>& problems) {
   std::map<std::string, long> attendance;
+  std::map<std::string, int> home_games;
   std::map<std::string, std::string> park_key;
   for (std::size_t h = 0; h < bank.home_games.size(); ++h) {
     const std::string code = bank.code(bank.home_games.at(h, "team.key"));
     attendance[code] += bank.home_games.number(h, "attendance");
+    home_games[code] += bank.home_games.number(h, "games");
     if (!park_key.contains(code)) park_key[code] = bank.home_games.at(h, "park.key");
   }
   std::map<std::string, std::string> city_of_park;
@@ -314,6 +497,10 @@ void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log,
   for (const LoggedGame& g : log) {
     ++games[g.game.home];
     ++games[g.game.visitor];
+    // The pages name a game's park by its home team's: there must be no other.
+    if (g.park != park_key[g.game.home])
+      problems.push_back(g.game.home + " played a home game at " + g.park + ", not at " +
+                         park_key[g.game.home]);
   }
   for (const gd::league::Team& team : gd::league::kTeams) {
     const std::string code(team.code);
@@ -329,8 +516,97 @@ void add_team_totals(const Databank& bank, const std::vector<LoggedGame>& log,
     data.teams.push_back({code, bank.teams.number(t, "Rank"), bank.teams.number(t, "W"),
                           bank.teams.number(t, "L"), bank.teams.number(t, "R"),
                           bank.teams.number(t, "RA"), attendance[code],
-                          park_name(bank.teams.at(t, "park")), city_of_park[park_key[code]]});
+                          park_name(bank.teams.at(t, "park")), city_of_park[park_key[code]],
+                          bank.teams.number(t, "attendance"), home_games[code], park_key[code]});
   }
+}
+
+// Each team's season sums of the box fields against Teams.csv, as check_box.py makes them: equal,
+// but for the known differences, which must then be as known.
+void check_box_sums(const Databank& bank, const std::vector<LoggedGame>& log,
+                    std::vector<std::string>& problems) {
+  struct Sum {
+    std::string_view column;  // Teams.csv's
+    std::size_t field;
+    bool allowed;  // the opponent's field: hits, home runs, walks, strikeouts allowed
+  };
+  constexpr Sum kSums[] = {
+      {"AB", kAB, false}, {"H", kH, false},     {"2B", k2B, false},    {"3B", k3B, false},
+      {"HR", kHR, false}, {"BB", kBB, false},   {"SO", kSO, false},    {"SB", kSB, false},
+      {"CS", kCS, false}, {"HBP", kHBP, false}, {"SF", kSF, false},    {"ER", kTER, false},
+      {"HA", kH, true},   {"HRA", kHR, true},   {"BBA", kBB, true},    {"SOA", kSO, true},
+      {"E", kE, false},   {"DP", kDP, false},   {"IPouts", kPO, false}};
+  std::map<std::string, std::array<int, std::size(kSums)>> sums;
+  for (const LoggedGame& g : log) {
+    for (std::size_t side = 0; side < 2; ++side) {
+      auto& team = sums[side == 0 ? g.game.visitor : g.game.home];
+      for (std::size_t k = 0; k < std::size(kSums); ++k)
+        team[k] += g.box[kSums[k].allowed ? 1 - side : side][kSums[k].field];
+    }
+  }
+  for (const auto& entry : sums) {
+    const std::string& code = entry.first;
+    const auto& team = entry.second;
+    const std::size_t t = bank.row_of_code.at(code);
+    for (std::size_t k = 0; k < std::size(kSums); ++k) {
+      const std::string column(kSums[k].column);
+      if (bank.teams.at(t, column).empty()) continue;
+      const int totals = bank.teams.number(t, column);
+      const bool known = std::any_of(
+          std::begin(kKnownDifferences), std::end(kKnownDifferences), [&](const auto& d) {
+            return d.column == column && d.team == code && d.games == team[k] && d.totals == totals;
+          });
+      if (team[k] != totals && !known) {
+        std::string problem = code;
+        problem.append(" ").append(column).append(": box scores ");
+        problem.append(std::to_string(team[k]))
+            .append(", Teams.csv ")
+            .append(std::to_string(totals));
+        problems.push_back(std::move(problem));
+      }
+    }
+  }
+}
+
+// The postseason's games, checked as check_postseason.py does; their pitchers named.
+std::vector<tools::PostseasonGame> read_postseason(const std::string& path, PitcherNames& pitchers,
+                                                   std::vector<std::string>& problems) {
+  std::vector<tools::PostseasonGame> games;
+  const auto read_line = [&](const auto& full, std::string_view, const std::string& where) {
+    // The full line has 6 umpires' and managers' fields and more before the
+    // pitchers: taken into the 31-field order of the regular season's copy.
+    std::vector<std::string_view> r(full.begin(), full.begin() + 21);
+    const std::size_t pitchers_at = 93;  // the winning pitcher's id, counted from 0
+    for (std::size_t i = 0; i < 10; ++i) r.push_back(full[pitchers_at + i + (i >= 6 ? 2 : 0)]);
+    LoggedGame g{read_logged_game(r, where, 9, problems),
+                 outs_of(full[11], where),
+                 std::string(full[16]),
+                 {}};
+    name_pitchers(r, where, pitchers, problems);
+    g.box = {box_fields(full, kFullLogVisitorBox, where),
+             box_fields(full, kFullLogVisitorBox + kBoxTeamFields, where)};
+    check_box(g, where, problems);
+    if (static_cast<int>(g.game.innings) != (g.outs + 5) / 6)
+      problems.push_back(where + ": innings do not match the length in outs");
+    g.game.detail.visitor = totals_of(g.box[0]);
+    g.game.detail.home = totals_of(g.box[1]);
+    const std::set<std::string> teams{g.game.home, g.game.visitor};
+    const std::string round = teams == std::set<std::string>{"MIN", "TOR"}   ? "ALCS"
+                              : teams == std::set<std::string>{"ATL", "PIT"} ? "NLCS"
+                              : teams == std::set<std::string>{"ATL", "MIN"} ? "World Series"
+                                                                             : "";
+    if (round.empty()) {
+      problems.push_back(where + ": " + g.game.visitor + " at " + g.game.home + " is no series");
+      return;
+    }
+    g.game.scheduled_month = g.game.month;
+    g.game.scheduled_day = g.game.day;
+    g.game.scheduled_home = g.game.home;
+    const int game_number = std::max(g.game.home_number, g.game.visitor_number);
+    games.push_back({round, game_number, std::move(g.game)});
+  };
+  for_each_record(path, kPostseasonFields, problems, read_line);
+  return games;
 }
 
 // In the team table's order, each team's stints in order.
@@ -366,11 +642,12 @@ std::map<std::string, std::set<std::string>> teams_of_people(const Databank& ban
     const bool home_won = g.game.home_runs > g.game.visitor_runs;
     const std::string& winner = home_won ? g.game.home : g.game.visitor;
     const std::string& loser = home_won ? g.game.visitor : g.game.home;
-    pitched(g.winning_pitcher, winner);
-    pitched(g.saving_pitcher, winner);
-    pitched(g.losing_pitcher, loser);
-    pitched(g.visiting_starter, g.game.visitor);
-    pitched(g.home_starter, g.game.home);
+    const tools::GameDetail& d = g.game.detail;
+    pitched(d.winner, winner);
+    pitched(d.saver, winner);
+    pitched(d.loser, loser);
+    pitched(d.visiting_starter, g.game.visitor);
+    pitched(d.home_starter, g.game.home);
   }
   return teams;
 }
@@ -449,7 +726,9 @@ tools::SeasonData convert(const std::string& source_dir, const std::string& sche
                           const std::string& award_teams_path,
                           std::vector<std::string>& schedule_keys) {
   std::vector<std::string> problems;
-  std::vector<LoggedGame> log = read_game_log(source_dir + "/gamelog1991.csv", problems);
+  PitcherNames pitchers;
+  std::vector<LoggedGame> log = read_game_log(source_dir + "/gamelog1991.csv", pitchers, problems);
+  read_box_scores(source_dir + "/gamelog1991-box.csv", log, problems);
   const std::vector<tools::ScheduledGame> schedule = read_schedule(schedule_path);
   for (const tools::ScheduledGame& g : schedule)
     schedule_keys.push_back(tools::schedule_key(g.month, g.day, g.home, g.visitor));
@@ -461,6 +740,13 @@ tools::SeasonData convert(const std::string& source_dir, const std::string& sche
     return std::tie(a.month, a.day, a.game_of_day) < std::tie(b.month, b.day, b.game_of_day);
   });
   add_team_totals(bank, log, data, problems);
+  check_box_sums(bank, log, problems);
+  data.postseason = read_postseason(source_dir + "/postseason1991.csv", pitchers, problems);
+  for (const auto& [id, name] : pitchers) {
+    if (!bank.person_of_retro_id.contains(id))
+      problems.push_back("pitcher " + id + " is no one of People.csv");
+    data.pitchers.push_back({id, name});
+  }
   add_managers(bank, data);
   add_people(bank, log, award_teams_path, data, problems);
   for (std::string& problem : tools::check_season(data, schedule_keys))
@@ -488,7 +774,8 @@ int main(int argc, char** argv) {
     std::string error;
     const auto again = tools::parse_season_file(text, error);
     if (!again || again->played != data.played || again->teams != data.teams ||
-        again->awards != data.awards)
+        again->awards != data.awards || again->postseason != data.postseason ||
+        again->pitchers != data.pitchers)
       throw Failure{"the data file does not read back: " + error};
     std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);
     out << text;

@@ -6,7 +6,8 @@
 // Run by the build. The data file is committed and may have been edited by hand, so every
 // check of the converter that the data file alone allows is made again; a failure stops the
 // build. Teams are written as their index in the team table, each game with the numbers of the
-// scheduled game the converter tied it to, so that the program need not look for it again.
+// scheduled game the converter tied it to, so that the program need not look for it again;
+// pitchers as their index in one table of names, every line score in one text.
 
 #include <algorithm>
 #include <fstream>
@@ -67,23 +68,82 @@ std::string literal(std::string_view text) {
   return quoted + "\"";
 }
 
+// Every game's line scores, one text; each game's row says where its two are.
+class LineScores {
+ public:
+  std::string place(const tools::GameDetail& d) {
+    const std::size_t at = text_.size();
+    text_ += d.visitor_line + d.home_line;
+    return std::to_string(at) + ", " + std::to_string(d.visitor_line.size()) + ", " +
+           std::to_string(d.home_line.size());
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+std::string totals_row(const tools::BoxTotals& t) {
+  std::string row = "{";
+  for (const int n : {t.at_bats, t.hits, t.doubles, t.triples, t.home_runs, t.walks, t.strikeouts,
+                      t.left_on_base, t.errors})
+    row += std::to_string(n) + ",";
+  row.back() = '}';
+  return row;
+}
+
+// A PlayedGame row (teams/season.h), the visitors first.
+std::string game_row(const tools::PlayedGame& g, std::pair<unsigned, unsigned> scheduled_numbers,
+                     const std::map<std::string, std::size_t>& pitcher_index,
+                     LineScores& line_scores) {
+  const tools::GameDetail& d = g.detail;
+  const auto pitcher = [&](const std::string& id) {
+    return id.empty() ? std::string("kNoPitcher") : std::to_string(pitcher_index.at(id));
+  };
+  std::ostringstream out;
+  out << "{" << unsigned{g.month} << ", " << unsigned{g.day} << ", "
+      << unsigned{*tools::weekday_in_season_year(g.month, g.day)} << ", " << unsigned{g.game_of_day}
+      << ", " << team_index(g.visitor) << ", " << team_index(g.home) << ", " << g.visitor_runs
+      << ", " << g.home_runs << ", " << g.innings << ", '" << g.time << "', '" << d.protest << "', "
+      << unsigned{g.scheduled_month} << ", " << unsigned{g.scheduled_day} << ", "
+      << (g.scheduled_home == g.home ? "true" : "false") << ", " << scheduled_numbers.first << ", "
+      << scheduled_numbers.second << ", " << std::max(d.minutes, 0) << ", " << g.attendance << ", "
+      << pitcher(d.winner) << ", " << pitcher(d.loser) << ", " << pitcher(d.saver) << ", "
+      << pitcher(d.visiting_starter) << ", " << pitcher(d.home_starter) << ", "
+      << totals_row(d.visitor) << ", " << totals_row(d.home) << ", " << line_scores.place(d)
+      << "},\n";
+  return out.str();
+}
+
 std::string rows(const tools::SeasonData& data, const Schedule& schedule) {
   std::ostringstream out;
-  out << tools::generated_team_order() << "\nconstexpr SourceResult kSourceResults[] = {\n";
-  for (const tools::PlayedGame& g : data.played) {
-    const auto [home_number, visitor_number] = scheduled_numbers(g, schedule);
-    out << "{" << unsigned{g.month} << ", " << unsigned{g.day} << ", "
-        << unsigned{*tools::weekday_in_season_year(g.month, g.day)} << ", "
-        << unsigned{g.game_of_day} << ", " << team_index(g.home) << ", " << team_index(g.visitor)
-        << ", " << g.home_runs << ", " << g.visitor_runs << ", " << g.innings << ", '" << g.time
-        << "', " << unsigned{g.scheduled_month} << ", " << unsigned{g.scheduled_day} << ", "
-        << (g.scheduled_home == g.home ? "true" : "false") << ", " << home_number << ", "
-        << visitor_number << "},\n";
+  std::map<std::string, std::size_t> pitcher_index;
+  out << tools::generated_team_order() << "\nconstexpr std::string_view kPitchers[] = {\n";
+  for (const tools::Pitcher& p : data.pitchers) {
+    pitcher_index[p.id] = pitcher_index.size();
+    out << literal(p.name) << ",\n";
   }
-  out << "};\n\nconstexpr SourceTeamSeason kSourceTeamSeasons[] = {\n";
+  LineScores line_scores;
+  out << "};\n\nconstexpr PlayedGame kGames[] = {\n";
+  for (const tools::PlayedGame& g : data.played)
+    out << game_row(g, scheduled_numbers(g, schedule), pitcher_index, line_scores);
+  out << "};\n\nconstexpr PlayedGame kPostseasonGames[] = {\n";
+  for (const tools::PostseasonGame& p : data.postseason)
+    out << game_row(p.game, {p.number, p.number}, pitcher_index, line_scores);
+  out << "};\n\nconstexpr SeriesGame kSeriesGames[] = {\n";
+  for (const tools::PostseasonGame& p : data.postseason)
+    out << "{" << literal(p.round) << ", " << p.number << "},\n";
+  // In pieces: a compiler may refuse one string literal this long.
+  out << "};\n\nconstexpr char kLineScores[] =";
+  const std::string& text = line_scores.text();
+  constexpr std::size_t kPiece = 96;
+  for (std::size_t at = 0; at < text.size(); at += kPiece)
+    out << "\n    " << literal(text.substr(at, kPiece));
+  out << ";\n\nconstexpr SourceTeamSeason kSourceTeamSeasons[] = {\n";
   for (const tools::TeamTotals& t : data.teams) {
     out << "{" << team_index(t.code) << ", " << t.rank << ", " << t.wins << ", " << t.losses << ", "
-        << t.runs << ", " << t.runs_allowed << ", " << t.attendance << "},\n";
+        << t.runs << ", " << t.runs_allowed << ", " << t.official_attendance << ", " << t.home_games
+        << ", " << literal(t.park_id) << "},\n";
   }
   out << "};\n\nconstexpr SourceManager kSourceManagers[] = {\n";
   for (const tools::ManagerStint& m : data.managers) {

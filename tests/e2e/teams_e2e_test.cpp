@@ -233,6 +233,59 @@ TEST_F(TeamsE2E, OnItsOwnItTurnsPagesAndLeavesTheTerminalAsFound) {
   expect_clear_and_as_found(*term);
 }
 
+// The game page as a user opens it at each size: the Orioles' first game, then the Twins'
+// postseason page and the World Series' seventh game.
+TEST_F(TeamsE2E, EnterOpensTheGameAndPTheTwinsPostseasonAtEverySize) {
+  const auto anywhere = [](TerminalHarness& term, std::string_view text) {
+    for (int row = 1; row <= 25; ++row) {
+      if (term.row_text(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+  struct Size {
+    int cols, rows;
+  };
+  for (const Size size : {Size{80, 25}, Size{80, 24}, Size{40, 25}}) {
+    SCOPED_TRACE(std::to_string(size.cols) + "x" + std::to_string(size.rows));
+    Options o = options();
+    o.cols = size.cols;
+    o.rows = size.rows;
+    auto term = start(team_program("ALE-BAL"), o);
+    ASSERT_TRUE(term->wait_for_text(1, "Baltimore Orioles", kTimeout)) << term->dump();
+    term->send("\r");
+    ASSERT_TRUE(
+        term->wait_for([&] { return anywhere(*term, "CHA 030 005 010    9 10  0"); }, kTimeout))
+        << term->dump();
+    for (const std::string_view text : {"BAL 100 000 000    1  4  1", "W Jack McDowell (1-0)",
+                                        "L Jeff Ballard (0-1)", "Attendance 50,213   Time 2:35"}) {
+      EXPECT_TRUE(anywhere(*term, text)) << text << "\n" << term->dump();
+    }
+    term->send("q");
+    ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+
+    term = start(team_program("ALW-MIN"), o);
+    ASSERT_TRUE(term->wait_for_text(1, "Minnesota Twins", kTimeout)) << term->dump();
+    term->send("p");
+    ASSERT_TRUE(
+        term->wait_for([&] { return anywhere(*term, "ALCS: Minnesota Twins 4"); }, kTimeout))
+        << term->dump();
+    for (int i = 0; i < 11; ++i) term->send("\x1b[B");  // Down to the last game
+    ASSERT_TRUE(term->wait_for(
+        [&] { return anywhere(*term, "Game 7  Sun Oct 27  ATL 0 at MIN 1 (10)"); }, kTimeout))
+        << term->dump();
+    term->send("\r");
+    ASSERT_TRUE(term->wait_for([&] { return anywhere(*term, "World Series, game 7"); }, kTimeout))
+        << term->dump();
+    EXPECT_TRUE(anywhere(*term, "MIN 000 000 000 1    1 10  0")) << term->dump();
+    term->send("\x1b");
+    term->send("\x1b");
+    ASSERT_TRUE(term->wait_for_text(1, "1991 Schedule", kTimeout)) << term->dump();
+    term->send("q");
+    ASSERT_EQ(term->wait_exit(kTimeout), std::optional<int>(0)) << term->dump();
+    expect_clear_and_as_found(*term);
+  }
+}
+
 TEST_F(TeamsE2E, EndingsByBreakAndBySignalLeaveTheTerminalAsFound) {
   struct Case {
     const char* what;
@@ -588,7 +641,9 @@ TEST_F(TeamsE2E, HelpAndVersionOfBothProgramsLeaveTheTerminalAlone) {
     std::vector<std::string> expected;
   };
   std::vector<Case> cases = {
-      {team_program("ALE-BAL"), "--help", {"PgDn", "PgUp", "Home", "End", "Esc", "NLW-SF"}},
+      {team_program("ALE-BAL"),
+       "--help",
+       {"PgDn", "PgUp", "Home", "End", "Esc", "NLW-SF", "after the page's last date", "Enter"}},
       {team_program("gamedays-team"), "--version", {"gamedays-team", "1."}},
   };
   if (!menu.empty()) {

@@ -88,7 +88,16 @@ TEST(SeasonLines, KnownGamesReadAsTheyWentOnBothSides) {
       {"the make-up, second of a doubleheader on a scheduled date", "ALE-BAL", "Aug 13",
        {"Tue Aug 13  vs  Texas Rangers         Night  W 4-3 (12)    45-67  (1)",
         "Tue Aug 13  vs  Texas Rangers         Night  W 8-7         46-67  (2) make-up"},
-       {"Tue  8/13 vs TEX N W 4-3 (12)    45-67 1", "Tue  8/13 vs TEX N W 8-7         46-67 *"}},
+       {"Tue  8/13 vs TEX N W 4-3 (12)    45-67 1", "Tue  8/13 vs TEX N W 8-7        46-67 *2"}},
+      {"scheduled by day, played at night: the game's own", "ALE-BAL", "Jul  6",
+       {"Sat Jul  6  at  New York Yankees      Night  L 5-13        32-47"},
+       {"Sat   7/6 at NYY N L 5-13        32-47"}},
+      {"a moved game that is a doubleheader's: both marks on 40 columns", "NLE-MON", "Sep 17",
+       {"Tue Sep 17  vs  New York Mets         Night  Moved, played away",
+        "Tue Sep 17  at  New York Mets         Night  W 5-4         64-79  (1) moved",
+        "Tue Sep 17  at  New York Mets         Night  L 2-3         64-80  (2) make-up"},
+       {"Tue  9/17 vs NYM N Moved, away", "Tue  9/17 at NYM N W 5-4        64-79 *1",
+        "Tue  9/17 at NYM N L 2-3        64-80 *2"}},
       {"an extra-inning game", "ALE-BAL", "Apr 18",
        {"Thu Apr 18  at  Milwaukee Brewers     Day    L 3-4 (11)      3-5"},
        {"Thu  4/18 at MIL D L 3-4 (11)      3-5"}},
@@ -232,7 +241,7 @@ TEST(SeasonPage, TheOriolesTwoManagersAndTheirMVP) {
       "  Place       6th in the AL East, 24 games behind",
       "  Runs        686 scored, 796 allowed",
       "  Home park   Memorial Stadium, Baltimore",
-      "  Attendance  2,551,102 in 81 home games",
+      "  Attendance  2,552,753 in 81 home games",
       "  Managers    Frank Robinson 13-24, Johnny Oates 54-71",
       "  All-Stars   Cal Ripken",
       "  Awards      Cal Ripken: All-Star Game MVP, Gold Glove (SS), Most Valuable",
@@ -301,6 +310,29 @@ TEST(SeasonPage, PlacesTiesAndTheLosersOfTheSeries) {
   }
 }
 
+// The figure a fan compares with is the Databank's official one, not the sum of the game log's
+// figures (Toronto's differ by one), over the home games it counts: the Expos' games moved
+// away after Olympic Stadium closed are not among theirs, and Cleveland had one of Milwaukee's.
+TEST(SeasonPage, TheOfficialAttendanceOverTheHomeGamesTheDatabankCounts) {
+  struct Case {
+    std::string_view program;
+    std::string attendance;
+  };
+  const Case cases[] = {
+      {"ALE-TOR", "  Attendance  4,001,527 in 81 home games"},
+      {"NLE-MON", "  Attendance  934,742 in 68 home games"},
+      {"ALE-CLE", "  Attendance  1,051,863 in 82 home games"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program));
+    const std::vector<std::string> rows = season_page(c.program);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), c.attendance), rows.end())
+        << ::testing::PrintToString(rows);
+  }
+  // The park's id as the game log names it, for whatever reads the season as data.
+  EXPECT_EQ(gd::teams::season_of(team("ALE-TOR")).park_id, "TOR02");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The season data file
 
@@ -319,13 +351,22 @@ TEST(SeasonData, TheCommittedFileReadsBackAndPassesEveryCheck) {
 TEST(SeasonData, TheChecksRefuseWhatWouldMisleadAPage) {
   const std::vector<std::string> schedule = {"0408 BAL CHA", "0409 CHA BAL", "0410 CHA BAL"};
   gd::tools::SeasonData good;
+  const gd::tools::BoxTotals totals{37, 10, 1, 0, 2, 4, 7, 4, 0};
+  // clang-format off
   good.played = {
-      {4, 8, 0, "BAL", 1, "CHA", 1, 1, 9, 9, 'D', 50213, 4, 8, "BAL"},
-      {4, 11, 1, "CHA", 2, "BAL", 2, 3, 2, 10, 'N', 20000, 4, 9, "CHA"},
+      {4, 8, 0, "BAL", 1, "CHA", 1, 1, 9, 9, 'D', 50213, 4, 8, "BAL",
+       {"030005010", "100000000", 155, '-', "mcdoj001", "ballj001", "", "mcdoj001", "ballj001",
+        totals, totals}},
+      {4, 11, 1, "CHA", 2, "BAL", 2, 3, 2, 10, 'N', 20000, 4, 9, "CHA",
+       {"0000200000", "0001000101", -1, 'V', "ballj001", "mcdoj001", "olsog001", "ballj001",
+        "mcdoj001", totals, totals}},
   };
+  // clang-format on
   good.unplayed = {{4, 10, "CHA", "BAL"}};
-  good.teams = {{"BAL", 2, 0, 2, 3, 12, 50213, "Memorial Stadium", "Baltimore"},
-                {"CHA", 1, 2, 0, 12, 3, 20000, "Comiskey Park", "Chicago"}};
+  good.teams = {{"BAL", 2, 0, 2, 3, 12, 50213, "Memorial Stadium", "Baltimore", 50214, 1, "BAL11"},
+                {"CHA", 1, 2, 0, 12, 3, 20000, "Comiskey Park", "Chicago", 20000, 1, "CHI12"}};
+  good.pitchers = {
+      {"ballj001", "Jeff Ballard"}, {"mcdoj001", "Jack McDowell"}, {"olsog001", "Gregg Olson"}};
   good.managers = {{"BAL", 1, 0, 2, "Frank Robinson"}, {"CHA", 1, 2, 0, "Jeff Torborg"}};
   const auto problems_of = [&](const gd::tools::SeasonData& data) {
     std::vector<std::string> problems = gd::tools::check_season(data, schedule);
@@ -355,6 +396,17 @@ TEST(SeasonData, TheChecksRefuseWhatWouldMisleadAPage) {
       {"attendance changed", [](auto& d) { d.teams[0].attendance = 1; }, "BAL home attendance"},
       {"the managers' record", [](auto& d) { d.managers[0].wins = 1; }, "BAL managers' W"},
       {"a tie", [](auto& d) { d.played[0].visitor_runs = 1; }, "a tie"},
+      {"a game without details", [](auto& d) { d.played[1].detail = {}; }, "no details"},
+      {"a line score that does not add up", [](auto& d) { d.played[0].detail.visitor_line = "030005011"; },
+       "does not add up to the runs"},
+      {"a line score of other innings", [](auto& d) { d.played[1].detail.home_line = "00010x0011"; },
+       "an inning not batted"},
+      {"a pitcher not in the table", [](auto& d) { d.pitchers.pop_back(); }, "pitcher olsog001 not"},
+      {"more hits than at-bats", [](auto& d) { d.played[0].detail.home.hits = 40; }, "more extra-base hits"},
+      {"a postseason game that breaks its series", [](auto& d) {
+         d.series = {{"ALCS", "BAL", 1, "CHA", 0}};
+         d.postseason = {{"ALCS", 1, d.played[0]}};
+       }, "ALCS: the games do not add up"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -381,7 +433,15 @@ TEST(SeasonData, MalformedLinesAreRefusedWithTheirNumbers) {
       {"G 0408 0 BAL 001 CHA 001 01 09 09 X 050213 0408 BAL\n", "day/night"},
       {"T|BAL|6|67|95\n", "record T has 5 fields"},
       {"A|BAL|Cal\tRipken\n", "not printable"},
-      {"Q|BAL\n", "unknown record"},
+      {"Z|BAL\n", "unknown record"},
+      {"B|0|0|1|-|aaaaa001|bbbbb001||aaaaa001|bbbbb001|1 1 0 0 0 0 0 0 0|1 1 0 0 0 0 0 0 0\n",
+       "details without a game"},
+      {"G 0408 0 BAL 001 CHA 001 01 09 09 D 050213 0408 BAL\n"
+       "B|0|0|1|-|aaaaa001|bbbbb001||aaaaa001|bbbbb001|1 1 0 0 0 0 0|1 1 0 0 0 0 0 0 0\n",
+       "field 11 is not 9 totals"},
+      {"G 0408 0 BAL 001 CHA 001 01 09 09 D 050213 0408 BAL\n"
+       "B|0(1)|0|1|-|aaaaa001|bbbbb001||aaaaa001|bbbbb001|1 1 0 0 0 0 0 0 0|1 1 0 0 0 0 0 0 0\n",
+       "field 2 is not a line score"},
       {"hello\n", "not a record"},
   };
   for (const Case& c : cases) {

@@ -221,6 +221,32 @@ TEST(TeamPages, GameLinesNameTheDayTheSideTheOpponentAndTheTime) {
   }
 }
 
+// A sentence's two blanks are the text's own: after an abbreviation, as in a park's city or a
+// pitcher's initial, one blank stays one.
+TEST(TeamPages, WrappingKeepsTheBlanksOfSentencesAndOfAbbreviations) {
+  struct Case {
+    std::string_view text;
+    std::size_t width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Busch Stadium, St. Louis", 40, {"Busch Stadium, St. Louis"}},
+      {"L Dave J. Schmidt (0-1)", 40, {"L Dave J. Schmidt (0-1)"}},
+      {"by Retrosheet.  Interested parties", 40, {"by Retrosheet.  Interested parties"}},
+      {"by Retrosheet.\nInterested parties", 40, {"by Retrosheet.  Interested parties"}},
+      {"St. Louis Cardinals", 12, {"St. Louis", "Cardinals"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text));
+    EXPECT_EQ(gd::teams::wrapped(c.text, c.width), c.lines);
+  }
+  const std::vector<std::string> summary =
+      gd::teams::season_summary(*gd::teams::find_team("NLE-STL"), 77);
+  EXPECT_NE(std::find(summary.begin(), summary.end(), "Home park   Busch Stadium, St. Louis"),
+            summary.end())
+      << ::testing::PrintToString(summary);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The screen
 
@@ -333,8 +359,11 @@ class PageRecorder final : public gd::platform::Keyboard {
   std::optional<PcKey> take_key() override { return fake_.take_key(); }
   void discard_keys() override { fake_.discard_keys(); }
   void wait() override {
+    // "2 of 11" of a schedule's page; the right of the header for other pages ("Game 18 of 162").
     const std::string header = fake_.trimmed_row(2);
-    shown.push_back(header.substr(header.rfind("Page ") + 5));
+    const std::size_t page = header.rfind("Page ");
+    shown.push_back(page != std::string::npos ? header.substr(page + 5)
+                                              : header.substr(header.rfind("  ") + 2));
     const gd::pc::VideoMemory& video = fake_.video();
     sizes.push_back(video.geometry());
     key_lines.push_back(fake_.trimmed_row(video.geometry().rows));
@@ -393,15 +422,15 @@ TEST(TeamViewer, KeysTurnThePagesAndStopAtTheEnds) {
                  home = extended(kScanHome), end = extended(kScanEnd);
   for (const KeyEvent& key :
        {page_down, page_down, page_up, end, page_down, home, page_up, press(' ', kScanSpace),
-        press(kCarriageReturn, kScanEnter), press('x', kScanX)}) {
+        press(kCarriageReturn, kScanEnter), press(kEscape, kScanEscape), press('x', kScanX)}) {
     v.fake.then_keys({key});
   }
   EXPECT_EQ(v.run(), 128 + SIGHUP);  // the script ran out: the fake hangs up
-  // End goes to the last game's page, the schedule's last; Enter (the game's own page) turns
-  // none.
-  const std::vector<std::string> expected = {"1 of 11",  "2 of 11",  "3 of 11", "2 of 11",
-                                             "10 of 11", "11 of 11", "1 of 11", "1 of 11",
-                                             "2 of 11",  "2 of 11",  "2 of 11"};
+  // End goes to the last game's page, the schedule's last; Enter opens the current game's own
+  // page, and Esc goes back to its page.
+  const std::vector<std::string> expected = {"1 of 11",  "2 of 11",        "3 of 11", "2 of 11",
+                                             "10 of 11", "11 of 11",       "1 of 11", "1 of 11",
+                                             "2 of 11",  "Game 18 of 162", "2 of 11", "2 of 11"};
   EXPECT_EQ(v.recorder.shown, expected);
   v.expect_left_clear();
 }
