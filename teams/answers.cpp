@@ -4,7 +4,9 @@
 
 #include "teams/date_parse.h"
 #include "teams/formats.h"
+#include "teams/game_page.h"
 #include "teams/plain_text.h"
+#include "teams/postseason_page.h"
 #include "teams/season_lines.h"
 #include "teams/season_records.h"
 #include "teams/standings.h"
@@ -51,6 +53,54 @@ Answer standings(const Team& team, const Request& request, Date date) {
   return {lines_text(lines), {}};
 }
 
+// The line of --game: the game of the doubleheader asked for, else the date's first game
+// played, else its first line (a game postponed from it, or not played).
+std::optional<std::size_t> game_line_at(const std::vector<SeasonLine>& lines, Date date,
+                                        int game_of_day) {
+  std::optional<std::size_t> first;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Date d = date_of(lines[i]);
+    if (d.month != date.month || d.day != date.day) continue;
+    const bool played = lines[i].kind != SeasonLine::Kind::not_as_scheduled;
+    if (game_of_day != 0) {
+      if (played && lines[i].result->game_of_day == game_of_day) return i;
+      continue;
+    }
+    if (played) return i;
+    if (!first) first = i;
+  }
+  return first;
+}
+
+Answer game(const Team& team, const Request& request, Date date) {
+  const std::vector<SeasonLine> lines = season_lines(team);
+  const std::optional<std::size_t> item = game_line_at(lines, date, request.game_of_day);
+  if (!item) {
+    std::string why = "the " + std::string(team.name) + " have no ";
+    if (request.game_of_day != 0) why += "game " + std::to_string(request.game_of_day) + " of a doubleheader ";
+    else why += "game ";
+    return {{}, why + "on " + short_date(date.month, date.day)};
+  }
+  const SeasonLine& line = lines[*item];
+  if (request.format != Request::Format::text) {
+    return {written(game_table(team, line, *item + 1), request.format), {}};
+  }
+  const std::optional<GameRef> ref = game_of(line);
+  return {lines_text(ref ? game_page_lines(*ref, false)
+                         : not_played_lines(team, *line.scheduled, false)),
+          {}};
+}
+
+Answer postseason_part(const Team& team, const Request& request) {
+  if (request.format != Request::Format::text) {
+    return {written(postseason_table(team), request.format), {}};
+  }
+  if (postseason_games_of(team).empty()) {
+    return {"The " + std::string(team.name) + " played no postseason game in 1991.\n", {}};
+  }
+  return {lines_text(postseason_lines(team, false).lines), {}};
+}
+
 }  // namespace
 
 Answer answer(const Team& team, const Request& request) {
@@ -63,13 +113,13 @@ Answer answer(const Team& team, const Request& request) {
         case Request::Format::json: return {written(season_table(team), request.format), {}};
       }
       break;
-    case Request::Part::postseason: break;
+    case Request::Part::postseason: return postseason_part(team, request);
     case Request::Part::standings:
     case Request::Part::game: {
       const ParsedDate parsed = parse_date(request.date);
       if (parsed.problem != ParsedDate::Problem::none) return {{}, date_problem(request, parsed)};
-      if (request.part == Request::Part::standings) return standings(team, request, parsed.date);
-      break;
+      return request.part == Request::Part::standings ? standings(team, request, parsed.date)
+                                                      : game(team, request, parsed.date);
     }
   }
   return {{}, "nothing asked"};

@@ -7,14 +7,21 @@
 
 #include "teams/formats.h"
 #include "teams/schedule.h"
+#include "teams/season_lines.h"
 
 namespace gd::teams {
 
 // The DTSTAMP of every event: fixed, so that the calendar is the same bytes on every run.
 inline constexpr std::string_view kCalendarStamp = "19911028T000000Z";
 
-// A row a line of the team's pages, scheduled or played, in their order.
+// A row a line of the team's pages, scheduled or played, in their order, then a row a game of
+// its postseason.
 Table season_table(const Team& team);
+// The postseason's rows alone.
+Table postseason_table(const Team& team);
+// The row of `line`, the line numbered `number` on the page, with the line score and box of
+// its game as played.
+Table game_table(const Team& team, const SeasonLine& line, std::size_t number);
 // The four divisions' standings after every game through month/day, a row a team, each
 // division in its order.
 Table standings_table(int month, int day);
