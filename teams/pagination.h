@@ -121,8 +121,6 @@ Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scr
 // the first body row on (as many lines as fit) and `key_line` last.
 Page screen_with(const Schedule& schedule, std::string_view title, std::vector<std::string> body,
                  std::string_view key_line);
-// lines from `scroll` on, as many as fit.
-Page standings_screen(const Schedule& schedule, std::size_t top, std::size_t scroll);
 // The standings screen after every game through `date` (nullopt: before the season), headed by
 // `subtitle`, with `key_line`.
 Page standings_screen_on(const Team& team, const Layout& layout, std::optional<Date> date,
