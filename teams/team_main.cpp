@@ -1,13 +1,15 @@
 // The team program: one executable under 26 names (ALE-BAL ... NLW-SF, links to it). The name
 // it was started by, or its one argument, picks the team, by any of its names. On the controlling
-// terminal it shows the season page by page; to any other output it writes it as plain text
-// and leaves the terminal alone.
+// terminal it shows the season page by page, on the alternate screen where the terminal has
+// one; to any other output, and on a terminal without cursor addressing, it writes it as plain
+// text and leaves the terminal alone.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -17,6 +19,7 @@
 #include "console/posix/command_line.h"
 #include "console/posix/posix.h"
 #include "console/posix/posix_terminal.h"
+#include "console/terminal/terminal_caps.h"
 #include "teams/answers.h"
 #include "teams/pages.h"
 #include "teams/requests.h"
@@ -129,13 +132,22 @@ int refuse_request(std::string_view why) {
   return kUsageError;
 }
 
+// A terminal without cursor addressing (TERM=dumb: an editor's shell, an IDE's console) can't
+// show pages: it gets the plain text a pipe gets.
+bool addresses_its_cursor() {
+  const char* term = std::getenv("TERM");
+  return !gd::terminal::capabilities_for(term != nullptr ? term : "").line_terminal();
+}
+
 int show(const gd::teams::Team& team, const gd::teams::Request& request,
          gd::posix::ClosedStreams closed) {
   // Only the controlling terminal itself, as the platform takes it, shows the pages; anything
   // else (a file, a pipe, another terminal, no terminal at all) gets plain text. Records and
   // the parts of the season asked for by an option go to standard output wherever it leads.
-  if (request.asks_records_or_part() || (!gd::posix::is_our_terminal(STDOUT_FILENO) &&
-                                         !(closed.output && has_controlling_terminal()))) {
+  if (request.asks_records_or_part() ||
+      (!gd::posix::is_our_terminal(STDOUT_FILENO) &&
+       !(closed.output && has_controlling_terminal())) ||
+      !addresses_its_cursor()) {
     const gd::teams::Answer answer = gd::teams::answer(team, request);
     if (!answer.problem.empty()) return refuse_request(answer.problem);
     const int failure = write_all(STDOUT_FILENO, answer.output);
@@ -148,7 +160,10 @@ int show(const gd::teams::Team& team, const gd::teams::Request& request,
     }
     return 1;
   }
-  auto posix = gd::posix::make_posix_platform(environ, gd::posix::KeySource::terminal, closed);
+  // On the alternate screen, as less does: the screen the program was started from is back at
+  // its end, the menu's included.
+  auto posix = gd::posix::make_posix_platform(environ, gd::posix::KeySource::terminal, closed,
+                                              gd::posix::ScreenUse::alternate);
   gd::platform::Platform platform = posix->services();
   return gd::teams::show_schedule(platform, team);
 }

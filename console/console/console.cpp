@@ -34,7 +34,8 @@ bool InterruptKeys::consume(const KeyEvent& event) {
     raise(held ? pause_event_ : break_event_);
     return true;
   }
-  if (event.id == KeyId::num_lock && ctrl_only) {
+  // The Pause key alone is what a PC makes Ctrl+Num Lock of.
+  if ((event.id == KeyId::num_lock && ctrl_only) || (event.id == KeyId::pause && !event.alt)) {
     if (!held) raise(pause_event_);
     return true;
   }

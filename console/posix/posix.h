@@ -23,12 +23,24 @@ class PosixPlatform {
 // input when it is redirected and the terminal otherwise (the menu).
 enum class KeySource { terminal, standard_input };
 
+// Which screen the program draws on: the main one, whose last picture stays when the program
+// ends (the menu), or, where the terminal has it, the alternate screen, as less and man do,
+// so that the screen the program was started from is back at its end (the team pages).
+enum class ScreenUse { main, alternate };
+
+// How a program uses the terminal: where its keys come from, which screen it draws on.
+struct TerminalUse {
+  KeySource keys = KeySource::standard_input;
+  ScreenUse screen = ScreenUse::main;
+};
+
 // Takes the terminal over (raw mode) when the process has one; the destructor gives back
 // whatever is still taken, so the terminal is left as it was found however `main` ends.
 // `closed`: the standard streams that were closed at start (see
 // point_closed_standard_streams_at_null).
 std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block,
                                                    KeySource keys = KeySource::standard_input,
-                                                   ClosedStreams closed = {});
+                                                   ClosedStreams closed = {},
+                                                   ScreenUse screen = ScreenUse::main);
 
 }  // namespace gd::posix

@@ -29,15 +29,15 @@ terminal::TerminalCapabilities capabilities_of(const TerminalSession& session,
 // before what standard output still holds is written.
 class PosixServices final : public PosixPlatform {
  public:
-  PosixServices(char** environment_block, KeySource keys, ClosedStreams closed)
+  PosixServices(char** environment_block, KeySource keys, ClosedStreams closed, ScreenUse screen)
       : environment_(environment_block),
         streams_(
             session_, pipe_, environment_.value_of(kPrinterEntry), [this] { console_.present(); },
             closed),
         speaker_(audio::make_speaker(environment_)),
-        processes_(environment_, pipe_),
+        processes_(environment_, pipe_, session_.fd()),
         console_(session_, pipe_, streams_, *speaker_, capabilities_of(session_, environment_),
-                 keys) {}
+                 TerminalUse{keys, screen}) {}
 
   platform::Platform services() override {
     return platform::Platform{console_,     console_, console_,   streams_,
@@ -58,8 +58,8 @@ class PosixServices final : public PosixPlatform {
 }  // namespace
 
 std::unique_ptr<PosixPlatform> make_posix_platform(char** environment_block, KeySource keys,
-                                                   ClosedStreams closed) {
-  return std::make_unique<PosixServices>(environment_block, keys, closed);
+                                                   ClosedStreams closed, ScreenUse screen) {
+  return std::make_unique<PosixServices>(environment_block, keys, closed, screen);
 }
 
 }  // namespace gd::posix

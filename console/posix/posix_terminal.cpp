@@ -4,6 +4,9 @@
 //   CSI < u          pop the kitty keyboard flags pushed at take-over
 //   CSI ? 1036 h     Alt sends ESC first (xterm's metaSendsEscape), where it was off
 //   CSI ? 1036 l     Alt as an 8-bit character again, where it was switched to ESC-prefixed
+//   smkx / rmkx      the keypad's transmit mode on at take-over, off at give-back (the entry's)
+//   smcup / rmcup    the alternate screen, where the program asks for it (the entry's)
+//   CSI ? 1007 h / l its alternate scroll mode: the wheel sends cursor keys there
 #include "console/posix/posix_terminal.h"
 
 #include <fcntl.h>
@@ -20,6 +23,9 @@
 
 namespace gd::posix {
 namespace {
+
+constexpr std::string_view kAlternateScrollOn = "\x1b[?1007h";
+constexpr std::string_view kAlternateScrollOff = "\x1b[?1007l";
 
 void set_nonblocking(int fd) {
   const int flags = fcntl(fd, F_GETFL);
@@ -138,8 +144,27 @@ void TerminalSession::prepare_for_fatal_signal() {
   std::string reset;
   if (kitty_on_) reset += "\x1b[<u";
   if (meta_escape_on_) reset += "\x1b[?1036l";
+  reset += keypad_local_;
+  // The alternate screen before the frames' reset, which gives the cursor a line of its own
+  // at the bottom: below the screen the program was started from, once that is back.
+  reset += leave_alternate_;
   reset += fatal_reset_;
   arm_fatal_signal_restore(fd_, found_, reset);
+}
+
+void TerminalSession::switch_keypad_on(const std::string& transmit, const std::string& local) {
+  if (transmit.empty()) return;
+  write_all(transmit);
+  keypad_local_ = local;
+  prepare_for_fatal_signal();
+}
+
+void TerminalSession::switch_alternate_screen_on(const std::string& enter, const std::string& leave,
+                                                 bool scroll) {
+  if (enter.empty() || leave.empty()) return;
+  write_all(enter + (scroll ? std::string(kAlternateScrollOn) : std::string()));
+  leave_alternate_ = (scroll ? std::string(kAlternateScrollOff) : std::string()) + leave;
+  prepare_for_fatal_signal();
 }
 
 void TerminalSession::give_back(std::string_view restore) {
@@ -147,9 +172,14 @@ void TerminalSession::give_back(std::string_view restore) {
   std::string out;
   if (kitty_on_) out += "\x1b[<u";
   if (meta_escape_on_) out += "\x1b[?1036l";
+  out += keypad_local_;
   kitty_on_ = false;
   meta_escape_on_ = false;
+  keypad_local_.clear();
   out += restore;
+  // Last: kitty's flags and the cursor's shape are the alternate screen's own to undo.
+  out += leave_alternate_;
+  leave_alternate_.clear();
   write_all(out);
   if (taken_) restore_found();
   taken_ = false;

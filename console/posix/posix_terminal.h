@@ -68,6 +68,11 @@ class TerminalSession {
   void set_kitty_flags(int flags);
   // xterm's metaSendsEscape, switched on because the terminal had it off, and off again.
   void switch_meta_escape_on();
+  // The alternate screen: `enter` now, `leave` at give_back after everything else; with
+  // `scroll`, its alternate scroll mode too (the wheel sends the cursor keys there).
+  void switch_alternate_screen_on(const std::string& enter, const std::string& leave, bool scroll);
+  // The keypad's transmit mode: `transmit` now, `local` at give_back.
+  void switch_keypad_on(const std::string& transmit, const std::string& local);
   // What a fatal signal sends, besides the modes switched on here, before the settings go
   // back (see fatal_signals.h): the undo of what the frames set.
   void set_fatal_reset(std::string reset);
@@ -83,6 +88,8 @@ class TerminalSession {
   bool taken_ = false;
   bool kitty_on_ = false;
   bool meta_escape_on_ = false;
+  std::string keypad_local_;     // what switches the keypad's transmit mode off, while it is on
+  std::string leave_alternate_;  // what leaves the alternate screen, while it is on
   bool hung_up_ = false;
   std::string type_ahead_;
   std::string fatal_reset_;

@@ -29,12 +29,24 @@ constexpr std::string_view kKittyQuery = "\x1b[?u";
 constexpr std::string_view kMetaQuery = "\x1b[?1036$p";
 constexpr int kMetaSendsEscape = 1036;
 constexpr int kModeReset = 2;
-// What a child may have left on that the screen relies on being off: origin mode, insert
-// mode, mouse reporting (X10, normal, button, any motion; UTF-8, SGR and urxvt encodings),
-// focus reports, the alternate screen (?1047, which unlike ?1049 moves no cursor).
+// What a child may have left on that the screen or the keys rely on being off: origin mode,
+// insert mode, mouse reporting (X10, normal, button, any motion; UTF-8, SGR and urxvt
+// encodings), focus reports, reverse video, bracketed paste, xterm's modifyOtherKeys (back to
+// the terminal's own setting); and autowrap, which they rely on being on.
 constexpr std::string_view kChildLeftovers =
     "\x1b[?6l\x1b[4l\x1b[?9l\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l"
-    "\x1b[?1015l\x1b[?1004l\x1b[?1047l";
+    "\x1b[?1015l\x1b[?1004l\x1b[?5l\x1b[?2004l\x1b[>4m\x1b[?7h";
+// Whether the child left the alternate screen on (DECRQM). Switching it off where it is not on
+// is not harmless: rxvt-unicode's ?1047l clears the main screen then, and its ?1049l does not.
+constexpr std::string_view kAlternateScreenQuery = "\x1b[?1049$p\x1b[?1047$p";
+constexpr int kAlternateScreen = 1049;
+constexpr int kAlternateScreenCleared = 1047;
+constexpr int kModeSet = 1;
+constexpr int kModePermanentlySet = 3;
+// A child may have pushed kitty flags and left them: the stack is popped until its top holds
+// the flags the terminal had, at most as deep as kitty's stack goes.
+constexpr int kKittyStackDepth = 8;
+constexpr std::string_view kKittyPop = "\x1b[<u";
 // How long after its query an answer is still waited for before the terminal is given back:
 // a slow link's answers come late, and any left on their way would be read by the shell. A
 // terminal that has not answered the first query by then is asked nothing again, so a
@@ -55,7 +67,8 @@ constexpr std::chrono::milliseconds kBusyLook{20};
 
 TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signals,
                                  PosixStreams& streams, platform::Speaker& speaker,
-                                 const terminal::TerminalCapabilities& capabilities, KeySource keys)
+                                 const terminal::TerminalCapabilities& capabilities,
+                                 TerminalUse use)
     : session_(session),
       pipe_(signals),
       streams_(streams),
@@ -64,7 +77,8 @@ TerminalConsole::TerminalConsole(TerminalSession& session, const SelfPipe& signa
       renderer_(capabilities),
       decoder_(capabilities.keys),
       keys_(kTypeAhead),
-      keys_from_terminal_(keys == KeySource::terminal || streams.stdin_is_console()) {
+      keys_from_terminal_(use.keys == KeySource::terminal || streams.stdin_is_console()),
+      alternate_screen_wanted_(use.screen == ScreenUse::alternate) {
   session_.watch_signals(pipe_);
   install_signal_handlers(pipe_);
   install_fatal_signal_handlers();
@@ -232,26 +246,76 @@ std::optional<platform::CursorReport> TerminalConsole::take_back() {
   // A terminal without cursor addressing has no cursor report either.
   if (!session_.is_taken() || renderer_.line_terminal()) return std::nullopt;
   cursor_report_.reset();
-  if (answering_ != Answering::never && pending_termination() == 0) {
+  kitty_left_.reset();
+  alternate_screen_.reset();
+  // Asked also when the program is to end now: the ending puts the cursor where the child
+  // left it and the kitty flags as found, so that the shell's prompt comes there.
+  if (answering_ != Answering::never) {
     decoder_.expect_cursor_report();
+    taking_back_ = true;
     // The kitty flags too: a child may have left its own pushed.
-    ask((kitty_ ? std::string(kKittyQuery) : std::string()) + capabilities_.cursor_position_query);
-    read_terminal_until(Clock::now() + kCursorReportWait,
-                        [this] { return cursor_report_.has_value(); });
+    ask((kitty_ ? std::string(kKittyQuery) : std::string()) + std::string(kAlternateScreenQuery) +
+        capabilities_.cursor_position_query);
+    read_terminal_until(
+        Clock::now() + kCursorReportWait, [this] { return cursor_report_.has_value(); }, true);
+    pop_kitty_flags_left();
+    taking_back_ = false;
   }
-  // Switching origin mode off moves the cursor home: it goes back where the child left it.
-  std::string reset(kChildLeftovers);
+  session_.write_all(child_leftovers_reset());
+  if (keys_from_terminal_) {
+    session_.switch_keypad_on(terminal::expand(capabilities_.keypad_transmit),
+                              terminal::expand(capabilities_.keypad_local));
+  }
+  if (kitty_ && pending_termination() == 0) {
+    session_.push_kitty_flags(terminal::KeyDecoder::kKittyFlags);
+  }
+  return cursor_report_;
+}
+
+// The kitty flags on top of the stack are what the child left: popped until the terminal's own
+// are on top (a child that pushed its flags equal to those leaves that many more below, which
+// no answer tells apart).
+void TerminalConsole::pop_kitty_flags_left() {
+  for (int popped = 0; kitty_left_ && *kitty_left_ != kitty_found_flags_ &&
+                       popped < kKittyStackDepth && !session_.hung_up();
+       ++popped) {
+    kitty_left_.reset();
+    session_.write_all(kKittyPop);
+    ask(std::string(kKittyQuery));
+    read_terminal_until(
+        Clock::now() + kCursorReportWait, [this] { return kitty_left_.has_value(); }, true);
+  }
+}
+
+// The alternate screen first: ?1049l moves the cursor, which the rest puts back where the
+// child left it. Switching origin mode off and the scroll region's reset move it home too.
+std::string TerminalConsole::child_leftovers_reset() const {
+  std::string reset;
+  if (!alternate_screen_) {
+    // A terminal that does not say: the form that keeps the main screen everywhere.
+    reset += "\x1b[?1049l";
+  } else if (*alternate_screen_ != 0) {
+    reset += "\x1b[?" + std::to_string(*alternate_screen_) + "l";
+  }
+  reset += kChildLeftovers;
+  reset += terminal::expand(capabilities_.keypad_local);
+  reset += renderer_.teletype_start();
   if (cursor_report_) {
     reset += terminal::expand(capabilities_.cursor_address, cursor_report_->row - 1,
                               cursor_report_->column - 1);
   }
-  session_.write_all(reset);
-  return cursor_report_;
+  return reset;
 }
 
 // After a child the kitty flags wait for the answer that tells what the child left.
 int TerminalConsole::take_over(bool after_child) {
   if (const int refused = session_.take(); refused != 0) return refused;
+  // Before anything is asked or drawn: kitty keeps the flags of each screen apart.
+  if (alternate_screen_wanted_ && !renderer_.line_terminal()) {
+    session_.switch_alternate_screen_on(terminal::expand(capabilities_.enter_alternate_screen),
+                                        terminal::expand(capabilities_.leave_alternate_screen),
+                                        capabilities_.alternate_scroll);
+  }
   // Keys typed ahead of raw mode are in the session already; what comes later, poll tells.
   terminal_ready_ = false;
   last_look_ = Clock::now();
@@ -262,12 +326,18 @@ int TerminalConsole::take_over(bool after_child) {
   if (!keys_from_terminal_ || renderer_.line_terminal()) return 0;
   if (!asked_first_) {
     asked_first_ = true;
+    session_.switch_keypad_on(terminal::expand(capabilities_.keypad_transmit),
+                              terminal::expand(capabilities_.keypad_local));
     ask(std::string(kKittyQuery) + std::string(kMetaQuery));
     return 0;
   }
   // What the terminal answered the first time holds for the whole run.
   if (meta_escape_) session_.switch_meta_escape_on();
-  if (kitty_ && !after_child) session_.push_kitty_flags(terminal::KeyDecoder::kKittyFlags);
+  // After a child both go on once its leftovers are reset.
+  if (after_child) return 0;
+  session_.switch_keypad_on(terminal::expand(capabilities_.keypad_transmit),
+                            terminal::expand(capabilities_.keypad_local));
+  if (kitty_) session_.push_kitty_flags(terminal::KeyDecoder::kKittyFlags);
   return 0;
 }
 
@@ -291,9 +361,13 @@ void TerminalConsole::hand_back(bool for_child) {
   }
   answers_due_ = 0;
   // Text written as a teletype stays where it stands: the renderer drew nothing to undo.
+  // At an ending it goes back as after a frame, apart from the cursor's place.
   std::string restore;
   if (!teletype_) {
     restore = renderer_.release(video_, !for_child);
+  } else if (!for_child && !renderer_.line_terminal()) {
+    restore = renderer_.teletype_end();
+    teletype_cursor_hidden_ = false;
   } else if (std::exchange(teletype_cursor_hidden_, false)) {
     restore = terminal::expand(capabilities_.show_cursor);
   }
@@ -303,8 +377,9 @@ void TerminalConsole::hand_back(bool for_child) {
 // Takes in what the terminal sends until `done` holds, the terminal hangs up, `deadline`
 // passes or a signal asks the program to end at once.
 template <class Done>
-void TerminalConsole::read_terminal_until(Clock::time_point deadline, Done done) {
-  while (!done() && !session_.hung_up() && pending_termination() == 0) {
+void TerminalConsole::read_terminal_until(Clock::time_point deadline, Done done,
+                                          bool through_signals) {
+  while (!done() && !session_.hung_up() && (through_signals || pending_termination() == 0)) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) break;
     pollfd in{session_.fd(), POLLIN, 0};
@@ -387,6 +462,12 @@ void TerminalConsole::dispatch() {
         meta_escape_ = true;
         if (!draining_) session_.switch_meta_escape_on();
       }
+      const bool on = mode->value == kModeSet || mode->value == kModePermanentlySet;
+      if (taking_back_ &&
+          (mode->mode == kAlternateScreen || mode->mode == kAlternateScreenCleared)) {
+        // 0 while it is known to be off; the mode that is on otherwise.
+        if (!alternate_screen_ || *alternate_screen_ == 0) alternate_screen_ = on ? mode->mode : 0;
+      }
     }
   }
   keys_.deliver();
@@ -397,6 +478,10 @@ void TerminalConsole::dispatch() {
 // switched on while the terminal is being given back: it would only be switched off again.
 void TerminalConsole::take_kitty_flags(int flags) {
   if (session_.kitty_flags_pushed()) return;
+  if (kitty_ && taking_back_) {
+    kitty_left_ = flags;
+    return;
+  }
   if (!kitty_) {
     kitty_ = true;
     kitty_found_flags_ = flags;

@@ -33,7 +33,7 @@ class TerminalConsole final : public platform::Display,
   // std::system_error when the terminal refuses.
   TerminalConsole(TerminalSession& session, const SelfPipe& signals, PosixStreams& streams,
                   platform::Speaker& speaker, const terminal::TerminalCapabilities& capabilities,
-                  KeySource keys);
+                  TerminalUse use);
   // Whatever is still taken goes back, also when the program ends by an exception.
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
@@ -66,7 +66,9 @@ class TerminalConsole final : public platform::Display,
   void show_teletype_cursor(bool visible);
   void hand_back(bool for_child);
   template <class Done>
-  void read_terminal_until(Clock::time_point deadline, Done done);
+  void read_terminal_until(Clock::time_point deadline, Done done, bool through_signals = false);
+  void pop_kitty_flags_left();
+  std::string child_leftovers_reset() const;
   void act_on_signals();
   void take_raw_mode_again();
   void note_raw_mode(int refused);
@@ -93,6 +95,7 @@ class TerminalConsole final : public platform::Display,
   int hang_up_signal_ = 0;
   bool took_input_ = false;  // since the last wait
   const bool keys_from_terminal_;
+  const bool alternate_screen_wanted_;
   int answers_due_ = 0;  // device attributes asked for and not yet answered
   Clock::time_point last_query_{};
   enum class Answering { unknown, yes, never };
@@ -100,6 +103,11 @@ class TerminalConsole final : public platform::Display,
   bool asked_first_ = false;
   bool kitty_ = false;  // the terminal speaks the kitty keyboard protocol
   int kitty_found_flags_ = 0;
+  bool taking_back_ = false;       // the answers after a child are being read
+  std::optional<int> kitty_left_;  // the flags on top of the stack after a child
+  // After a child, the alternate screen mode it left on (1049 or 1047), 0 when off, none when
+  // the terminal did not say.
+  std::optional<int> alternate_screen_;
   bool meta_escape_ = false;  // Alt is switched to ESC-prefixed while the program runs
   bool draining_ = false;
   bool teletype_ = true;

@@ -5,6 +5,8 @@
 // that the key poll and the line editor see the keys a PC would deliver. Which key each
 // terminal's sequence names is in key_tables.h; the grammar is here. The decoder understands:
 //   - single bytes: ASCII, the C0 control codes (Ctrl+letter), DEL (Backspace), NUL (Ctrl+2);
+//     LF is Enter, as CR is: alacritty and tmux send it for the keypad's Enter (so Ctrl+J, which
+//     sends it too, is Enter here, where a PC's does nothing);
 //   - UTF-8 characters, taken as the code page 437 character with the same glyph;
 //   - ESC before a key: that key with Alt (ESC TAB too: Alt+Tab, unless the terminal's own
 //     sequences make it Shift+Tab, as the Linux console's description does);
@@ -150,7 +152,8 @@ void emit_byte_key(std::uint8_t byte, Modifiers extra, std::vector<Decoded>& out
     case kBackspace:  // Ctrl+H, the Backspace of some terminals
     case kDelete: emit_named(Named::backspace, {extra}, out); return;
     case kTab: emit_named(Named::tab, {extra}, out); return;
-    case kCarriageReturn: emit_named(Named::enter, {extra}, out); return;
+    case kCarriageReturn:
+    case kLineFeed: emit_named(Named::enter, {extra}, out); return;
     case kEscape: emit_named(Named::escape, {extra}, out); return;
     default: break;
   }

@@ -20,7 +20,8 @@
 // csr or ind by drawing the moved rows again (ri: the rows that moved down), indn and rin by
 // ind and ri once a row, cub1 by cup, colours by the normal rendition alone. Without bce an
 // erase leaves the terminal's default colours, not light grey on black: el is not used, and
-// the rows that clear or a scroll erased are written again in full, blanks included.
+// the rows that clear or a scroll erased are written again in full, blanks included, and so
+// are the cells outside the screen on a larger terminal.
 #include "console/terminal/renderer.h"
 
 #include <algorithm>
@@ -36,6 +37,9 @@ namespace gd::terminal {
 namespace {
 
 constexpr int kBridgeGap = ScrollCosts{}.bridge_gap;
+// Without bce the cells outside the screen are written as blanks, up to this many: on a
+// terminal of thousands of rows they would cost more than everything else.
+constexpr long kOutsideCellsPainted = 1L << 16;
 
 // The PC's colour numbers run blue-green-red; the terminal's run red-green-blue.
 constexpr int kAnsiOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -140,11 +144,21 @@ int ScreenRenderer::terminal_row_of(int video_row) const {
 }
 
 std::string ScreenRenderer::reset_region() const {
+  if (caps_.scroll_region.empty()) return {};
   // The bare form resets to the whole screen whatever its size is by then.
   if (caps_.scroll_region.starts_with("\x1b[") && caps_.scroll_region.ends_with("r")) {
     return "\x1b[r";
   }
   return expand(caps_.scroll_region, 0, terminal_.rows - 1);
+}
+
+std::string ScreenRenderer::teletype_start() const {
+  return reset_region() + rendition(pc::kNormalAttribute);
+}
+
+std::string ScreenRenderer::teletype_end() const {
+  return expand(caps_.normal_rendition) + expand(caps_.cursor_style_reset) +
+         expand(caps_.show_cursor);
 }
 
 void ScreenRenderer::start_over(const pc::VideoMemory& video, pc::Geometry terminal,
@@ -173,15 +187,26 @@ void ScreenRenderer::start_over(const pc::VideoMemory& video, pc::Geometry termi
     region_ = Region{1, terminal_.rows};
   }
   erased_.assign(static_cast<std::size_t>(rows_), false);
+  const long outside =
+      static_cast<long>(terminal_.rows) * terminal_.columns - static_cast<long>(rows_) * columns_;
+  paint_outside_ = !caps_.back_colour_erase && outside > 0 && outside <= kOutsideCellsPainted;
   if (!caps_.clear_screen.empty()) {
     out += expand(caps_.clear_screen);
     row_ = 1;
     column_ = 1;
     if (!caps_.back_colour_erase) erased_.assign(static_cast<std::size_t>(rows_), true);
+    // The rows below the screen; the columns to its right go with each row drawn.
+    if (paint_outside_) {
+      set_attribute(pc::kNormalAttribute, out);
+      for (int row = rows_ + 1; row <= terminal_.rows; ++row) {
+        out += expand(caps_.cursor_address, row - 1, 0);
+        out.append(static_cast<std::size_t>(terminal_.columns), ' ');
+      }
+      row_ = 0;
+    }
     return;
   }
-  // Rows and columns beyond the screen's are left as they are: on a terminal of thousands of
-  // rows, erasing them all would cost more than everything else.
+  // Rows and columns beyond the screen's are left as they are, as the terminal erased them.
   for (int row = 1; row <= rows_; ++row) {
     move_to(row, 1, out);
     if (can_erase()) {
@@ -299,6 +324,13 @@ void ScreenRenderer::draw_row(const pc::VideoMemory& video, int row, std::string
     if (column_ > terminal_.columns) row_ = 0;
     column = end + 1;
   }
+  // The terminal erased the whole row in its own colours, beyond the screen's columns too.
+  if (erased && paint_outside_ && terminal_.columns > columns_) {
+    move_to(row, columns_ + 1, out);
+    set_attribute(pc::kNormalAttribute, out);
+    out.append(static_cast<std::size_t>(terminal_.columns - columns_), ' ');
+    row_ = 0;
+  }
 }
 
 // The terminal's cursor follows the hardware cursor also while hidden, so that whoever takes
@@ -350,6 +382,10 @@ void ScreenRenderer::move_to(int row, int column, std::string& out) {
 void ScreenRenderer::set_attribute(std::uint8_t attribute, std::string& out) {
   if (attribute_ == attribute) return;
   attribute_ = attribute;
+  out += rendition(attribute);
+}
+
+std::string ScreenRenderer::rendition(std::uint8_t attribute) const {
   std::vector<std::string> pieces{expand(caps_.normal_rendition)};
   if (!caps_.foreground.empty() && !caps_.background.empty()) {
     pieces.push_back(expand(caps_.foreground, kAnsiOfPcColour[attribute & 7]));
@@ -357,7 +393,7 @@ void ScreenRenderer::set_attribute(std::uint8_t attribute, std::string& out) {
   }
   if (attribute & 0x08) pieces.push_back(expand(caps_.bold));
   if (attribute & 0x80) pieces.push_back(expand(caps_.blink));
-  out += merged_rendition(pieces);
+  return merged_rendition(pieces);
 }
 
 bool ScreenRenderer::shown_blank_from(int row, int column) const {
@@ -371,7 +407,7 @@ bool ScreenRenderer::shown_blank_from(int row, int column) const {
 std::string ScreenRenderer::release(const pc::VideoMemory& video, bool ending) {
   std::string out;
   if (!valid_) return out;
-  if (!caps_.scroll_region.empty()) out += reset_region();
+  out += reset_region();
   out += expand(caps_.normal_rendition);
   if (ending) out += expand(caps_.cursor_style_reset);
   int row = terminal_row_of(std::clamp(video.cursor.row, 1, screen_.rows));
@@ -421,6 +457,16 @@ void Renderer::forget() {
 std::string Renderer::release(const pc::VideoMemory& video, bool ending) {
   if (auto* lines = std::get_if<LineRenderer>(&renderer_)) return lines->release();
   return std::get<ScreenRenderer>(renderer_).release(video, ending);
+}
+
+std::string Renderer::teletype_start() const {
+  const auto* screen = std::get_if<ScreenRenderer>(&renderer_);
+  return screen != nullptr ? screen->teletype_start() : std::string();
+}
+
+std::string Renderer::teletype_end() const {
+  const auto* screen = std::get_if<ScreenRenderer>(&renderer_);
+  return screen != nullptr ? screen->teletype_end() : std::string();
 }
 
 std::string teletype_text(std::string_view text) { return pc::glyphs_for_terminal(text, "\r\n\b"); }

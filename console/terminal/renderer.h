@@ -39,6 +39,14 @@ class ScreenRenderer {
   // blank from its column on, so that what the shell writes next covers nothing.
   std::string release(const pc::VideoMemory& video, bool ending);
 
+  // Text written as a teletype after a child, over whatever it left: the whole screen as the
+  // scroll region (the cursor goes home; the caller puts it back) and light grey on black, in
+  // which the text and the rows it scrolls in stand.
+  std::string teletype_start() const;
+  // The end after such text: rendition, cursor shape and visibility as the terminal's
+  // defaults, the cursor left where the text put it.
+  std::string teletype_end() const;
+
  private:
   using Region = ScrollRegion;
 
@@ -56,6 +64,7 @@ class ScreenRenderer {
   void send_cursor_shape(bool underline, std::string& out);
   void move_to(int row, int column, std::string& out);
   void set_attribute(std::uint8_t attribute, std::string& out);
+  std::string rendition(std::uint8_t attribute) const;
   bool shown_row_equals(const pc::VideoMemory& video, int row, int shown_row) const;
   bool shown_blank_from(int row, int column) const;
   std::string reset_region() const;
@@ -70,6 +79,7 @@ class ScreenRenderer {
   ShownCells shown_;         // what the terminal shows, rows_ x columns_
   // Rows erased in the terminal's default colours (no bce): blank, but not light grey on black.
   std::vector<bool> erased_;
+  bool paint_outside_ = false;             // blanks are written outside the screen too (no bce)
   std::optional<std::uint8_t> attribute_;  // the terminal's current rendition
   std::optional<Region> region_;           // the terminal's scroll region
   int row_ = 0;                            // the terminal's cursor; 0 while unknown
@@ -91,6 +101,9 @@ class Renderer {
   void forget();
   // The bytes that give the terminal back after the last frame.
   std::string release(const pc::VideoMemory& video, bool ending);
+  // See ScreenRenderer; nothing for lines.
+  std::string teletype_start() const;
+  std::string teletype_end() const;
 
   bool line_terminal() const { return std::holds_alternative<LineRenderer>(renderer_); }
 

@@ -22,6 +22,8 @@
 #undef scroll_reverse
 #undef cursor_left
 #undef back_tab
+#undef keypad_local
+#undef keypad_xmit
 
 namespace gd::terminal {
 namespace {
@@ -67,6 +69,14 @@ bool takes_cursor_styles_unnamed(const std::string& term) {
   return term.starts_with("rxvt-unicode") || term == "xterm-kitty" || term.starts_with("kitty");
 }
 
+// xterm (and the terminals that say they are one), VTE's, kitty, foot and alacritty.
+bool takes_alternate_scroll(const std::string& term) {
+  for (const char* family : {"xterm", "vte", "gnome", "kitty", "foot", "alacritty"}) {
+    if (term.starts_with(family)) return true;
+  }
+  return false;
+}
+
 // Many entries' Se is a steady block, not what the user had: the shape goes back to the
 // terminal's default only where the entry's sequences can say so.
 std::string default_cursor_style(const std::string& style, const std::string& reset) {
@@ -87,6 +97,8 @@ bool takes_only_its_numbers(const TerminalCapabilities& caps) {
       {&caps.show_cursor, 0},    {&caps.cursor_style, 1},     {&caps.cursor_style_reset, 0},
       {&caps.cursor_position_query, 0}, {&caps.cursor_left, 0}, {&caps.scroll_reverse, 0},
       {&caps.scroll_forward_rows, 1}, {&caps.scroll_reverse_rows, 1},
+      {&caps.keypad_transmit, 0}, {&caps.keypad_local, 0},
+      {&caps.enter_alternate_screen, 0}, {&caps.leave_alternate_screen, 0},
   };
   // clang-format on
   for (const auto& [sequence, count] : sequences) {
@@ -120,6 +132,11 @@ TerminalCapabilities from_loaded_entry(const std::string& term) {
   }
   caps.cursor_position_query = string_capability("u7");
   if (caps.cursor_position_query.empty()) caps.cursor_position_query = "\x1b[6n";
+  caps.keypad_transmit = string_capability("smkx");
+  caps.keypad_local = string_capability("rmkx");
+  caps.enter_alternate_screen = string_capability("smcup");
+  caps.leave_alternate_screen = string_capability("rmcup");
+  caps.alternate_scroll = takes_alternate_scroll(term);
   caps.back_colour_erase = tigetflag(const_cast<char*>("bce")) > 0;
   // Checked before anything is expanded, the default shape included.
   if (!takes_only_numbers(caps.cursor_style, 1)) return xterm_capabilities();
@@ -202,6 +219,11 @@ TerminalCapabilities xterm_capabilities() {
   caps.cursor_style = std::string(kCursorStyle);
   caps.cursor_style_reset = std::string(kDefaultCursorStyle);
   caps.cursor_position_query = "\x1b[6n";
+  caps.keypad_transmit = "\x1b[?1h\x1b=";
+  caps.keypad_local = "\x1b[?1l\x1b>";
+  caps.enter_alternate_screen = "\x1b[?1049h";
+  caps.leave_alternate_screen = "\x1b[?1049l";
+  caps.alternate_scroll = true;
   caps.back_colour_erase = true;
   return caps;
 }

@@ -34,6 +34,16 @@ struct TerminalCapabilities {
   std::string cursor_style;           // Ss: DECSCUSR style %p1
   std::string cursor_style_reset;     // the terminal's own default shape: Se where it means that
   std::string cursor_position_query;  // u7: answered by CSI row ; column R
+  // smkx / rmkx: the keypad's transmit mode on and off; some terminals (st) send the keys the
+  // entry names only while it is on.
+  std::string keypad_transmit;
+  std::string keypad_local;
+  // smcup / rmcup: the alternate screen, as full-screen programs use it.
+  std::string enter_alternate_screen;
+  std::string leave_alternate_screen;
+  // The terminal turns the mouse wheel into cursor keys on the alternate screen when asked
+  // (CSI ? 1007 h): xterm, VTE, kitty and their kin, told by TERM (terminfo has no name for it).
+  bool alternate_scroll = false;
   // bce: erasing and scrolling fill with the current background; without it, with the
   // terminal's default colours, which need not be the screen's light grey on black.
   bool back_colour_erase = false;

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace gd::e2e {
@@ -105,5 +107,43 @@ inline std::vector<std::string> plain_environment(const std::vector<std::string>
   entries.insert(entries.end(), extra.begin(), extra.end());
   return entries;
 }
+
+// The folder of the team programs: GAMEDAYS_TEAMS_DIR, or the menu's own.
+inline std::string teams_folder(const std::string& menu) {
+  const char* named = std::getenv("GAMEDAYS_TEAMS_DIR");
+  if (named != nullptr && *named != '\0') return named;
+  return std::filesystem::path(menu).parent_path().string();
+}
+
+// `extra`, then the plain environment with `teams` first on PATH (the first entry of a name
+// counts, so `extra` overrides).
+inline std::vector<std::string> environment_with_teams(const std::string& teams,
+                                                       const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> env = extra;
+  for (std::string& entry : plain_environment()) {
+    if (entry.starts_with("PATH=")) entry.insert(5, teams + ":");
+    env.push_back(entry);
+  }
+  return env;
+}
+
+// A folder of its own under /tmp, removed with what it holds; empty where none could be made.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    char pattern[] = "/tmp/gamedays-e2e-XXXXXX";
+    if (const char* made = ::mkdtemp(pattern)) path_ = made;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace gd::e2e

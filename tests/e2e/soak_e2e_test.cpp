@@ -107,9 +107,15 @@ std::string storm(Dice& dice, std::size_t pieces, bool breaks) {
 }
 
 // A kitty keyboard push must be popped, a scroll region reset, by the time the program ends.
+// (CSI > 4 m, xterm's modifyOtherKeys, is no push.)
 void expect_protocols_undone(const std::string& log) {
-  const auto last_push = log.rfind("\x1b[>");
-  if (last_push != std::string::npos && log.find('u', last_push) != std::string::npos) {
+  std::size_t last_push = std::string::npos;
+  for (std::size_t at = log.find("\x1b[>"); at != std::string::npos;
+       at = log.find("\x1b[>", at + 3)) {
+    const std::size_t end = log.find_first_not_of("0123456789", at + 3);
+    if (end != std::string::npos && end > at + 3 && log[end] == 'u') last_push = at;
+  }
+  if (last_push != std::string::npos) {
     EXPECT_NE(log.find("\x1b[<u", last_push), std::string::npos) << "kitty flags left pushed";
   }
   // The renderer's region is "CSI t ; b r"; its reset is the bare "CSI r".
@@ -1010,10 +1016,15 @@ TEST_F(SoakE2E, ModesAChildLeavesOnAreReset) {
     EXPECT_TRUE(term.wait_for_text(25, "Hit any key to return to system", kTimeout)) << term.dump();
     expect_clean_end(term, term.press_until_exit(" "), {0});
     const std::string& log = term.output();
-    for (const char* reset :
-         {"\x1b[?6l", "\x1b[?9l", "\x1b[?1000l", "\x1b[?1006l", "\x1b[?1047l", "\x1b[4l"}) {
+    for (const char* reset : {"\x1b[?6l", "\x1b[?9l", "\x1b[?1000l", "\x1b[?1006l", "\x1b[4l"}) {
       EXPECT_NE(log.find(reset), std::string::npos) << "not reset: " << reset + 1;
     }
+    // The alternate screen is switched off only where the child left it on: elsewhere the
+    // switch may clear the main screen (rxvt-unicode's ?1047l does).
+    const bool alternate = std::string_view(name) == "the alternate screen";
+    EXPECT_EQ(log.find("\x1b[?1049l") != std::string::npos ||
+                  log.find("\x1b[?1047l") != std::string::npos,
+              alternate);
   }
 }
 

@@ -319,6 +319,14 @@ TEST_F(SoundStackE2E, NothingOfTheDeviceReachesTheTerminalOrATeamProgram) {
     wrong_entry();
     EXPECT_EQ(term().output().find("gamedays_test plug-in"), std::string::npos);
     tone_then_hand_over();
+    // The child's line can end after the menu's first bytes are back; its listing is written
+    // by then or very soon after.
+    term().wait_for(
+        [&] {
+          std::error_code none;
+          return fs::file_size(dir / "descriptors", none) > 0 && !none;
+        },
+        kTimeout);
     const std::string descriptors = read_file(dir / "descriptors");
     std::vector<std::string> numbers;
     std::istringstream lines(descriptors);

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <stdexcept>
@@ -119,6 +120,9 @@ struct TerminalHarness::Impl {
   std::string output_log;
   std::string replies;  // the emulator's answers, waiting to be written to the pty
   std::chrono::milliseconds answer_delay{0};
+  bool kitty = false;
+  std::vector<int> kitty_stack{0};  // the flags in force last
+  std::string kitty_sequence;       // an escape sequence seen in part
   termios initial_settings{};
   // Answers held back by `answer_delay`, with the time each is due, oldest first.
   std::deque<std::pair<Clock::time_point, std::string>> late_replies;
@@ -151,7 +155,12 @@ struct TerminalHarness::Impl {
     return 1;
   }
 
-  void make_emulator() {
+  // The emulator as `options` describe it: its size and how it answers.
+  void make_emulator(const Options& options) {
+    rows = options.rows;
+    cols = options.cols;
+    answer_delay = options.answer_delay;
+    kitty = options.kitty_keyboard;
     vt = vterm_new(rows, cols);
     if (!vt) throw std::runtime_error("vterm_new failed");
     vterm_set_utf8(vt, 1);
@@ -193,9 +202,71 @@ struct TerminalHarness::Impl {
     return true;
   }
 
+  // CSI ? u, CSI > f u, CSI < n u, CSI = f ; mode u: libvterm ignores them.
+  void act_on_kitty(std::string_view sequence) {
+    if (sequence.size() < 4 || !sequence.starts_with("\x1b[") || sequence.back() != 'u') return;
+    const char kind = sequence[2];
+    const std::string numbers(sequence.substr(3, sequence.size() - 4));
+    if (numbers.find_first_not_of("0123456789;") != std::string::npos) return;
+    const int first = numbers.empty() ? -1 : std::atoi(numbers.c_str());
+    const std::size_t semicolon = numbers.find(';');
+    const int mode =
+        semicolon == std::string::npos ? 1 : std::atoi(numbers.c_str() + semicolon + 1);
+    constexpr std::size_t kDepth = 8;
+    if (kind == '?' && numbers.empty()) {
+      replies += "\x1b[?" + std::to_string(kitty_stack.back()) + "u";
+    } else if (kind == '>') {
+      kitty_stack.push_back(std::max(first, 0));
+      if (kitty_stack.size() > kDepth + 1) kitty_stack.erase(kitty_stack.begin());
+    } else if (kind == '<') {
+      for (int n = std::max(first, 1); n > 0; --n) {
+        if (kitty_stack.size() > 1) {
+          kitty_stack.pop_back();
+        } else {
+          kitty_stack.back() = 0;
+        }
+      }
+    } else if (kind == '=') {
+      int& top = kitty_stack.back();
+      const int flags = std::max(first, 0);
+      top = mode == 2 ? (top | flags) : mode == 3 ? (top & ~flags) : flags;
+    }
+  }
+
+  // Every byte goes to libvterm; the kitty sequences are acted on as each ends, so that an
+  // answer comes where a terminal would give it, before the answers to what follows.
+  void feed_kitty(const char* data, size_t len) {
+    std::size_t sent = 0;
+    for (std::size_t at = 0; at < len; ++at) {
+      const char byte = data[at];
+      if (byte == '\x1b') {
+        kitty_sequence.assign(1, byte);
+        continue;
+      }
+      if (kitty_sequence.empty()) continue;
+      kitty_sequence += byte;
+      // Not a CSI, or too long to be one of them: not looked at further.
+      const bool given_up =
+          (kitty_sequence.size() == 2 && byte != '[') || kitty_sequence.size() > 32;
+      if (!given_up && kitty_sequence.size() > 2 && byte >= 0x40 && byte <= 0x7e) {
+        vterm_input_write(vt, data + sent, at + 1 - sent);
+        sent = at + 1;
+        act_on_kitty(kitty_sequence);
+        kitty_sequence.clear();
+      } else if (given_up) {
+        kitty_sequence.clear();
+      }
+    }
+    vterm_input_write(vt, data + sent, len - sent);
+  }
+
   void feed(const char* data, size_t len) {
     output_log.append(data, len);
-    vterm_input_write(vt, data, len);
+    if (kitty) {
+      feed_kitty(data, len);
+    } else {
+      vterm_input_write(vt, data, len);
+    }
     if (replies.empty()) return;
     std::string pending;
     pending.swap(replies);
@@ -277,10 +348,7 @@ struct TerminalHarness::Impl {
 TerminalHarness::TerminalHarness(const std::string& program, Options options)
     : impl_(std::make_unique<Impl>()) {
   Impl& d = *impl_;
-  d.rows = options.rows;
-  d.cols = options.cols;
-  d.answer_delay = options.answer_delay;
-  d.make_emulator();
+  d.make_emulator(options);
 
   // Everything the child needs is built before the fork: after it, only exec-safe calls.
   std::vector<std::string> env = options.env;
@@ -542,6 +610,8 @@ const std::string& TerminalHarness::initial_termios() const { return impl_->init
 const std::string& TerminalHarness::output() const { return impl_->output_log; }
 void TerminalHarness::clear_output_log() { impl_->output_log.clear(); }
 pid_t TerminalHarness::pid() const { return impl_->pid; }
+std::vector<int> TerminalHarness::kitty_stack() const { return impl_->kitty_stack; }
+
 std::size_t TerminalHarness::answers_on_their_way() const { return impl_->late_replies.size(); }
 
 }  // namespace gd::e2e

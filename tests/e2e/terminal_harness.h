@@ -34,6 +34,9 @@ struct Options {
   // The emulator's answers to queries reach the program this long after the query, as
   // from a terminal at the end of a slow link.
   std::chrono::milliseconds answer_delay{0};
+  // The terminal speaks the kitty keyboard protocol's flags as kitty does: a stack of them
+  // (8 deep), pushed, popped, set and asked for (CSI ? u answered before what follows it).
+  bool kitty_keyboard = false;
 };
 
 class TerminalHarness {
@@ -109,6 +112,9 @@ class TerminalHarness {
   std::string termios_now() const;
   // The termios the pty had before the program ran.
   const std::string& initial_termios() const;
+
+  // The kitty keyboard flags' stack, bottom first (with `kitty_keyboard`).
+  std::vector<int> kitty_stack() const;
 
   // Answers of the emulator held back by `answer_delay` and not yet sent to the program.
   std::size_t answers_on_their_way() const;

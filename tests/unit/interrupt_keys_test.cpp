@@ -129,7 +129,10 @@ TEST_F(InterruptKeysTest, EveryKeyActsAsTheTableSaysPressedAndReleased) {
       {"left Shift", key(KeyId::left_shift), passed, passed},
       {"right Shift", key(KeyId::right_shift), passed, passed},
       {"the letter a", letter('a'), passed, consumed_pause},
-      {"the dedicated Pause key", key(KeyId::pause), passed, consumed_pause},
+      // The Pause key alone is Ctrl+Num Lock to a PC; its release ends no pause.
+      {"the dedicated Pause key", key(KeyId::pause), consumed_pause, consumed},
+      {"Shift+Pause", shifted(key(KeyId::pause)), consumed_pause, consumed},
+      {"release of Pause", key(KeyId::pause, false, false, true), passed, consumed},
       // Releases count only while held, and then like a press of the same key.
       {"release of Ctrl+Scroll Lock", key(KeyId::scroll_lock, true, false, true), passed,
        consumed_pause},

@@ -252,7 +252,7 @@ TEST(KeyDecoder, SingleBytes) {
       {"Ctrl+H is Backspace", "\b", {key(kBackspace, kScanBackspace)}},
       {"Ctrl+A", "\x01", {key(control_of('A'), kScanA, "c")}},
       {"Ctrl+C", "\x03", {key(control_of('C'), kScanC, "c")}},
-      {"Ctrl+J", "\n", {key(kLineFeed, kScanJ, "c")}},
+      {"LF is Enter: keypad Enter on alacritty and tmux, Ctrl+J", "\n", {key(kCarriageReturn, kScanEnter)}},
       {"Ctrl+Z", "\x1a", {key(control_of('Z'), kScanZ, "c")}},
       {"Ctrl+_", "\x1f", {key(control_of('_'), kScanMinus, "c")}},
       {"NUL is Ctrl+2", "\000"s, {ext(kScan2, "c")}},

@@ -22,7 +22,7 @@ TEST(PosixProcesses, TheOwnInterpreterIsBinShWhateverShellSays) {
     block.push_back(nullptr);
     const posix::PosixEnvironment posix_environment(block.data());
     const posix::SelfPipe signals;
-    EXPECT_EQ(posix::PosixProcesses(posix_environment, signals).own_interpreter(),
+    EXPECT_EQ(posix::PosixProcesses(posix_environment, signals, -1).own_interpreter(),
               (platform::CommandInterpreter{"/bin/sh", "-c"}));
   }
 }

@@ -335,7 +335,8 @@ std::string without_bce(const std::string& bytes, std::string& rendition) {
   return out;
 }
 
-// Every blank cell of the screen is light grey on black, whatever the terminal's erase does.
+// Every blank cell of the screen, and of the terminal around it, is light grey on black,
+// whatever the terminal's erase does.
 TEST(Renderer, WithoutBceEveryBlankCellIsLightGreyOnBlack) {
   for (const Geometry terminal : {Geometry{80, 25}, Geometry{80, 24}, Geometry{100, 30}}) {
     SCOPED_TRACE(std::to_string(terminal.columns) + "x" + std::to_string(terminal.rows));
@@ -365,8 +366,9 @@ TEST(Renderer, WithoutBceEveryBlankCellIsLightGreyOnBlack) {
       video.cursor.row = 24;
       emulator.feed(without_bce(renderer.frame(video, terminal), rendition));
       ASSERT_NO_FATAL_FAILURE(expect_shows(emulator, video, terminal));
-      for (int row = 1; row <= std::min(25, terminal.rows); ++row) {
-        for (int column = 1; column <= 80; ++column) {
+      // The cells outside the screen on a larger terminal too.
+      for (int row = 1; row <= terminal.rows; ++row) {
+        for (int column = 1; column <= terminal.columns; ++column) {
           ASSERT_EQ(emulator.colours(row, column), std::make_pair(7, 0))
               << "row " << row << " column " << column;
         }
