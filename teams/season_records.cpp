@@ -93,18 +93,26 @@ void add_game(std::vector<Cell>& cells, const PlayedGame& g, std::size_t team) {
   cells[kSavingPitcher] = pitcher_cell(g.saver);
 }
 
-// The line's number, and when, against whom and where.
-void add_where(std::vector<Cell>& cells, std::size_t number, Date date, int weekday, bool home,
-               std::size_t opponent, const Team& park) {
-  cells[kLine] = Cell::number(static_cast<long>(number));
-  cells[kDate] = Cell::text(iso_date(date.month, date.day));
-  cells[kWeekday] = Cell::text(std::string(kWeekdays[static_cast<std::size_t>(weekday) % 7]));
-  cells[kHomeAway] = Cell::text(std::string(home_away(home)));
-  cells[kOpponentCode] = Cell::text(std::string(team_at(opponent).code));
-  cells[kOpponent] = Cell::text(std::string(team_at(opponent).name));
-  cells[kParkId] = Cell::text(std::string(park.park_id));
-  cells[kPark] = Cell::text(std::string(park.park));
-  cells[kCity] = Cell::text(std::string(park.city));
+// A record's line number, and when, against whom and where.
+struct Where {
+  std::size_t number;
+  Date date;
+  int weekday;
+  bool home;
+  std::size_t opponent;
+  const Team& park;
+};
+void add_where(std::vector<Cell>& cells, const Where& where) {
+  cells[kLine] = Cell::number(static_cast<long>(where.number));
+  cells[kDate] = Cell::text(iso_date(where.date.month, where.date.day));
+  cells[kWeekday] =
+      Cell::text(std::string(kWeekdays[static_cast<std::size_t>(where.weekday) % 7]));
+  cells[kHomeAway] = Cell::text(std::string(home_away(where.home)));
+  cells[kOpponentCode] = Cell::text(std::string(team_at(where.opponent).code));
+  cells[kOpponent] = Cell::text(std::string(team_at(where.opponent).name));
+  cells[kParkId] = Cell::text(std::string(where.park.park_id));
+  cells[kPark] = Cell::text(std::string(where.park.park));
+  cells[kCity] = Cell::text(std::string(where.park.city));
 }
 
 std::vector<Cell> record_of(const Team& team, const SeasonLine& line, std::size_t number) {
@@ -116,8 +124,8 @@ std::vector<Cell> record_of(const Team& team, const SeasonLine& line, std::size_
   const int day = extra ? played->day : game.day;
   const bool home = extra ? played->home : game.home;
   const std::size_t opponent = extra ? played->opponent : game.opponent;
-  add_where(cells, number, {month, day}, extra ? played->weekday : game.weekday, home, opponent,
-            park_team(team, home, opponent));
+  add_where(cells, {number, {month, day}, extra ? played->weekday : game.weekday, home, opponent,
+                   park_team(team, home, opponent)});
   cells[kDayNight] = Cell::text(std::string(played != nullptr ? day_night(played->time)
                                             : game.night      ? "Night"
                                                               : "Day"));
@@ -164,7 +172,7 @@ std::vector<Cell> postseason_record_of(const Team& team, std::size_t index, std:
   const PlayedGame& g = postseason_games()[index];
   const bool home = g.home == self;
   const std::size_t opponent = home ? g.visitor : g.home;
-  add_where(cells, number, {g.month, g.day}, g.weekday, home, opponent, team_at(g.home));
+  add_where(cells, {number, {g.month, g.day}, g.weekday, home, opponent, team_at(g.home)});
   cells[kDayNight] = Cell::text(std::string(day_night(g.time)));
   cells[kStatus] = Cell::text("postseason");
   cells[kScheduledDate] = cells[kDate];
