@@ -1,7 +1,6 @@
 // The page around the module: the canvas, the keys (typed, pasted, tapped), Web Audio, the
 // printout, the screen reader's text and the end. The module calls in through the `gamedays`
 // object it is made with (web_platform.cpp); nothing of either lands on `window`.
-import createGamedays from './gamedays.js';
 
 const kToneLevel = 0.1;
 const kBellHz = 800;
@@ -17,7 +16,18 @@ const kBlinkMs = 265;
 // The screen uses whole device pixels per font pixel, unless they would make it smaller
 // than the PC's 640 dots in CSS pixels and than this share of the room (a phone's screen of
 // many device pixels to the CSS pixel): it then fills the room.
-const kWholePixelShare = 0.75;
+const kWholePixelShare = 0.9;
+const kPcDots = 640;
+// Narrower than the PC's 640 dots and upright, the team pages take their 40-column layout,
+// at twice the cell size of the menu's 80 columns.
+const kNarrowColumns = 40;
+const kWideColumns = 80;
+// At most this many CSS pixels per font pixel, so that zooming out makes the screen smaller
+// as it makes the text smaller, and zooming in makes it larger until it fills the window.
+const kMostCssPerFontPixel = 2;
+// The keypad's width when it stands beside the screen (a phone held sideways, when the
+// screen at the full height leaves that much room).
+const kSideKeypadWidth = 214;
 const kCellWide = 8;
 const kCellHigh = 16;
 const kFlagShift = 1, kFlagCtrl = 2, kFlagAlt = 4, kFlagCaps = 8, kFlagNum = 16,
@@ -32,11 +42,14 @@ const cursorCanvas = document.getElementById('cursor');
 const cursorContext = cursorCanvas.getContext('2d');
 const mirror = document.getElementById('screen-text');
 const announcer = document.getElementById('announce');
+const screenParts = document.getElementById('screen-parts');
+const loadingSign = document.getElementById('loading');
 const keypad = document.getElementById('keypad');
 const keyboardInput = document.getElementById('keyboard');
 const startAgain = document.getElementById('start-again');
 const printout = document.getElementById('printout');
 const focusHint = document.getElementById('focus-hint');
+const help = document.getElementById('help');
 
 const fontBytes = fetch('cp437-8x16.font').then((response) => {
   if (!response.ok) throw new Error('the screen font did not load: ' + response.status);
@@ -53,17 +66,22 @@ let pixelScale = 1;  // CSS pixels per font pixel
 
 // ---- The screen's size
 
-// As large as the window allows without cutting anything off, in whole device pixels per
-// font pixel where that is not much smaller; refitted when the window, the zoom or the
-// screen's resolution changes.
+// The screen is fitted first: as large as the window allows without cutting anything off,
+// in whole device pixels per font pixel where that is not much smaller; the keypad, the
+// controls and the help go below it (or the keypad beside it, on a phone held sideways),
+// reached by scrolling. Refitted when the window, the zoom or the screen's resolution changes.
 function fitScreen() {
   const ratio = window.devicePixelRatio || 1;
   const width = root.clientWidth;
-  const others = main.getBoundingClientRect().height - display.getBoundingClientRect().height;
-  const height = Math.max(kCellHigh, window.innerHeight - others);
-  const room = Math.min(width * ratio / canvas.width, height * ratio / canvas.height);
+  const height = roomHeight(width);
+  const beside = !keypad.hidden && width > height &&
+                 width - height * canvas.width / canvas.height >= kSideKeypadWidth;
+  root.classList.toggle('keypad-beside', beside);
+  const roomWidth = beside ? width - kSideKeypadWidth : width;
+  const room = Math.min(roomWidth * ratio / canvas.width, height * ratio / canvas.height,
+                        kMostCssPerFontPixel * ratio);
   const whole = Math.floor(room);
-  const small = whole * canvas.width / ratio < canvas.width && whole < room * kWholePixelShare;
+  const small = whole * canvas.width / ratio < kPcDots && whole < room * kWholePixelShare;
   const devicePixels = whole >= 1 && !small ? whole : room;
   pixelScale = devicePixels / ratio;
   fittedDevicePixels = canvas.width * devicePixels;
@@ -71,9 +89,19 @@ function fitScreen() {
   canvas.style.width = cssWidth + 'px';
   canvas.style.height = canvas.height * pixelScale + 'px';
   // Centred, on a whole device pixel, so that the font pixels stay sharp.
-  display.style.marginLeft = Math.max(0, Math.floor((width - cssWidth) / 2 * ratio)) / ratio + 'px';
+  display.style.marginLeft = Math.max(0, Math.floor((roomWidth - cssWidth) / 2 * ratio)) / ratio + 'px';
   placeCursor();
   root.classList.add('fitted');
+}
+
+// The window's height, except while the system keyboard is up: a viewport it shrinks (at the
+// same width) leaves the screen as it was, and the page scrolls instead.
+let heightFor = { width: 0, height: 0 };
+function roomHeight(width) {
+  const height = window.innerHeight;
+  const typing = document.activeElement === keyboardInput;
+  if (!(typing && width === heightFor.width && height < heightFor.height)) heightFor = { width, height };
+  return heightFor.height;
 }
 
 // A change of resolution without a resize (the window moved to another monitor, some zooms)
@@ -101,8 +129,8 @@ let blinkOn = true;
 let blinkTimer = null;
 
 function drawCursor() {
+  cursorCanvas.style.opacity = '';
   cursorContext.clearRect(0, 0, cursorCanvas.width, cursorCanvas.height);
-  if (!blinkOn) return;
   // The cursor's scan lines count 8 to a cell of 16 pixel rows.
   const top = cursor.first * 2;
   const lines = Math.max(1, cursor.last - cursor.first + 1) * 2;
@@ -122,12 +150,23 @@ function placeCursor() {
   data.column = String(cursor.column);
   blinkOn = true;
   drawCursor();
-  if (shown && blinkTimer === null) {
+  blink();
+  // Zoomed in by a pinch, the view follows the cursor, so that the prompt stays in sight.
+  if (shown && window.visualViewport && window.visualViewport.scale > 1.01) {
+    cursorCanvas.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  }
+}
+
+// One timer while the cursor is shown in a page in sight; none while it is hidden or the
+// page is. A blink shows or hides the drawn cell on its own layer, never draws it again.
+function blink() {
+  const wanted = !ended && cursor.visible && !document.hidden;
+  if (wanted && blinkTimer === null) {
     blinkTimer = setInterval(() => {
       blinkOn = !blinkOn;
-      drawCursor();
+      cursorCanvas.style.opacity = blinkOn ? '' : '0';
     }, kBlinkMs);
-  } else if (!shown && blinkTimer !== null) {
+  } else if (!wanted && blinkTimer !== null) {
     clearInterval(blinkTimer);
     blinkTimer = null;
   }
@@ -147,6 +186,8 @@ function startAudio() {
   gain.gain.value = 0;
   oscillator.connect(gain).connect(context.destination);
   oscillator.start();
+  // Asleep until a tone: a running context costs the page a core's share even in silence.
+  context.suspend();
   // `silentFrom`: the audio time from which nothing more sounds (Infinity while a tone has
   // no end yet).
   audio = { context, oscillator, gain, silentFrom: 0 };
@@ -179,12 +220,20 @@ function wakeWait() {
 
 function queueKey(code, key, flags) {
   keys.push({ code, key, flags });
+  signWhileLoading();
   wakeWait();
 }
 
 function pressKey(code, key = code, flags = 0) {
   startAudio();
   queueKey(code, key, flags);
+}
+
+// Until the module has drawn its first screen, a key is answered by a sign that it is coming.
+let moduleShown = false;
+let shownText = null;
+function signWhileLoading() {
+  if (!moduleShown) loadingSign.hidden = false;
 }
 
 // Text from a paste, the system keyboard or a tap, typed one character at a time.
@@ -205,11 +254,17 @@ function flagsOf(event, release) {
          (event.getModifierState('AltGraph') ? kFlagAltGraph : 0);
 }
 
+// Where a US keyboard has Ctrl+4, 5, 6 (and ^), \\ and ].
+const kChordCodes = ['Digit4', 'Digit5', 'Digit6', 'Backslash', 'BracketRight'];
+
 // The browser's own keys: reload, address, find, print, save, bookmark, paste, zoom, back and
 // forward, full screen. The program has other keys for what they would do there.
 function isBrowserKey(event) {
   if (event.code === 'F5' || event.code === 'F11') return true;
   const ctrl = event.ctrlKey && !event.altKey && !event.getModifierState('AltGraph');
+  // The interruption chords go by the key's place, whatever it shows: AZERTY's Ctrl+6 shows
+  // "-", QWERTZ's Ctrl+] "+" and Dvorak's "=", none of them a zoom key here.
+  if (ctrl && kChordCodes.includes(event.code)) return false;
   if (ctrl && ['r', 'l', 'f', 'p', 's', 'd', 'v'].includes(event.key.toLowerCase())) return true;
   if (ctrl && (['+', '=', '-', '_', '0'].includes(event.key) ||
                ['NumpadAdd', 'NumpadSubtract', 'Numpad0'].includes(event.code))) {
@@ -220,10 +275,28 @@ function isBrowserKey(event) {
 
 function isPageControl(target) {
   return target instanceof Element && target !== keyboardInput &&
-         target.closest('button, a, #keypad') !== null;
+         target.closest('button, a, #keypad, #help') !== null;
+}
+
+// Ctrl+F6 takes the focus out of the screen, whose Tab is the program's: to the first of the
+// page's controls in sight, or to the help, from where Tab goes on as on any page.
+function isLeaveKey(event) {
+  return event.code === 'F6' && event.ctrlKey && !event.altKey && !event.shiftKey;
+}
+
+function leaveScreen() {
+  const controls = [...document.querySelectorAll('#controls a, #controls button, #keypad button')];
+  const shown = controls.find((control) => control.getClientRects().length > 0 &&
+                                           getComputedStyle(control).visibility === 'visible');
+  (shown || help).focus();
 }
 
 function onKey(event, release) {
+  if (isLeaveKey(event) && !isPageControl(event.target)) {
+    event.preventDefault();
+    if (!release) leaveScreen();
+    return;
+  }
   if (ended || event.metaKey || isPageControl(event.target) || isBrowserKey(event)) return;
   // An input method or a phone's keyboard: the text comes as input to #keyboard.
   if (event.isComposing || event.key === 'Process' || event.key === 'Unidentified') return;
@@ -231,7 +304,10 @@ function onKey(event, release) {
   if (!release) startAudio();
   // A phone's keyboard names some keys without saying where they are; the names are codes.
   const code = event.code || (event.key.length > 1 ? event.key : '');
-  queueKey(code, event.key, flagsOf(event, release));
+  let flags = flagsOf(event, release);
+  // A keypad key that gives a digit is a digit, whatever the Num Lock state is said to be.
+  if (/^Numpad(\d|Decimal)$/.test(code) && /^[\d.,]$/.test(event.key)) flags |= kFlagNum;
+  queueKey(code, event.key, flags);
 }
 
 document.addEventListener('keydown', (event) => onKey(event, false));
@@ -267,13 +343,21 @@ function teamNumberAt(row, column) {
 }
 
 // On a screen that waits for any key a tap is a key; at the number entry, a tap on a team
-// types its number and Enter, as typing them would.
+// types its number and Enter, as typing them would; on a team's pages a tap on the key line
+// is the key its word names.
 function onTap(event) {
   display.focus({ preventScroll: true });
-  if (ended || teamProgram) return;
+  if (ended) return;
   const box = canvas.getBoundingClientRect();
   const column = Math.floor((event.clientX - box.left) / box.width * (canvas.width / kCellWide)) + 1;
   const row = Math.floor((event.clientY - box.top) / box.height * (canvas.height / kCellHigh)) + 1;
+  if (teamProgram) {
+    // A tap on a word of the key line is the key it names.
+    const line = keyLine();
+    const named = row === line.row && line.keys.find((key) => column >= key.from && column <= key.to);
+    if (named) pressNamed(named.key);
+    return;
+  }
   if (!cursor.visible) {
     pressKey('Enter');
     return;
@@ -329,35 +413,254 @@ for (const asked of ['pointerdown', 'mouseenter', 'focus', 'contextmenu', 'click
 }
 printout.addEventListener('click', () => setTimeout(() => display.focus({ preventScroll: true })));
 
-// ---- What a screen reader hears: the lines that changed, or what was typed on one
+// ---- What a screen reader hears: what changed since it last heard, once the screen has
+// settled (a screen cleared and drawn again is one change); the decoration as words.
 
-function announceChanges(previous, next) {
+const kSettleMs = 120;
+let heard = [];
+let hearTimer = null;
+// The row of the team pages' current game (black on light grey), 0 when none; and as last said.
+let markedRow = 0;
+let heardMarked = 0;
+
+// A row as it is read: no lone stars of a frame, letters spaced out for show read as words.
+function spoken(row) {
+  return row.replace(/(^|\s)\*(?=\s|$)/g, '$1 ')
+            .replace(/(?<!\S)(?:\S )+\S(?!\S)/g, (spaced) => spaced.replace(/ /g, ''))
+            .replace(/\s+/g, ' ').trim();
+}
+
+// The rows as read, the menu's title box as the one phrase it stands for.
+function spokenRows(screenRows) {
+  const said = screenRows.map(spoken);
+  for (let row = 0; row + 1 < said.length; ++row) {
+    if (said[row] === 'GAME DAYS' && said[row + 1] === '1991 MAJOR LEAGUE SCHEDULE') {
+      said[row] = 'GAME DAYS, 1991 Major League Schedule';
+      said[row + 1] = '';
+    }
+  }
+  return said;
+}
+
+// What changed from `previous` to `next`: a row's new text, or the part of a row that differs
+// (what was typed); rows that only moved (a scroll) are not said again.
+function changesBetween(previous, next) {
   const said = [];
   for (let row = 0; row < next.length; ++row) {
-    const was = (previous[row] || '').trimEnd();
-    const now = next[row].trimEnd();
-    if (was === now || now === '') continue;
-    said.push(was !== '' && now.startsWith(was) ? now.slice(was.length).trim() || 'blank' : now.trim());
+    const now = next[row];
+    let was = previous[row] || '';
+    if (now === was || now === '' || (previous.includes(now) && now !== was)) continue;
+    if (next.includes(was)) was = '';
+    let first = 0;
+    while (first < now.length && first < was.length && now[first] === was[first]) ++first;
+    let last = 0;
+    while (last < now.length - first && last < was.length - first &&
+           now[now.length - 1 - last] === was[was.length - 1 - last]) {
+      ++last;
+    }
+    const part = now.slice(first, now.length - last).trim();
+    if (part !== '') said.push(part);
   }
-  if (said.length > 0) announcer.textContent = said.join('\n');
+  return said;
 }
+
+// ---- The screen as elements a reader can choose, hidden to the eye: the menu's teams, a
+// team page's games and its keys, else the rows as read
+
+const kNamedKeys = { PgDn: 'PageDown', PgUp: 'PageUp', Up: 'ArrowUp', Down: 'ArrowDown', Home: 'Home',
+                     End: 'End', Esc: 'Escape', Enter: 'Enter' };
+// A game's row on 80 columns ("Mon Apr  8  vs ...") or on 40 ("Mon   4/8 vs ...").
+const kGameRow = /^\s*(Mon|Tue|Wed|Thu|Fri|Sat|Sun) +([A-Z][a-z]{2} |\d{1,2}\/\d{1,2} )/;
+
+// The keys a team page's key line names, each with the columns (from 1) that its name and
+// its words take: "PgDn Next  PgUp Back ... Esc Exit", or on 40 columns "PgDn/Up D Date ...".
+function keyLineKeys(line) {
+  const keys = [];
+  for (const match of line.matchAll(/\S+/g)) {
+    const word = match[0];
+    const from = match.index + 1;
+    const to = from + word.length - 1;
+    const [first, second] = word.split('/');
+    const other = second && (first.startsWith('Pg') ? 'Pg' + second : second);
+    if (second && kNamedKeys[first] && kNamedKeys[other]) {
+      keys.push({ key: first, from, to: from + first.length - 1, words: [first] });
+      keys.push({ key: other, from: from + first.length, to, words: [other] });
+    } else if (kNamedKeys[word] || word.length === 1) {
+      keys.push({ key: word, from, to, words: [word] });
+    } else if (keys.length > 0) {
+      keys[keys.length - 1].to = to;
+      keys[keys.length - 1].words.push(word);
+    }
+  }
+  return keys;
+}
+
+// The team page's key line: its last row in use.
+function keyLine() {
+  for (let row = rows.length - 1; row >= 0; --row) {
+    if (rows[row].trim() !== '') return { row: row + 1, keys: keyLineKeys(rows[row]) };
+  }
+  return { row: 0, keys: [] };
+}
+
+function pressNamed(key) {
+  if (kNamedKeys[key]) pressKey(kNamedKeys[key]);
+  else typeText(key.toLowerCase());
+}
+
+function menuTeams() {
+  const found = [];
+  for (const row of rows) {
+    for (const match of row.matchAll(/(?<!\S)(\d{1,2}) {3}([A-Z][A-Za-z. ]*?)(?= {2,}|\s*$)/g)) {
+      if (Number(match[1]) >= 1 && Number(match[1]) <= 26) found.push({ number: match[1], name: match[2] });
+    }
+  }
+  return found.sort((a, b) => a.number - b.number);
+}
+
+let partsShown = '';
+function showScreenParts() {
+  const parts = [];
+  const teamsShown = teamProgram ? [] : menuTeams();
+  if (teamProgram) {
+    const games = rows.filter((row) => kGameRow.test(row)).map((row) => row.trim().replace(/\s+/g, ' '));
+    if (games.length > 0) parts.push(['list', 'Games', games.map((game) => ['', game])]);
+    parts.push(['keys', 'Keys', keyLine().keys.map(({ key, words }) => [key, words.join(' ')])]);
+  } else if (teamsShown.length === 26 && cursor.visible) {
+    parts.push(['keys', 'Teams', teamsShown.map(({ number, name }) => [`team:${number}`, `${number} ${name}`])]);
+  } else {
+    parts.push(['text', '', heard.filter(Boolean).map((row) => ['', row])]);
+  }
+  const signature = JSON.stringify(parts);
+  if (signature === partsShown) return;
+  partsShown = signature;
+  screenParts.replaceChildren(...parts.map(([kind, label, items]) => {
+    const list = document.createElement(kind === 'text' ? 'div' : 'ul');
+    if (label) list.setAttribute('aria-label', label);
+    for (const [key, text] of items) {
+      const item = document.createElement(kind === 'text' ? 'p' : 'li');
+      if (kind === 'keys') {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.dataset.press = key;
+        // Chosen by a reader; not in the tab order, where nothing would show the focus.
+        button.tabIndex = -1;
+        button.textContent = text;
+        item.append(button);
+      } else {
+        item.textContent = text;
+      }
+      list.append(item);
+    }
+    return list;
+  }));
+}
+
+screenParts.addEventListener('click', (event) => {
+  const button = event.target.closest('button');
+  if (!button || ended) return;
+  const press = button.dataset.press;
+  if (press.startsWith('team:')) typeText(press.slice(5) + '\n');
+  else pressNamed(press);
+});
+
+function hear() {
+  hearTimer = null;
+  const now = spokenRows(rows);
+  const said = changesBetween(heard, now);
+  heard = now;
+  // The current game moved (Up, Down): its row, unless it is said already.
+  const current = markedRow > 0 ? now[markedRow - 1] : '';
+  if (markedRow !== heardMarked && current !== '' && !said.includes(current)) said.push(current);
+  heardMarked = markedRow;
+  if (said.length > 0) announcer.textContent = said.join('\n');
+  showScreenParts();
+}
+
+function screenChanged() {
+  if (hearTimer === null) hearTimer = setTimeout(hear, kSettleMs);
+}
+
+// ---- Addresses: ?team=ALE-BAL (or its number) opens that team's pages after the intro; the
+// address and the title follow the team shown, and Back from a team's pages is the menu.
+
+const kTitle = document.title;
+let teamList = [];
+let shownTeam = '';
+const addressed = new URLSearchParams(window.location.search).get('team');
+// The team asked for by the address, until the menu's entry first takes a number.
+let openingTeam = addressed !== null;
+
+function addressOf(team) {
+  const query = new URLSearchParams(window.location.search);
+  if (team) query.set('team', team);
+  else query.delete('team');
+  const search = query.toString();
+  return window.location.pathname + (search ? '?' + search : '');
+}
+
+// The address opens the team from the menu, which Back then returns to.
+if (openingTeam) history.replaceState(null, '', addressOf(''));
+
+function openAsked() {
+  openingTeam = false;
+  const wanted = addressed.trim().toUpperCase();
+  const index = /^\d+$/.test(wanted) ? Number(wanted) - 1
+                                     : teamList.findIndex((team) => team.program === wanted);
+  if (index >= 0 && index < teamList.length) typeText(`${index + 1}\n`);
+}
+
+function showAddress(name) {
+  const team = teamList.find((entry) => entry.program === name);
+  document.title = team ? `${team.name} (${team.program}), 1991: GAMEDAYS` : kTitle;
+  if (name) {
+    shownTeam = name;
+    if (!history.state || history.state.team !== name) history.pushState({ team: name }, '', addressOf(name));
+  } else if (shownTeam) {
+    const left = shownTeam;
+    shownTeam = '';
+    // Ended by its own keys: its entry in the history goes, as Back would have taken it.
+    if (history.state && history.state.team === left) history.back();
+  }
+}
+
+window.addEventListener('popstate', (event) => {
+  if (ended) return;
+  const team = event.state && event.state.team;
+  if (teamProgram && team !== shownTeam) {
+    shownTeam = '';
+    pressKey('Escape');
+  } else if (!teamProgram && team && cursor.visible) {
+    const index = teamList.findIndex((entry) => entry.program === team);
+    if (index >= 0) typeText(`${index + 1}\n`);
+  }
+});
 
 // ---- What the module calls
 
 const gamedays = {
-  present(pixels, width, height, text, row, column, visible, first, last) {
+  present(pixels, width, height, text, row, column, visible, first, last, marked) {
+    if (marked !== markedRow) {
+      markedRow = marked;
+      screenChanged();
+    }
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
       fitScreen();
     }
     context2d.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
-    if (mirror.textContent !== text) {
-      const next = text.split('\n');
-      announceChanges(rows, next);
-      rows = next;
-      mirror.textContent = text;
+    if (!moduleShown) {
+      moduleShown = true;
+      loadingSign.hidden = true;
     }
+    if (shownText !== text) {
+      shownText = text;
+      rows = text.split('\n');
+      mirror.textContent = text;
+      screenChanged();
+    }
+    if (visible && openingTeam) openAsked();
     const moved = row !== cursor.row || column !== cursor.column || visible !== cursor.visible ||
                   first !== cursor.first || last !== cursor.last;
     cursor = { row, column, visible, first, last };
@@ -419,6 +722,20 @@ const gamedays = {
   program(name) {
     teamProgram = name !== '';
     showTeamKeys();
+    showAddress(name);
+  },
+
+  // The columns a team program's pages are laid out for.
+  teamColumns() {
+    return window.innerWidth < kPcDots && window.innerHeight > window.innerWidth ? kNarrowColumns : kWideColumns;
+  },
+
+  // The teams in menu order: a line each, the program's name and the team's, tab between.
+  teams(list) {
+    teamList = list.split('\n').filter(Boolean).map((line) => {
+      const [program, name] = line.split('\t');
+      return { program, name };
+    });
   },
 
   // The environment block: NO87 from the query string (?NO87=...).
@@ -441,8 +758,15 @@ const gamedays = {
   },
 };
 
-document.addEventListener('visibilitychange', wakeWait);
-window.addEventListener('resize', fitScreen);
+document.addEventListener('visibilitychange', () => {
+  blink();
+  wakeWait();
+});
+// A turned phone may want the team pages laid out anew: the program looks when it wakes.
+window.addEventListener('resize', () => {
+  fitScreen();
+  wakeWait();
+});
 watchResolution();
 startAgain.addEventListener('click', () => window.location.reload());
 keypad.hidden = !isTouchDevice;
@@ -450,8 +774,13 @@ showTeamKeys();
 fitScreen();
 display.focus({ preventScroll: true });
 
-createGamedays({
+// Keys and taps that came before this listened: the intro's key.
+display.dataset.listening = '1';
+if (Number(display.dataset.early || 0) > 0) pressKey('Enter');
+
+// Imported now rather than with this file, so that the keys are listened to while it loads.
+import('./gamedays.js').then(({ default: createGamedays }) => createGamedays({
   gamedays,
   printErr: (text) => console.error(text),
   onAbort: (what) => console.error('GAMEDAYS stopped: ' + what),
-});
+}));

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,10 +24,10 @@
 // are made here.
 EM_JS(void, gd_js_present,
       (const void* pixels, int width, int height, const char* text, int row, int column,
-       int visible, int first, int last),
+       int visible, int first, int last, int marked),
       {
         Module.gamedays.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
-                                UTF8ToString(text), row, column, !!visible, first, last);
+                                UTF8ToString(text), row, column, !!visible, first, last, marked);
       });
 EM_JS(int, gd_js_next_key, (char* code, char* text, int size), {
   const key = Module.gamedays.nextKey();
@@ -57,6 +58,8 @@ EM_ASYNC_JS(int, gd_js_font, (void* out, int size), {
 });
 EM_JS(void, gd_js_ended, (int code), { Module.gamedays.ended(code); });
 EM_JS(void, gd_js_program, (const char* name), { Module.gamedays.program(UTF8ToString(name)); });
+EM_JS(void, gd_js_teams, (const char* list), { Module.gamedays.teams(UTF8ToString(list)); });
+EM_JS(int, gd_js_team_columns, (), { return Module.gamedays.teamColumns(); });
 
 namespace gd::web {
 namespace {
@@ -74,6 +77,18 @@ constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4, kCapsBit = 8, kNumBit = 
               kReleaseBit = 64, kAltGraphBit = 128;
 constexpr std::string_view kComspec = "COMSPEC=COMMAND.COM";
 constexpr std::string_view kOptionOfOneCommand = "/C";
+
+// The first row that begins black on light grey (the team pages' current game), for the
+// reader; 0 when none does.
+int marked_row(const VideoMemory& video) {
+  const std::span<const pc::Cell> cells = video.cells();
+  const Geometry screen = video.geometry();
+  for (int row = 1; row <= screen.rows; ++row) {
+    const auto first = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(screen.columns);
+    if (first < cells.size() && cells[first].attribute == pc::kReverseAttribute) return row;
+  }
+  return 0;
+}
 
 // The canvas: paints the video memory when it changed since the last frame.
 class Presenter {
@@ -97,7 +112,7 @@ class Presenter {
     const std::string text = screen_text(video);
     const pc::HardwareCursor& cursor = video.cursor;
     gd_js_present(pixels_.data(), width, height, text.c_str(), cursor.row, cursor.column,
-                  cursor.visible ? 1 : 0, cursor.shape.first, cursor.shape.last);
+                  cursor.visible ? 1 : 0, cursor.shape.first, cursor.shape.last, marked_row(video));
     cells_.assign(cells.begin(), cells.end());
     cursor_ = cursor;
     geometry_ = screen;
@@ -185,12 +200,19 @@ class Session final : public platform::Display,
                       public platform::Keyboard,
                       public platform::Terminal {
  public:
-  Session(Presenter& presenter, KeySource& keys, bool& woken)
-      : presenter_(presenter), keys_(keys), woken_(woken) {}
+  // The menu's screen is the PC's 80x25; a team program's is as wide as the page says (40
+  // columns on a phone held upright), so that its pages take their narrow layout.
+  enum class Width : std::uint8_t { pc, page };
+
+  Session(Presenter& presenter, KeySource& keys, bool& woken, Width width = Width::pc)
+      : presenter_(presenter), keys_(keys), woken_(woken), width_(width) {}
 
   // Display
   VideoMemory& video() override { return video_; }
-  std::optional<Geometry> size() const override { return Geometry{}; }
+  std::optional<Geometry> size() const override {
+    if (width_ == Width::pc) return Geometry{};
+    return Geometry{gd_js_team_columns(), Geometry{}.rows};
+  }
   void present() override { presenter_.present(video_); }
 
   // The page has no screen of its own to keep: text goes into the cells from the first.
@@ -236,6 +258,7 @@ class Session final : public platform::Display,
   Presenter& presenter_;
   KeySource& keys_;
   bool& woken_;
+  Width width_;
   VideoMemory video_;
   pc::KeyBuffer buffer_{kTypeAhead};
   bool took_input_ = false;
@@ -286,9 +309,22 @@ class ShownProgram {
   ShownProgram& operator=(const ShownProgram&) = delete;
 };
 
+// Tells the page the teams in menu order, a line each: the program's name, a tab, the team's
+// name; for the addresses that open a team and the title that names it.
+void tell_teams() {
+  std::string list;
+  for (const teams::Team& team : teams::teams()) {
+    list += team.program;
+    list += '\t';
+    list += team.name;
+    list += '\n';
+  }
+  gd_js_teams(list.c_str());
+}
+
 class Web final : public WebPlatform, public platform::Waker, public platform::Processes {
  public:
-  Web() : speaker_(audio_), keys_(speaker_), menu_(presenter_, keys_, woken_) {}
+  Web() : speaker_(audio_), keys_(speaker_), menu_(presenter_, keys_, woken_) { tell_teams(); }
 
   platform::Platform services() override {
     return platform::Platform{menu_, menu_, *this, streams_, environment_, menu_, *this, speaker_};
@@ -308,7 +344,7 @@ class Web final : public WebPlatform, public platform::Waker, public platform::P
     if (arguments.size() != 2 || arguments[0] != kOptionOfOneCommand) return 0;
     const teams::Team* team = teams::find_team(arguments[1]);
     if (team == nullptr) return 0;
-    Session child(presenter_, keys_, woken_);
+    Session child(presenter_, keys_, woken_, Session::Width::page);
     presenter_.forget();
     platform::Platform child_platform{child,        child, *this, streams_,
                                       environment_, child, *this, speaker_};

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -29,11 +30,15 @@ namespace gd::audio {
 namespace {
 
 // The device's buffer; the samples are written this far ahead of real time, topped up this
-// often, and a step after one that lets the flow act may wait for it until this much is left.
+// often (the device holds at least the difference, whatever the machine's wake-ups), and a
+// step after one that lets the flow act may wait for it until this much is left.
 constexpr unsigned kDeviceLatencyUs = 80000;
-constexpr std::chrono::milliseconds kLead{30};
-constexpr std::chrono::milliseconds kTopUp{5};
+constexpr std::chrono::milliseconds kLead{50};
+constexpr std::chrono::milliseconds kTopUp{25};
 constexpr std::chrono::milliseconds kHold{20};
+// The device starts playing at its first samples, not once its buffer is full: what it holds
+// is then the lead, and what is heard follows the clock by that much.
+constexpr snd_pcm_uframes_t kStartThreshold = 1;
 // A device that has taken no samples for this long is gone.
 constexpr std::chrono::milliseconds kStallLimit{300};
 
@@ -136,6 +141,12 @@ struct AlsaLibrary {
   decltype(&snd_pcm_drop) pcm_drop = nullptr;
   decltype(&snd_pcm_prepare) pcm_prepare = nullptr;
   decltype(&snd_pcm_close) pcm_close = nullptr;
+  decltype(&snd_pcm_delay) pcm_delay = nullptr;
+  decltype(&snd_pcm_sw_params_malloc) sw_params_malloc = nullptr;
+  decltype(&snd_pcm_sw_params_free) sw_params_free = nullptr;
+  decltype(&snd_pcm_sw_params_current) sw_params_current = nullptr;
+  decltype(&snd_pcm_sw_params_set_start_threshold) sw_params_set_start_threshold = nullptr;
+  decltype(&snd_pcm_sw_params) sw_params = nullptr;
   bool loaded = false;
 };
 
@@ -149,14 +160,21 @@ AlsaLibrary load_alsa() {
   AlsaLibrary alsa;
   void* library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return alsa;
-  alsa.loaded = find(library, "snd_lib_error_set_handler", alsa.lib_error_set_handler) &&
-                find(library, "snd_pcm_open", alsa.pcm_open) &&
-                find(library, "snd_pcm_set_params", alsa.pcm_set_params) &&
-                find(library, "snd_pcm_writei", alsa.pcm_writei) &&
-                find(library, "snd_pcm_recover", alsa.pcm_recover) &&
-                find(library, "snd_pcm_drop", alsa.pcm_drop) &&
-                find(library, "snd_pcm_prepare", alsa.pcm_prepare) &&
-                find(library, "snd_pcm_close", alsa.pcm_close);
+  alsa.loaded =
+      find(library, "snd_lib_error_set_handler", alsa.lib_error_set_handler) &&
+      find(library, "snd_pcm_open", alsa.pcm_open) &&
+      find(library, "snd_pcm_set_params", alsa.pcm_set_params) &&
+      find(library, "snd_pcm_writei", alsa.pcm_writei) &&
+      find(library, "snd_pcm_recover", alsa.pcm_recover) &&
+      find(library, "snd_pcm_drop", alsa.pcm_drop) &&
+      find(library, "snd_pcm_prepare", alsa.pcm_prepare) &&
+      find(library, "snd_pcm_close", alsa.pcm_close) &&
+      find(library, "snd_pcm_delay", alsa.pcm_delay) &&
+      find(library, "snd_pcm_sw_params_malloc", alsa.sw_params_malloc) &&
+      find(library, "snd_pcm_sw_params_free", alsa.sw_params_free) &&
+      find(library, "snd_pcm_sw_params_current", alsa.sw_params_current) &&
+      find(library, "snd_pcm_sw_params_set_start_threshold", alsa.sw_params_set_start_threshold) &&
+      find(library, "snd_pcm_sw_params", alsa.sw_params);
   // The library stays loaded for the rest of the process: a plug-in's threads may still be
   // winding down after a device is closed.
   return alsa;
@@ -224,6 +242,12 @@ class AlsaDevice final : public Device {
     return true;
   }
 
+  std::optional<std::int64_t> delay() override {
+    snd_pcm_sframes_t frames = 0;
+    if (pcm == nullptr || lost || alsa().pcm_delay(pcm, &frames) < 0) return std::nullopt;
+    return std::max<std::int64_t>(0, frames);
+  }
+
   void cut_off() override {
     if (pcm == nullptr || lost) return;
     alsa().pcm_drop(pcm);
@@ -246,7 +270,19 @@ class AlsaDevice final : public Device {
       alsa().pcm_close(opened);
       return nullptr;
     }
+    start_at_first_samples(opened);
     return opened;
+  }
+
+  // Where the device refuses, it starts once its buffer is full: later, but it plays.
+  static void start_at_first_samples(snd_pcm_t* opened) {
+    snd_pcm_sw_params_t* params = nullptr;
+    if (alsa().sw_params_malloc(&params) < 0) return;
+    if (alsa().sw_params_current(opened, params) >= 0 &&
+        alsa().sw_params_set_start_threshold(opened, params, kStartThreshold) >= 0) {
+      alsa().sw_params(opened, params);
+    }
+    alsa().sw_params_free(params);
   }
 
   snd_pcm_t* pcm = nullptr;

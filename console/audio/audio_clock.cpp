@@ -56,8 +56,14 @@ constexpr std::size_t kChunkSamples = 1024;
 class StepClock final : public platform::Speaker {
  public:
   StepClock(std::unique_ptr<Sink> sink_, StepPeriod step_period_, ClockServices services_)
-      : sink(std::move(sink_)), step_period(step_period_), services(std::move(services_)) {}
-  ~StepClock() override { close(); }
+      : sink(std::move(sink_)), step_period(step_period_), services(std::move(services_)) {
+    if (sink) sink->set_producer([this] { top_up(); });
+  }
+  ~StepClock() override {
+    // First: a device thread left behind must not find the clock gone.
+    if (sink) sink->set_producer(nullptr);
+    close();
+  }
 
   void start(platform::StepHandler& handler) override {
     const std::lock_guard hold_lock(lock);
@@ -83,6 +89,7 @@ class StepClock final : public platform::Speaker {
 
   void stop() override {
     const std::lock_guard hold_lock(lock);
+    flow_heard_at.reset();
     if (!run.active) return;
     if (playing()) {
       play_until(std::min(sample_at(services.now()), sample_of_step(run.next_call)));
@@ -104,6 +111,12 @@ class StepClock final : public platform::Speaker {
     ending = false;
   }
 
+  // Asked by the device's thread: the steps due and the samples up to the lead.
+  void top_up() {
+    const std::lock_guard hold_lock(lock);
+    if (run.active && playing()) advance(services.now());
+  }
+
   void run_due_steps() override {
     const std::lock_guard hold_lock(lock);
     if (flow_runs) advance(services.now());
@@ -113,6 +126,12 @@ class StepClock final : public platform::Speaker {
     const std::lock_guard hold_lock(lock);
     if (!flow_runs || !run.active) return std::nullopt;
     return call_time();
+  }
+
+  std::optional<Time> heard_at() const override {
+    const std::lock_guard hold_lock(lock);
+    if (!flow_heard_at || *flow_heard_at <= services.now()) return std::nullopt;
+    return flow_heard_at;
   }
 
   std::string note_for_the_end() const override {
@@ -185,6 +204,9 @@ class StepClock final : public platform::Speaker {
     run.last_call = step;
     run.next_call = step + 1 + outcome.quiet_steps;
     run.flow_may_act = outcome.flow_may_act;
+    if (outcome.flow_may_act || outcome.sound == platform::StepOutcome::Sound::stop) {
+      flow_heard_at = heard_time(step);
+    }
     switch (outcome.sound) {
       case platform::StepOutcome::Sound::same: break;
       case platform::StepOutcome::Sound::pitch:
@@ -203,6 +225,22 @@ class StepClock final : public platform::Speaker {
     at -= std::chrono::duration_cast<Clock::duration>(sink->lead());
     if (run.flow_may_act) at += std::chrono::duration_cast<Clock::duration>(sink->hold());
     return at;
+  }
+
+  // When step `step` of the run is heard: where the device says what it plays when, from
+  // that; else at its time, as a file's samples are. Never later than the step's own time:
+  // no screen waits for the audio stack (a sound server's latency, a device that says it
+  // holds more than it does), so the flow is at most as late as with a file.
+  Time heard_time(std::int64_t step) const {
+    const Time on_time = run.origin + std::chrono::duration_cast<Clock::duration>(
+                                          step_period * static_cast<double>(step));
+    const auto heard = playing() ? sink->heard() : std::nullopt;
+    if (!heard) return on_time;
+    const std::int64_t samples = sample_of_step(step) - heard->sample;
+    const Time at =
+        heard->at + std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::nanoseconds(samples * 1'000'000'000 / kSampleRate));
+    return std::min(at, on_time);
   }
 
   std::chrono::nanoseconds lead() const {
@@ -246,6 +284,7 @@ class StepClock final : public platform::Speaker {
   bool sink_working = false;
   bool flow_runs = false;             // no thread: the flow's waits run the steps
   std::optional<bool> sink_possible;  // looked at once, at the first start
+  std::optional<Time> flow_heard_at;  // see heard_at()
   bool ending = false;
   std::thread thread;
 };

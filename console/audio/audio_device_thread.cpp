@@ -28,7 +28,6 @@ using Time = Clock::time_point;
 
 // Samples waiting for the device: a little more than its lead and a top-up.
 constexpr std::size_t kWaitingSamples = kSampleRate / 10;
-constexpr std::size_t kChunkSamples = 1024;
 
 // What the clock and the device's thread share; the thread holds it too, so that a thread
 // left in a call never finds it gone.
@@ -53,6 +52,16 @@ struct Shared {
   std::optional<Time> in_call_since;
   std::chrono::nanoseconds call_limit{};
   std::vector<std::int16_t> waiting;  // samples for the device, oldest first
+  std::int64_t next_index = 0;        // the run's sample that waiting's first one is
+  std::uint64_t run = 0;              // counts the runs: a write of an earlier one says nothing
+  std::optional<Sink::Heard> heard;   // of this run, as the device last said
+  bool top_up_due = false;            // the thread asks for the next samples after a top-up
+  bool topping_up = false;            // it waits for that time: new samples need not wake it
+
+  // The clock's top-up, which the thread calls without the lock above; set and cleared under
+  // its own lock, so that a clock that goes away waits for a call under way.
+  std::mutex producer_lock;
+  std::function<void()> producer;
 
   // Under the lock: whether the device can still be used, giving it up if the thread is late.
   bool usable() {
@@ -97,11 +106,12 @@ void serve(const std::shared_ptr<Shared>& shared_ptr) {
   const bool opened = tried && device_call(shared, hold, shared.limits.open,
                                            [](Device& device) { return device.open(); });
   // Samples made while it opened are past: the device begins at real time.
+  shared.next_index += static_cast<std::int64_t>(shared.waiting.size());
   shared.waiting.clear();
   shared.opened = opened;
   shared.failed = tried && !opened;
   std::vector<std::int16_t> chunk;
-  chunk.reserve(kChunkSamples);
+  chunk.reserve(kWaitingSamples);
   while (opened && !shared.want_close && !shared.given_up) {
     if (shared.want_cut_off) {
       shared.want_cut_off = false;
@@ -111,16 +121,53 @@ void serve(const std::shared_ptr<Shared>& shared_ptr) {
       });
       continue;
     }
-    if (shared.waiting.empty() || shared.lost) {
+    if (shared.lost) {
       shared.wake.wait(hold);
       continue;
     }
-    const std::size_t count = std::min(shared.waiting.size(), kChunkSamples);
-    chunk.assign(shared.waiting.begin(), shared.waiting.begin() + static_cast<long>(count));
-    shared.waiting.erase(shared.waiting.begin(), shared.waiting.begin() + static_cast<long>(count));
-    const bool written = device_call(shared, hold, shared.limits.write,
-                                     [&](Device& device) { return device.write(chunk); });
+    if (shared.waiting.empty()) {
+      if (!shared.top_up_due) {
+        // Nothing sounds: asleep until the clock's next samples.
+        shared.wake.wait(hold);
+        continue;
+      }
+      // A top-up's time after the last write the thread asks the clock for the next samples
+      // itself, so that each top-up wakes one thread once; the clock's own samples (at its
+      // steps) do not wake it meanwhile.
+      shared.topping_up = true;
+      const bool asked = shared.wake.wait_for(hold, shared.device->top_up(), [&] {
+        return shared.want_close || shared.want_cut_off || shared.given_up;
+      });
+      shared.topping_up = false;
+      if (asked) continue;
+      shared.top_up_due = false;
+      hold.unlock();
+      {
+        const std::lock_guard producing(shared.producer_lock);
+        if (shared.producer) shared.producer();
+      }
+      hold.lock();
+      continue;
+    }
+    // All that waits, a top-up at a time: each write wakes the thread once.
+    const std::size_t count = shared.waiting.size();
+    chunk.assign(shared.waiting.begin(), shared.waiting.end());
+    shared.waiting.clear();
+    const std::uint64_t run = shared.run;
+    const std::int64_t end_index = shared.next_index + static_cast<std::int64_t>(count);
+    shared.next_index = end_index;
+    std::optional<std::int64_t> delay;
+    const bool written = device_call(shared, hold, shared.limits.write, [&](Device& device) {
+      const bool taken = device.write(chunk);
+      if (taken) delay = device.delay();
+      return taken;
+    });
     if (!written) shared.lost = true;
+    shared.top_up_due = written;
+    // What the device holds is heard last: the first of it when all before it has played.
+    if (written && delay && run == shared.run) {
+      shared.heard = Sink::Heard{end_index - *delay, shared.now()};
+    }
   }
   if (opened) {
     device_call(shared, hold, until_closed, [](Device& device) {
@@ -192,16 +239,31 @@ class ThreadedSink final : public Sink {
     const std::lock_guard hold(shared->lock);
     return shared->working() ? shared->device->hold() : std::chrono::nanoseconds{};
   }
-  // Also while the device opens: the clock's wake-ups are when the thread is watched.
+  // While the device opens: the clock's wake-ups are when the thread is watched. Once it
+  // works the thread asks for its top-ups itself, and is watched at the clock's steps.
   std::optional<std::chrono::nanoseconds> longest_sleep() const override {
     const std::lock_guard hold(shared->lock);
-    if (!shared->usable()) return std::nullopt;
+    if (!shared->usable() || shared->opened) return std::nullopt;
     return shared->device->top_up();
   }
 
   void begin_run(Clock::time_point) override {
     const std::lock_guard hold(shared->lock);
     shared->waiting.clear();
+    shared->next_index = 0;
+    ++shared->run;
+    shared->heard.reset();
+  }
+
+  void set_producer(const std::function<void()>& produce) override {
+    const std::lock_guard producing(shared->producer_lock);
+    shared->producer = produce;
+  }
+
+  std::optional<Heard> heard() const override {
+    const std::lock_guard hold(shared->lock);
+    if (!shared->working()) return std::nullopt;
+    return shared->heard;
   }
 
   bool write(std::span<const std::int16_t> samples) override {
@@ -212,13 +274,16 @@ class ThreadedSink final : public Sink {
     const std::size_t taken = std::min(room, samples.size());
     const auto kept = samples.first(taken);
     shared->waiting.insert(shared->waiting.end(), kept.begin(), kept.end());
-    shared->wake.notify_all();
+    // The samples left out are not played: those after them come that much sooner.
+    shared->next_index += static_cast<std::int64_t>(samples.size() - taken);
+    if (!shared->topping_up) shared->wake.notify_all();
     return true;
   }
 
   void cut_off() override {
     const std::lock_guard hold(shared->lock);
     shared->waiting.clear();
+    shared->heard.reset();
     shared->want_cut_off = shared->opened;
     shared->wake.notify_all();
   }

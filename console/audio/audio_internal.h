@@ -127,8 +127,19 @@ class Sink {
   virtual std::chrono::nanoseconds hold() const { return {}; }
   // The longest the clock may sleep while a run sounds: a device wants its buffer topped up.
   virtual std::optional<std::chrono::nanoseconds> longest_sleep() const { return std::nullopt; }
-  // A run begins at `at`; its samples follow.
+  // The clock's top-up: the samples up to its lead, made at once. A sink whose device thread
+  // asks for its samples itself calls it, on that thread, without any lock of the sink's.
+  // Set before the first run, and to nothing before the clock goes away.
+  virtual void set_producer(const std::function<void()>& /*produce*/) {}
+  // A run begins at `at`; its samples follow, counted from 0.
   virtual void begin_run(Clock::time_point at) = 0;
+  // Which sample of the run is heard at which moment, as the device last said: none where
+  // the samples are heard as they are given (a file) or the device has not said yet.
+  struct Heard {
+    std::int64_t sample = 0;
+    Clock::time_point at{};
+  };
+  virtual std::optional<Heard> heard() const { return std::nullopt; }
   // The run's next samples. False once the sink has stopped working (the device went away, a
   // write failed, the device was given up): the clock goes on into nothing.
   virtual bool write(std::span<const std::int16_t> samples) = 0;
@@ -151,6 +162,8 @@ class Device {
   virtual bool open() = 0;
   // False once the device has stopped taking samples.
   virtual bool write(std::span<const std::int16_t> samples) = 0;
+  // The samples written that the device has not played yet; none when it can't say.
+  virtual std::optional<std::int64_t> delay() { return std::nullopt; }
   // Drops what the device holds and has not played yet.
   virtual void cut_off() = 0;
   virtual void close() = 0;

@@ -57,6 +57,13 @@ class Speaker {
   virtual std::optional<std::chrono::steady_clock::time_point> next_due_step() const {
     return std::nullopt;
   }
+  // When the latest step that let the flow act, or that stopped the tones, is heard, while
+  // that is still to come: a clock that runs ahead of what is heard (a sound device's buffer)
+  // has the flow wait for it, so that the screen and the bell after a tone come when it has
+  // been heard. The clock's wait above ends by then too.
+  virtual std::optional<std::chrono::steady_clock::time_point> heard_at() const {
+    return std::nullopt;
+  }
   // What went wrong with the speaker's output that the user should hear of once the program
   // has ended (a WAV capture that could not be written); empty when nothing did.
   virtual std::string note_for_the_end() const { return {}; }

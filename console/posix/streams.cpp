@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -16,13 +18,21 @@ namespace gd::posix {
 namespace {
 
 constexpr std::size_t kOutputHeld = 65536;  // standard output held before it is written
-constexpr std::size_t kReadAhead = 4096;    // standard input read at once where it can go back
+constexpr std::size_t kReadAhead = 65536;   // standard input read at once where it can go back
 constexpr std::string_view kDefaultPrinter = "GAMEDAYS.PRN";
 
-// Standard input is read ahead only where what was read can be given back before a child
-// runs (a file); a pipe or a terminal is read one byte at a time, as the PC's system did,
-// so that the bytes the menu did not take are still there for the team program.
-bool can_go_back(int fd) { return lseek(fd, 0, SEEK_CUR) >= 0; }
+// Standard input is read ahead only where the bytes the menu did not take stay there for the
+// team program: a file is read ahead and the offset set back before a child runs; a pipe is
+// looked at through a copy (tee(2) into a pipe of the program's own) and only the bytes used
+// are taken from it. Anything else (a socket, a terminal, a device) is read a byte at a time,
+// as the PC's system did.
+PosixStreams::InputWay input_way(int fd) {
+  using InputWay = PosixStreams::InputWay;
+  if (lseek(fd, 0, SEEK_CUR) >= 0) return InputWay::seek_back;
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode)) return InputWay::peek;
+  return InputWay::by_byte;
+}
 
 // How standard output is written. A regular file never keeps a write waiting. A pipe, a
 // socket or a terminal whose reader stops can: there poll must find room first, and a write
@@ -103,7 +113,7 @@ PosixStreams::PosixStreams(TerminalSession& session, const SelfPipe& signals,
       // A stream closed at start is no redirection: the console stands in for it.
       stdin_console_(session.is_open() && (is_our_terminal(STDIN_FILENO) || closed.input)),
       stdout_console_(session.is_open() && (is_our_terminal(STDOUT_FILENO) || closed.output)),
-      read_size_(can_go_back(STDIN_FILENO) ? kReadAhead : 1),
+      input_way_(input_way(STDIN_FILENO)),
       printer_path_(printer_path.empty() ? std::string(kDefaultPrinter) : printer_path),
       printer_is_default_(printer_path.empty()),
       stdout_terminal_(!stdout_console_ && isatty(STDOUT_FILENO)),
@@ -115,6 +125,10 @@ PosixStreams::PosixStreams(TerminalSession& session, const SelfPipe& signals,
 
 PosixStreams::~PosixStreams() {
   flush_stdout();
+  give_back_read_ahead();
+  for (const int fd : peek_pipe_) {
+    if (fd >= 0) ::close(fd);
+  }
   if (printer_fd_ >= 0) ::close(printer_fd_);
 }
 
@@ -171,6 +185,12 @@ void PosixStreams::ring_bell() {
 }
 
 void PosixStreams::give_back_read_ahead() {
+  if (input_way_ == InputWay::peek) {
+    take_used();
+    buffer_.clear();
+    next_ = 0;
+    return;
+  }
   const auto unread = static_cast<off_t>(buffer_.size() - next_);
   if (unread > 0 && lseek(STDIN_FILENO, -unread, SEEK_CUR) >= 0) {
     buffer_.clear();
@@ -178,9 +198,39 @@ void PosixStreams::give_back_read_ahead() {
   }
 }
 
+// What was looked at in the pipe is still in it: the bytes used of it are taken now. They are
+// the pipe's first bytes (no one else reads it meanwhile: a child runs only after this), so
+// reads of that many bytes take exactly them.
+void PosixStreams::take_used() {
+  std::array<char, PIPE_BUF> discarded{};
+  for (std::size_t left = next_; left > 0;) {
+    const ssize_t got = ::read(STDIN_FILENO, discarded.data(), std::min(left, discarded.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    left -= static_cast<std::size_t>(got);
+  }
+  buffer_.erase(0, next_);
+  next_ = 0;
+}
+
+// The bytes the pipe holds, copied without taking them: false when it can't be looked at
+// that way (then it is read a byte at a time), with `got` what was copied (0: its end).
+bool PosixStreams::peek(ssize_t& got) {
+  if (peek_pipe_[0] < 0 && ::pipe2(peek_pipe_.data(), O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  got = ::tee(STDIN_FILENO, peek_pipe_[1], kReadAhead, SPLICE_F_NONBLOCK);
+  if (got <= 0) return !(got < 0 && errno == EINVAL);
+  buffer_.resize(static_cast<std::size_t>(got));
+  for (std::size_t copied = 0; copied < buffer_.size();) {
+    const ssize_t part = ::read(peek_pipe_[0], buffer_.data() + copied, buffer_.size() - copied);
+    if (part <= 0) return false;
+    copied += static_cast<std::size_t>(part);
+  }
+  return true;
+}
+
 bool PosixStreams::refill() {
   flush_stdout();
-  buffer_.resize(read_size_);
+  if (input_way_ == InputWay::peek) take_used();
   next_ = 0;
   for (;;) {
     // A blocking read would be restarted after SIGTERM or SIGHUP and go on waiting for
@@ -206,7 +256,21 @@ bool PosixStreams::refill() {
       if (fds[1].revents & POLLIN) signals_.drain();
       if (fds[0].revents == 0 || interrupt_pending()) continue;
     }
-    const ssize_t got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
+    ssize_t got = 0;
+    if (input_way_ == InputWay::peek) {
+      if (peek(got)) {
+        if (got > 0) return true;
+        if (got < 0 && errno == EAGAIN) continue;
+      } else {
+        // Not a pipe tee(2) can look into after all: a byte at a time, as anything else.
+        input_way_ = InputWay::by_byte;
+        buffer_.clear();
+        continue;
+      }
+    } else {
+      buffer_.resize(input_way_ == InputWay::seek_back ? kReadAhead : 1);
+      got = ::read(STDIN_FILENO, buffer_.data(), buffer_.size());
+    }
     if (got > 0) {
       buffer_.resize(static_cast<std::size_t>(got));
       return true;

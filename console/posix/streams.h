@@ -1,8 +1,11 @@
 // Standard input and output, the printer and the bell of a POSIX process: the platform's
 // `Streams`. Standard output is held until the program is about to wait; standard input is
-// read ahead only where it can be given back to a child.
+// read ahead only where what the menu did not use stays there for a child.
 #pragma once
 
+#include <sys/types.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,12 +57,17 @@ class PosixStreams final : public platform::Streams {
 
   // Writes what standard output holds.
   void flush_stdout();
-  // A child shares standard input with the menu: what was read ahead goes back to the file.
+  // A child shares standard input with the menu, and a program after it: what was read ahead
+  // goes back to the file, and what was used of a pipe is taken from it.
   void give_back_read_ahead();
+
+  enum class InputWay { by_byte, seek_back, peek };
 
  private:
   void hold_stdout(std::string_view bytes);
   bool refill();
+  void take_used();
+  bool peek(ssize_t& got);
   int open_printer();
 
   TerminalSession& session_;
@@ -67,7 +75,8 @@ class PosixStreams final : public platform::Streams {
   std::function<void()> before_blocking_;
   const bool stdin_console_;
   const bool stdout_console_;
-  const std::size_t read_size_;
+  InputWay input_way_;
+  std::array<int, 2> peek_pipe_{-1, -1};  // the copy of what standard input's pipe holds
   std::string printer_path_;
   bool printer_is_default_;
   const bool stdout_terminal_;

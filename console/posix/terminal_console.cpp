@@ -198,6 +198,7 @@ void TerminalConsole::wait() {
   pollfd fds[2] = {{pipe_.read_end(), POLLIN, 0}, {session_.fd(), POLLIN, 0}};
   const nfds_t count = session_.is_taken() ? 2 : 1;
   std::optional<Clock::time_point> until = speaker_.next_due_step();
+  if (const auto heard = speaker_.heard_at()) until = until ? std::min(*until, *heard) : *heard;
   // Woken just after the Esc is decided, so that the pump then finds it due.
   if (const std::optional<Clock::time_point> decided = decoder_.decided_at()) {
     const Clock::time_point esc_decided = *decided + 1ms;

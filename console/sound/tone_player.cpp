@@ -85,7 +85,7 @@ void TonePlayer::stop_tones() {
 bool TonePlayer::running() const { return is_running.load(); }
 
 void TonePlayer::wait_while_running() {
-  while (running()) block();
+  while (running() || speaker.heard_at()) block();
 }
 
 int TonePlayer::waiting_tones() const { return waiting_count.load(); }
@@ -142,6 +142,13 @@ void TonePlayer::wait_for_turn(const std::function<void()>& check_interrupt_keys
   check_interrupt_keys();
   const std::uint32_t turns_seen = turns_opened.load();
   while ((waiting_tones() >= 2 || steps_left() >= 2) && turns_opened.load() == turns_seen) {
+    block();
+    check_interrupt_keys();
+  }
+  // Where the speaker runs ahead of what is heard, the flow goes on when the step that let it
+  // is heard, unless the tone it asks for is wanted at the next step (nothing waits and the
+  // sounding tone ends): then at once, so that it follows without a gap.
+  while (running() && (waiting_tones() > 0 || steps_left() > 1) && speaker.heard_at()) {
     block();
     check_interrupt_keys();
   }

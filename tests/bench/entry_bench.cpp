@@ -1,6 +1,7 @@
 // What the number entry costs the real program: the time from a key byte written to the
 // terminal until its echo comes back, the CPU the editor uses while it waits, and the time
-// and memory for long redirected input of rejected lines, beside `cat` of the same output.
+// and memory for long redirected input of rejected lines, beside `cat` of the same output,
+// and the same input from a pipe beside it from the file.
 // Benchmarks, not tests: they report figures as counters and assert nothing.
 //
 // usage: gamedays_bench_entry [benchmark flags]   (the program: $GAMEDAYS_BINARY, else the
@@ -281,20 +282,46 @@ struct Run {
   bool ok = false;
 };
 
-// Runs `argv` with standard input from `in` and standard output to `out`, and waits for it.
+// Runs `argv` with standard input from `in` (through a pipe that a process of its own fills
+// from the file, where `piped`) and standard output to `out`, and waits for it.
 Run run_redirected(const std::vector<std::string>& argv, const std::string& in,
-                   const std::string& out) {
+                   const std::string& out, bool piped = false) {
   const auto start = Clock::now();
+  int pipe_ends[2] = {-1, -1};
+  pid_t feeder = -1;
+  if (piped) {
+    if (::pipe(pipe_ends) != 0) return {};
+    feeder = fork();
+    if (feeder == 0) {
+      ::close(pipe_ends[0]);
+      const int in_fd = open(in.c_str(), O_RDONLY);
+      char block[65536];
+      for (ssize_t got; in_fd >= 0 && (got = ::read(in_fd, block, sizeof block)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+          const ssize_t wrote =
+              ::write(pipe_ends[1], block + at, static_cast<std::size_t>(got - at));
+          if (wrote <= 0) _exit(1);
+          at += wrote;
+        }
+      }
+      _exit(0);
+    }
+  }
   const pid_t child = fork();
   if (child == 0) {
-    const int in_fd = open(in.c_str(), O_RDONLY);
+    const int in_fd = piped ? pipe_ends[0] : open(in.c_str(), O_RDONLY);
     const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in_fd < 0 || out_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0) _exit(126);
+    if (piped) ::close(pipe_ends[1]);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
+  }
+  if (piped) {
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
   }
   int status = 0;
   rusage usage{};
@@ -302,10 +329,30 @@ Run run_redirected(const std::vector<std::string>& argv, const std::string& in,
   run.ok = child > 0 && wait4(child, &status, 0, &usage) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
   run.wall_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  if (feeder > 0) waitpid(feeder, &status, 0);
   auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
   run.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
   run.max_rss_kb = usage.ru_maxrss;
   return run;
+}
+
+// The system calls of the program over `input`, from a pipe or from the file, counted by
+// strace; none where it can't be run.
+std::optional<double> calls_over(const std::string& input, bool piped) {
+  const std::string summary = "/tmp/gamedays_bench_calls_" + std::to_string(getpid());
+  if (!run_redirected({"strace", "-f", "-c", "-o", summary, program()}, input, "/dev/null", piped)
+           .ok) {
+    return std::nullopt;
+  }
+  std::ifstream in(summary);
+  std::optional<double> calls;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+    if (words.size() >= 5 && words.back() == "total") calls = std::stod(words[3]);
+  }
+  std::remove(summary.c_str());
+  return calls;
 }
 
 constexpr int kRedirectedRounds = 15;
@@ -350,6 +397,39 @@ void BM_RedirectedRejectedLines(benchmark::State& state) {
 BENCHMARK(BM_RedirectedRejectedLines)
     ->Arg(1'000'000)
     ->Arg(4'000'000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same rejected lines from a pipe, beside the same from the file, in interleaved rounds,
+// medians; and the system calls per kB of input of each.
+void BM_PipedRejectedLines(benchmark::State& state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  const std::string input = input_of_rejected_lines(size);
+  std::vector<double> piped_wall, file_wall;
+  for (auto _ : state) {
+    for (int round = 0; round < kRedirectedRounds; ++round) {
+      const Run piped = run_redirected({program()}, input, "/dev/null", true);
+      const Run file = run_redirected({program()}, input, "/dev/null");
+      if (!piped.ok || !file.ok) {
+        state.SkipWithError("a run did not end with exit code 0");
+        return;
+      }
+      piped_wall.push_back(piped.wall_ms);
+      file_wall.push_back(file.wall_ms);
+    }
+  }
+  state.counters["pipe_wall_ms"] = percentile(piped_wall, 0.5);
+  state.counters["file_wall_ms"] = percentile(file_wall, 0.5);
+  state.counters["x_file_wall"] = percentile(piped_wall, 0.5) / percentile(file_wall, 0.5);
+  const double kb = static_cast<double>(size) / 1000.0;
+  if (const auto calls = calls_over(input, true)) state.counters["pipe_calls_per_kB"] = *calls / kb;
+  if (const auto calls = calls_over(input, false))
+    state.counters["file_calls_per_kB"] = *calls / kb;
+  std::remove(input.c_str());
+}
+BENCHMARK(BM_PipedRejectedLines)
+    ->Arg(1'000'000)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -5,6 +5,8 @@
 //   block_ms N
 //   chatter true                       every write prints a line on standard error
 //   leak true                          the open leaves a descriptor without close-on-exec
+//   realtime true                      plays its samples at real time from its start, as a
+//                                      sound card does, so that its delay is what it holds
 // With GAMEDAYS_TEST_PLUGIN_LOAD=block in the environment its loading never ends, the
 // dynamic loader's lock held, as a plug-in whose constructor waits for a server.
 // It is loaded by the library from a test's own configuration:
@@ -29,7 +31,10 @@ struct TestDevice {
   Blocks blocks = Blocks::nothing;
   long block_ms = 0;
   bool chatter = false;
-  snd_pcm_uframes_t position = 0;
+  bool realtime = false;
+  timespec started{};              // zero while stopped
+  snd_pcm_uframes_t consumed = 0;  // frames played or dropped before the start
+  snd_pcm_uframes_t position = 0;  // frames written
   int wake[2] = {-1, -1};  // the poll descriptor the library asks for
 };
 
@@ -51,12 +56,48 @@ __attribute__((constructor)) void loading() {
 
 TestDevice& device_of(snd_pcm_ioplug_t* io) { return *static_cast<TestDevice*>(io->private_data); }
 
-int start(snd_pcm_ioplug_t*) { return 0; }
-int stop(snd_pcm_ioplug_t*) { return 0; }
+int start(snd_pcm_ioplug_t* io) {
+  ::clock_gettime(CLOCK_MONOTONIC, &device_of(io).started);
+  return 0;
+}
+int stop(snd_pcm_ioplug_t* io) {
+  TestDevice& device = device_of(io);
+  device.started = {};
+  device.consumed = device.position;
+  return 0;
+}
 
-// Every sample is taken as soon as it is written: the buffer never fills.
+// The library counts its positions from 0 again after a prepare (an underrun's recovery).
+int prepare(snd_pcm_ioplug_t* io) {
+  TestDevice& device = device_of(io);
+  device.started = {};
+  device.consumed = 0;
+  device.position = 0;
+  return 0;
+}
+
+// Every sample is taken as soon as it is written, the buffer never filling; or, at real time,
+// the frames the time since the start has played of those written.
 snd_pcm_sframes_t pointer(snd_pcm_ioplug_t* io) {
-  return static_cast<snd_pcm_sframes_t>(device_of(io).position % io->buffer_size);
+  TestDevice& device = device_of(io);
+  snd_pcm_uframes_t played = device.position;
+  if (device.realtime) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const double seconds = static_cast<double>(now.tv_sec - device.started.tv_sec) +
+                           static_cast<double>(now.tv_nsec - device.started.tv_nsec) * 1e-9;
+    const auto elapsed = static_cast<snd_pcm_uframes_t>(seconds * io->rate);
+    const bool running = device.started.tv_sec != 0 || device.started.tv_nsec != 0;
+    const snd_pcm_uframes_t reached = device.consumed + (running ? elapsed : 0);
+    if (reached < played) {
+      played = reached;
+    } else if (running) {
+      // Run dry, it plays silence: what comes next is played from now on.
+      device.consumed = played;
+      device.started = now;
+    }
+  }
+  return static_cast<snd_pcm_sframes_t>(played % io->buffer_size);
 }
 
 snd_pcm_sframes_t transfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t*, snd_pcm_uframes_t,
@@ -81,6 +122,7 @@ snd_pcm_ioplug_callback_t callbacks() {
   snd_pcm_ioplug_callback_t made{};
   made.start = start;
   made.stop = stop;
+  made.prepare = prepare;
   made.pointer = pointer;
   made.transfer = transfer;
   made.close = close_device;
@@ -120,6 +162,8 @@ bool read_settings(snd_config_t* conf, TestDevice& device, bool& leak) {
       if (snd_config_get_integer(entry, &device.block_ms) < 0) return false;
     } else if (std::strcmp(id, "chatter") == 0) {
       device.chatter = snd_config_get_bool(entry) > 0;
+    } else if (std::strcmp(id, "realtime") == 0) {
+      device.realtime = snd_config_get_bool(entry) > 0;
     } else if (std::strcmp(id, "leak") == 0) {
       leak = snd_config_get_bool(entry) > 0;
     }

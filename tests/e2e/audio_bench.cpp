@@ -2,13 +2,18 @@
 // prompt and after a wrong entry, beside dialog's at its input box; the times the process
 // wakes while the wrong-entry tones sound, with the default sound and with a WAV capture,
 // beside the step clock's rate and the tone changes; and the size of a capture with an idle
-// stretch between two wrong entries, beside the tones' own samples.
+// stretch between two wrong entries, beside the tones' own samples; and with a sound device
+// that plays at real time (the tests' ALSA plug-in through a configuration of the bench's
+// own, its delay what it holds), the wrong-entry screen beside the WAV capture's, and the
+// wake-ups while the tones sound.
 //
 // usage: gamedays_audio path-to-gamedays [idle-seconds]
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <dirent.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +92,23 @@ bool reach_prompt(gd::e2e::TerminalHarness& term) {
   return term.wait_for_text(24, "Select the team number", 5s);
 }
 
+// '0' Enter; the milliseconds until "W R O N G" shows, the median of `rounds` entries.
+double wrong_screen_ms(gd::e2e::TerminalHarness& term, int rounds) {
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) {
+    const auto entered = Clock::now();
+    term.send("0\r");
+    if (!term.wait_for_text(10, "W R O N G", 5s)) return -1;
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - entered).count());
+    // The tones' end, then a key back to the prompt.
+    term.drain(1s, 2s);
+    term.send(" ");
+    if (!term.wait_for_text(24, "Select the team number", 5s)) return -1;
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 // '0' Enter, until the bell after the tones (a key the line editor refuses rings it) and the
 // prompt. Returns the wake-ups per second from Enter to the bell.
 double wrong_entry(gd::e2e::TerminalHarness& term) {
@@ -107,6 +129,48 @@ void end(gd::e2e::TerminalHarness& term) {
   term.send("\x1b"
             "27\r");
   term.wait_exit(5s);
+}
+
+// With a sound device that plays at real time, beside the WAV capture: the wrong entry's
+// screen, and the wake-ups while its tones sound.
+int device_beside_capture(const std::string& binary, const std::string& wav, double capture_wakes) {
+  // A sound device that plays at real time, beside the WAV capture.
+  constexpr int kScreenRounds = 7;
+  const std::string home = "/tmp/gamedays_audio_bench_home_" + std::to_string(::getpid());
+  ::mkdir(home.c_str(), 0700);
+  std::ofstream(home + "/.asoundrc")
+      << "pcm_type.gamedays_test { lib \"" GAMEDAYS_ALSA_TEST_PLUGIN "\" }\n"
+      << "pcm.!default { type gamedays_test realtime true }\n";
+  double device_ms = 0;
+  double device_wakes = 0;
+  double device_open_wakes = 0;
+  double capture_ms = 0;
+  {
+    auto options = options_with({});
+    options.env[3] = "HOME=" + home;
+    gd::e2e::TerminalHarness term(binary, options);
+    if (!reach_prompt(term)) return 1;
+    device_wakes = wrong_entry(term);       // the device opened at its first tone
+    device_open_wakes = wrong_entry(term);  // the device open
+    device_ms = wrong_screen_ms(term, kScreenRounds);
+    end(term);
+  }
+  {
+    gd::e2e::TerminalHarness term(binary, options_with({"GAMEDAYS_AUDIO_FILE=" + wav}));
+    if (!reach_prompt(term)) return 1;
+    capture_ms = wrong_screen_ms(term, kScreenRounds);
+    end(term);
+  }
+  std::remove(wav.c_str());
+  std::remove((home + "/.asoundrc").c_str());
+  ::rmdir(home.c_str());
+  std::printf("the wrong entry's screen after Enter, median of %d: a sound device playing at real"
+              " time %.1f ms, the WAV capture %.1f ms  (difference %+.1f ms, bar 5 ms)\n",
+              kScreenRounds, device_ms, capture_ms, device_ms - capture_ms);
+  std::printf("wake-ups a second while the wrong-entry tones sound on that device: %.0f with its"
+              " opening, %.0f once open  (bar: under 60; the WAV capture %.0f)\n",
+              device_wakes, device_open_wakes, capture_wakes);
+  return 0;
 }
 
 }  // namespace
@@ -185,5 +249,6 @@ int main(int argc, char** argv) {
               idle_seconds, static_cast<long long>(file.st_size),
               static_cast<long long>(file.st_blocks) * 512, 2 * kWrongEntrySampleBytes + 44);
   std::remove(wav.c_str());
-  return 0;
+
+  return device_beside_capture(binary, wav, capture_wakes);
 }

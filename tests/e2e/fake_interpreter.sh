@@ -6,6 +6,7 @@
 #   FAKE_STTY_FILE   `stty -g` of its standard input, the terminal
 #   FAKE_WAIT=1      after "READY", reads one line before it ends (a Ctrl+C ends it there)
 #   FAKE_AFTER_FILE  holds that line once it has been read
+#   FAKE_STDIN_FILE  all of its standard input, read to its end before it ends
 printf '%s\n' "$@" > "$FAKE_ARGS_FILE"
 stty -g > "$FAKE_STTY_FILE"
 printf 'CHILD WAS HERE'
@@ -13,6 +14,9 @@ if [ "$FAKE_WAIT" = 1 ]; then
   printf ' READY'
   read -r line
   printf '%s' "$line" > "$FAKE_AFTER_FILE"
+fi
+if [ -n "$FAKE_STDIN_FILE" ]; then
+  cat > "$FAKE_STDIN_FILE"
 fi
 printf ' DONE'
 exit 3

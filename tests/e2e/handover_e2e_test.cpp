@@ -21,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gd::e2e {
@@ -228,6 +229,48 @@ TEST_F(HandoverE2E, PipedInputIsSharedWithTheTeamProgram) {
   EXPECT_EQ(read_file(args_file()), "/C\nALE-BAL\n");
   EXPECT_EQ(read_file(after_file()), "hello");
   EXPECT_FALSE(row_shows("Redo from start")) << term().dump();
+}
+
+// Standard input read by the block, from a pipe and from a file alike: the team program finds
+// every byte the menu left, however far ahead the menu looked (more than a pipe's or a read's
+// worth, every byte value among them), and the menu then ends at the input's end.
+TEST_F(HandoverE2E, TheTeamProgramReadsEveryByteTheMenuLeft) {
+  std::string left;
+  for (int i = 0; left.size() < 300'000; ++i) left += static_cast<char>(i * 7 % 256);
+  const std::string input = "a1\r" + left;
+  for (const bool piped : {true, false}) {
+    SCOPED_TRACE(piped ? "a pipe" : "a file");
+    const fs::path source = dir_ / (piped ? "fifo" : "file");
+    std::thread writer;
+    if (piped) {
+      ASSERT_EQ(mkfifo(source.c_str(), 0600), 0);
+      // Written while the menu and the team program read, and closed: the end of the input.
+      writer = std::thread([&] {
+        const int fd = ::open(source.c_str(), O_WRONLY | O_CLOEXEC);
+        for (std::size_t at = 0; fd >= 0 && at < input.size();) {
+          const ssize_t wrote = ::write(fd, input.data() + at, input.size() - at);
+          if (wrote <= 0) break;
+          at += static_cast<std::size_t>(wrote);
+        }
+        if (fd >= 0) ::close(fd);
+      });
+    } else {
+      write_file(source, input, kReadable);
+    }
+    const fs::path received = dir_ / "received";
+    start({comspec(), "FAKE_STDIN_FILE=" + received.string()}, source.string());
+    EXPECT_EQ(term().wait_exit(kTimeout), std::optional<int>(0)) << term().dump();
+    if (writer.joinable()) writer.join();
+    EXPECT_EQ(read_file(args_file()), "/C\nALE-BAL\n");
+    const std::string got = read_file(received);
+    EXPECT_EQ(got.size(), left.size());
+    EXPECT_TRUE(got == left)
+        << "the first difference at byte "
+        << std::mismatch(got.begin(), got.end(), left.begin(), left.end()).first - got.begin();
+    term_.reset();
+    fs::remove(source);
+    fs::remove(received);
+  }
 }
 
 TEST_F(HandoverE2E, ComspecNamingNoFileEndsWithTheIllegalFunctionCallReport) {

@@ -141,9 +141,15 @@ class SoundStackE2E : public testing::Test {
         [&] { return term().output().find("CHILD SPEAKS") != std::string::npos; }, kTimeout))
         << term().dump();
     const auto ran = Clock::now() - entered;
-    term().clear_output_log();
-    EXPECT_TRUE(
-        term().wait_for([&] { return !term().output().empty() && menu_prompt(); }, kTimeout))
+    // The menu's screen after the child can come in the same read as the child's line, so
+    // what is looked for is anything past that line.
+    EXPECT_TRUE(term().wait_for(
+        [&] {
+          const std::string& output = term().output();
+          const std::size_t line_end = output.find('\n', output.find("CHILD SPEAKS"));
+          return line_end != std::string::npos && line_end + 1 < output.size() && menu_prompt();
+        },
+        kTimeout))
         << term().dump();
     return ran;
   }

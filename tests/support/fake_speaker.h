@@ -3,9 +3,11 @@
 // player's answers and calls asked of it, with the step at which they asked.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "console/platform/audio.h"
@@ -38,14 +40,23 @@ class FakeSpeaker final : public platform::Speaker {
     ++step_count;
     if (!started) return;
     const platform::StepOutcome outcome = current_handler->on_step(1);
+    if (outcome.flow_may_act || outcome.sound == platform::StepOutcome::Sound::stop) {
+      heard_step = step_count + heard_lag;
+    }
     if (outcome.sound == platform::StepOutcome::Sound::pitch) {
       divisors.push_back({step_count, outcome.divisor});
     } else if (outcome.sound == platform::StepOutcome::Sound::stop) {
       stop();
     }
   }
+  // A step that let the flow act, or stopped the tones, is heard `heard_lag` steps later.
+  std::optional<std::chrono::steady_clock::time_point> heard_at() const override {
+    if (step_count >= heard_step) return std::nullopt;
+    return std::chrono::steady_clock::time_point{} + (heard_step - step_count) * kStepTime;
+  }
   bool running() const { return started; }
   int steps() const { return step_count; }
+  int heard_lag = 0;
 
   std::vector<Divisor> divisors;
   std::vector<int> stop_steps;  // the steps at which a running speaker was stopped
@@ -53,9 +64,12 @@ class FakeSpeaker final : public platform::Speaker {
   int closes = 0;
 
  private:
+  static constexpr std::chrono::microseconds kStepTime{1716};
+
   platform::StepHandler* current_handler = nullptr;
   bool started = false;
   int step_count = 0;
+  int heard_step = 0;
 };
 
 // A waker for a speaker on a real clock thread: `block` returns once a wake came since the

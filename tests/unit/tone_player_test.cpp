@@ -82,6 +82,31 @@ TEST_F(TonePlayerTest, WrongEntryTonesFollowEachOtherAtTheirSteps) {
   EXPECT_EQ(player.waiting_tones(), 0);
 }
 
+// A speaker whose sound is heard later than its steps run (a device's buffer): a request
+// that queues behind a waiting tone goes on when the step that let it is heard, and the bell's
+// wait ends when the stop is heard; the tones keep their steps. A tone wanted at the next
+// step (nothing waits and the sounding one ends) is asked for at once, so it follows without
+// a gap.
+TEST_F(TonePlayerTest, TheFlowGoesOnWhenTheStepIsHeardUnlessTheToneIsWantedNext) {
+  constexpr int kLag = 20;
+  speaker.heard_lag = kLag;
+  std::vector<int> returned;
+  for (std::int16_t frequency : kWrongEntryFrequencies)
+    returned.push_back(request(frequency, 3.0f));
+  EXPECT_EQ(returned, (std::vector<int>{0, 0, 99 + kLag, 198 + kLag}));
+  player.wait_while_running();
+  EXPECT_EQ(speaker.steps(), 397 + kLag);
+  EXPECT_EQ(speaker.divisors, (std::vector<FakeSpeaker::Divisor>{
+                                  {1, 15909}, {100, 5965}, {199, 15909}, {298, 5965}}));
+
+  const int start = speaker.steps();
+  request(175, 2.0f);
+  speaker.step();  // the tone sounds, none waits
+  EXPECT_EQ(request(200, 2.0f) - start, 66);
+  run_until_stopped();
+  EXPECT_EQ(speaker.divisors.back(), (FakeSpeaker::Divisor{start + 67, 5965}));
+}
+
 TEST_F(TonePlayerTest, WakesOnlyWhenAWaitCouldGoOn) {
   for (std::int16_t frequency : kWrongEntryFrequencies) request(frequency, 3.0f);
   run_until_stopped();
