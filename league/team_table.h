@@ -18,6 +18,7 @@ struct Team {
   std::string_view nickname;    // "Orioles", "Red Sox"
   std::string_view park;        // the home park, as the Baseball Databank names it
   std::string_view city;        // the park's city
+  std::string_view park_id;     // Retrosheet's id of the park, e.g. "BAL11"
 };
 
 inline constexpr std::size_t kTeamCount = 26;
@@ -26,32 +27,32 @@ inline constexpr std::size_t kTeamCount = 26;
 // generated tables give teams as these indexes.
 // clang-format off
 inline constexpr std::array<Team, kTeamCount> kTeams = {{
-    {"ALE-BAL", "Baltimore Orioles",     "American", "East", "BAL", "BAL", "Orioles",     "Memorial Stadium",             "Baltimore"},
-    {"ALE-BOS", "Boston Red Sox",        "American", "East", "BOS", "BOS", "Red Sox",     "Fenway Park",                  "Boston"},
-    {"ALE-CLE", "Cleveland Indians",     "American", "East", "CLE", "CLE", "Indians",     "Cleveland Stadium",            "Cleveland"},
-    {"ALE-DET", "Detroit Tigers",        "American", "East", "DET", "DET", "Tigers",      "Tiger Stadium",                "Detroit"},
-    {"ALE-MIL", "Milwaukee Brewers",     "American", "East", "MIL", "MIL", "Brewers",     "County Stadium",               "Milwaukee"},
-    {"ALE-NY",  "New York Yankees",      "American", "East", "NYA", "NYY", "Yankees",     "Yankee Stadium",               "New York"},
-    {"ALE-TOR", "Toronto Blue Jays",     "American", "East", "TOR", "TOR", "Blue Jays",   "Skydome",                      "Toronto"},
-    {"ALW-CAL", "California Angels",     "American", "West", "CAL", "CAL", "Angels",      "Anaheim Stadium",              "Anaheim"},
-    {"ALW-CHI", "Chicago White Sox",     "American", "West", "CHA", "CWS", "White Sox",   "Comiskey Park",                "Chicago"},
-    {"ALW-KC",  "Kansas City Royals",    "American", "West", "KCA", "KC",  "Royals",      "Royals Stadium",               "Kansas City"},
-    {"ALW-MIN", "Minnesota Twins",       "American", "West", "MIN", "MIN", "Twins",       "Hubert H Humphrey Metrodome",  "Minneapolis"},
-    {"ALW-OAK", "Oakland Athletics",     "American", "West", "OAK", "OAK", "Athletics",   "Oakland Coliseum",             "Oakland"},
-    {"ALW-SEA", "Seattle Mariners",      "American", "West", "SEA", "SEA", "Mariners",    "Kingdome",                     "Seattle"},
-    {"ALW-TEX", "Texas Rangers",         "American", "West", "TEX", "TEX", "Rangers",     "Arlington Stadium",            "Arlington"},
-    {"NLE-CHI", "Chicago Cubs",          "National", "East", "CHN", "CHC", "Cubs",        "Wrigley Field",                "Chicago"},
-    {"NLE-MON", "Montreal Expos",        "National", "East", "MON", "MON", "Expos",       "Stade Olympique",              "Montreal"},
-    {"NLE-NY",  "New York Mets",         "National", "East", "NYN", "NYM", "Mets",        "Shea Stadium",                 "New York"},
-    {"NLE-PHI", "Philadelphia Phillies", "National", "East", "PHI", "PHI", "Phillies",    "Veterans Stadium",             "Philadelphia"},
-    {"NLE-PIT", "Pittsburgh Pirates",    "National", "East", "PIT", "PIT", "Pirates",     "Three Rivers Stadium",         "Pittsburgh"},
-    {"NLE-STL", "St. Louis Cardinals",   "National", "East", "SLN", "STL", "Cardinals",   "Busch Stadium",                "St. Louis"},
-    {"NLW-ATL", "Atlanta Braves",        "National", "West", "ATL", "ATL", "Braves",      "Atlanta-Fulton County Stadium", "Atlanta"},
-    {"NLW-CIN", "Cincinnati Reds",       "National", "West", "CIN", "CIN", "Reds",        "Riverfront Stadium",           "Cincinnati"},
-    {"NLW-HOU", "Houston Astros",        "National", "West", "HOU", "HOU", "Astros",      "Astrodome",                    "Houston"},
-    {"NLW-LA",  "Los Angeles Dodgers",   "National", "West", "LAN", "LA",  "Dodgers",     "Dodger Stadium",               "Los Angeles"},
-    {"NLW-SD",  "San Diego Padres",      "National", "West", "SDN", "SD",  "Padres",      "Jack Murphy Stadium",          "San Diego"},
-    {"NLW-SF",  "San Francisco Giants",  "National", "West", "SFN", "SF",  "Giants",      "Candlestick Park",             "San Francisco"},
+    {"ALE-BAL", "Baltimore Orioles",     "American", "East", "BAL", "BAL", "Orioles",     "Memorial Stadium",             "Baltimore",     "BAL11"},
+    {"ALE-BOS", "Boston Red Sox",        "American", "East", "BOS", "BOS", "Red Sox",     "Fenway Park",                  "Boston",        "BOS07"},
+    {"ALE-CLE", "Cleveland Indians",     "American", "East", "CLE", "CLE", "Indians",     "Cleveland Stadium",            "Cleveland",     "CLE07"},
+    {"ALE-DET", "Detroit Tigers",        "American", "East", "DET", "DET", "Tigers",      "Tiger Stadium",                "Detroit",       "DET04"},
+    {"ALE-MIL", "Milwaukee Brewers",     "American", "East", "MIL", "MIL", "Brewers",     "County Stadium",               "Milwaukee",     "MIL05"},
+    {"ALE-NY",  "New York Yankees",      "American", "East", "NYA", "NYY", "Yankees",     "Yankee Stadium",               "New York",      "NYC16"},
+    {"ALE-TOR", "Toronto Blue Jays",     "American", "East", "TOR", "TOR", "Blue Jays",   "Skydome",                      "Toronto",       "TOR02"},
+    {"ALW-CAL", "California Angels",     "American", "West", "CAL", "CAL", "Angels",      "Anaheim Stadium",              "Anaheim",       "ANA01"},
+    {"ALW-CHI", "Chicago White Sox",     "American", "West", "CHA", "CWS", "White Sox",   "Comiskey Park",                "Chicago",       "CHI12"},
+    {"ALW-KC",  "Kansas City Royals",    "American", "West", "KCA", "KC",  "Royals",      "Royals Stadium",               "Kansas City",   "KAN06"},
+    {"ALW-MIN", "Minnesota Twins",       "American", "West", "MIN", "MIN", "Twins",       "Hubert H Humphrey Metrodome",  "Minneapolis",   "MIN03"},
+    {"ALW-OAK", "Oakland Athletics",     "American", "West", "OAK", "OAK", "Athletics",   "Oakland Coliseum",             "Oakland",       "OAK01"},
+    {"ALW-SEA", "Seattle Mariners",      "American", "West", "SEA", "SEA", "Mariners",    "Kingdome",                     "Seattle",       "SEA02"},
+    {"ALW-TEX", "Texas Rangers",         "American", "West", "TEX", "TEX", "Rangers",     "Arlington Stadium",            "Arlington",     "ARL01"},
+    {"NLE-CHI", "Chicago Cubs",          "National", "East", "CHN", "CHC", "Cubs",        "Wrigley Field",                "Chicago",       "CHI11"},
+    {"NLE-MON", "Montreal Expos",        "National", "East", "MON", "MON", "Expos",       "Stade Olympique",              "Montreal",      "MON02"},
+    {"NLE-NY",  "New York Mets",         "National", "East", "NYN", "NYM", "Mets",        "Shea Stadium",                 "New York",      "NYC17"},
+    {"NLE-PHI", "Philadelphia Phillies", "National", "East", "PHI", "PHI", "Phillies",    "Veterans Stadium",             "Philadelphia",  "PHI12"},
+    {"NLE-PIT", "Pittsburgh Pirates",    "National", "East", "PIT", "PIT", "Pirates",     "Three Rivers Stadium",         "Pittsburgh",    "PIT07"},
+    {"NLE-STL", "St. Louis Cardinals",   "National", "East", "SLN", "STL", "Cardinals",   "Busch Stadium",                "St. Louis",     "STL09"},
+    {"NLW-ATL", "Atlanta Braves",        "National", "West", "ATL", "ATL", "Braves",      "Atlanta-Fulton County Stadium", "Atlanta",      "ATL01"},
+    {"NLW-CIN", "Cincinnati Reds",       "National", "West", "CIN", "CIN", "Reds",        "Riverfront Stadium",           "Cincinnati",    "CIN08"},
+    {"NLW-HOU", "Houston Astros",        "National", "West", "HOU", "HOU", "Astros",      "Astrodome",                    "Houston",       "HOU02"},
+    {"NLW-LA",  "Los Angeles Dodgers",   "National", "West", "LAN", "LA",  "Dodgers",     "Dodger Stadium",               "Los Angeles",   "LOS03"},
+    {"NLW-SD",  "San Diego Padres",      "National", "West", "SDN", "SD",  "Padres",      "Jack Murphy Stadium",          "San Diego",     "SAN01"},
+    {"NLW-SF",  "San Francisco Giants",  "National", "West", "SFN", "SF",  "Giants",      "Candlestick Park",             "San Francisco", "SFO02"},
 }};
 // clang-format on
 

@@ -149,4 +149,17 @@ std::vector<std::string> standings_lines(const Team& team, int month, int day, b
   return lines;
 }
 
+std::string standings_title(int month, int day) {
+  const Date last = last_game_date();
+  const int key = date_key(month, day);
+  if (key >= date_key(last.month, last.day)) return "Final standings";
+  for (const Team& team : teams()) {
+    const std::span<const Result> results = results_of(team);
+    if (!results.empty() && date_key(results.front().month, results.front().day) <= key) {
+      return "Standings after " + short_date(month, day);
+    }
+  }
+  return "Standings before the season";
+}
+
 }  // namespace gd::teams

@@ -59,4 +59,8 @@ std::string place_text(const Team& team);
 // 40 (the team's league first).
 std::vector<std::string> standings_lines(const Team& team, int month, int day, bool narrow);
 
+// Their title: "Standings after Aug 13", "Final standings" from the last date of the season on,
+// "Standings before the season" before its first.
+std::string standings_title(int month, int day);
+
 }  // namespace gd::teams

@@ -20,7 +20,9 @@
 #include "console/posix/posix.h"
 #include "console/posix/posix_terminal.h"
 #include "console/terminal/terminal_caps.h"
+#include "teams/answers.h"
 #include "teams/pages.h"
+#include "teams/requests.h"
 #include "teams/schedule.h"
 #include "teams/team_names.h"
 #include "teams/viewer.h"
@@ -86,7 +88,15 @@ void print_help() {
       "\n"
       "  --list      list the teams, a line each: number, program, code, name\n"
       "  --help      show this text\n"
-      "  --version   show the version\n";
+      "  --version   show the version\n"
+      "\n"
+      "To standard output, terminal or not (the fields are in the manual page):\n"
+      "  --csv, --json      the season as records, a line of the page a record\n"
+      "  --ics              the season as a calendar (iCalendar), a game an event\n"
+      "  --standings DATE   the standings after DATE (8/13, Aug 13, 1991-08-13)\n"
+      "  --game DATE [N]    the game on DATE (N: 1 or 2 of a doubleheader)\n"
+      "  --postseason       the team's postseason games\n"
+      "The last three as text, or with --csv or --json as records.\n";
   write_all(STDOUT_FILENO, text);
 }
 
@@ -100,7 +110,8 @@ int refuse(std::string_view why, bool about_the_name) {
   const std::string text =
       program + ": " + std::string(why) +
       (about_the_name ? "; '" + program + " --list' names the teams\n"
-                      : "\nUsage: " + program + " TEAM | --list | --help | --version\n" + "Try '" +
+                      : "\nUsage: " + program + " TEAM [--csv | --json | --ics] [--standings DATE | --game DATE [N] | --postseason]\n"
+                            "       " + program + " --list | --help | --version\n" + "Try '" +
                             program + " --help'.\n");
   write_all(STDERR_FILENO, text);
   return kUsageError;
@@ -115,6 +126,12 @@ bool has_controlling_terminal() {
   return true;
 }
 
+// A wrong request in one line, as a wrong name is.
+int refuse_request(std::string_view why) {
+  write_all(STDERR_FILENO, std::string(kProgramName) + ": " + std::string(why) + "\n");
+  return kUsageError;
+}
+
 // A terminal without cursor addressing (TERM=dumb: an editor's shell, an IDE's console) can't
 // show pages: it gets the plain text a pipe gets.
 bool addresses_its_cursor() {
@@ -122,13 +139,18 @@ bool addresses_its_cursor() {
   return !gd::terminal::capabilities_for(term != nullptr ? term : "").line_terminal();
 }
 
-int show(const gd::teams::Team& team, gd::posix::ClosedStreams closed) {
+int show(const gd::teams::Team& team, const gd::teams::Request& request,
+         gd::posix::ClosedStreams closed) {
   // Only the controlling terminal itself, as the platform takes it, shows the pages; anything
-  // else (a file, a pipe, another terminal, no terminal at all) gets plain text.
-  if ((!gd::posix::is_our_terminal(STDOUT_FILENO) &&
+  // else (a file, a pipe, another terminal, no terminal at all) gets plain text. Records and
+  // the parts of the season asked for by an option go to standard output wherever it leads.
+  if (request.asks_records_or_part() ||
+      (!gd::posix::is_our_terminal(STDOUT_FILENO) &&
        !(closed.output && has_controlling_terminal())) ||
       !addresses_its_cursor()) {
-    const int failure = write_all(STDOUT_FILENO, gd::teams::plain_text_of(team));
+    const gd::teams::Answer answer = gd::teams::answer(team, request);
+    if (!answer.problem.empty()) return refuse_request(answer.problem);
+    const int failure = write_all(STDOUT_FILENO, answer.output);
     if (failure == 0) return 0;
     // A reader that stopped early chose to; a full disk or a closed descriptor would
     // otherwise end with no word of why the schedule is missing.
@@ -147,7 +169,10 @@ int show(const gd::teams::Team& team, gd::posix::ClosedStreams closed) {
 }
 
 int run(int argc, char** argv, gd::posix::ClosedStreams closed) {
-  const gd::posix::CommandLine line = gd::posix::read_command_line(argc, argv);
+  const gd::teams::Request request = gd::teams::read_request(argc, argv);
+  if (!request.problem.empty()) return refuse_request(request.problem);
+  argc = static_cast<int>(request.rest.size());
+  const gd::posix::CommandLine line = gd::posix::read_command_line(argc, request.rest.data());
   switch (line.asks) {
     case gd::posix::CommandLine::Asks::help: print_help(); return 0;
     case gd::posix::CommandLine::Asks::version: print_version(); return 0;
@@ -166,10 +191,12 @@ int run(int argc, char** argv, gd::posix::ClosedStreams closed) {
   std::string_view name = kProgramName;
   if (named) {
     name = line.plain.front();
-  } else if (argc > 0 && argv[0] != nullptr) {
-    name = base_name(argv[0]);
+  } else if (argc > 0 && request.rest.front() != nullptr) {
+    name = base_name(request.rest.front());
   }
-  if (const gd::teams::Team* team = gd::teams::team_named(name)) return show(*team, closed);
+  if (const gd::teams::Team* team = gd::teams::team_named(name)) {
+    return show(*team, request, closed);
+  }
   if (!named && name == kProgramName) return refuse("which team? Give its name", true);
   return refuse("no team program is called " + gd::posix::quoted(name), true);
 }

@@ -221,10 +221,18 @@ std::optional<EditKey> LineEditor::next_key() {
   return EditKey{action_of_character(key->character), key->character};
 }
 
+// A file written on this host ends its lines with a line feed alone, one written on DOS with
+// a carriage return and a line feed; both end the line, the second as one line end. At the
+// keyboard Ctrl+J stays what it was (nothing), and a file of carriage returns alone reads as
+// it always did.
 EditKey LineEditor::read_redirected_key() {
+  const bool after_carriage_return = keys_.after_carriage_return();
   const auto byte = keys_.read_byte();
   if (!byte) raise_error(error::kInputPastEndOfFile);
   if (*byte == 0) return EditKey{Action::text, kNullStandIn};
+  if (*byte == kLineFeed) {
+    return EditKey{after_carriage_return ? Action::nothing : Action::enter, *byte};
+  }
   return EditKey{action_of_character(*byte), *byte};
 }
 

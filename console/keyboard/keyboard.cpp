@@ -63,6 +63,7 @@ void KeyReader::start() { input_redirected_ = !streams_.stdin_is_console(); }
 std::optional<std::uint8_t> KeyReader::read_byte() {
   for (;;) {
     const auto byte = streams_.read_stdin();
+    if (byte) after_carriage_return_ = *byte == kCarriageReturn;
     if (byte || !streams_.take_interruption()) return byte;
     check_interrupt_keys();
   }

@@ -41,6 +41,10 @@ class KeyReader {
   // One byte of redirected standard input; none at its end. A Break key that comes while the
   // read waits is taken by the interruption check, which ends the program.
   std::optional<std::uint8_t> read_byte();
+  // Whether the last byte read_byte gave was a carriage return, whoever asked for it: a line
+  // feed right after one is the second half of a DOS line end, even when the key wait took
+  // the carriage return.
+  bool after_carriage_return() const { return after_carriage_return_; }
   // Blocks until a key may have come (or anything else that a waiting step looks at). A key
   // that the checks since the last look took in is already in the buffer, and the terminal
   // would not wake the wait for it: then it returns at once.
@@ -54,6 +58,7 @@ class KeyReader {
   platform::Streams& streams_;
   std::function<void()> check_;
   bool input_redirected_ = false;
+  bool after_carriage_return_ = false;
 };
 
 }  // namespace gd::keyboard

@@ -417,13 +417,14 @@ TEST(LineEditor, RedirectedInput) {
   const std::string long_input = cycle(260);
   // clang-format off
   const std::vector<Redirected> cases = {
-      {"line feed is ignored", std::string("12\n34\r"), "1234", 0},
+      {"a line feed ends the line", std::string("12\n34\r"), "12", 0},
+      {"so does CR LF", std::string("12\r\n34\r"), "12", 0},
       {"NUL is 254", std::string("1\0" "2\r", 4), "1\xfe" "2", 0},
       {"253 is text", "\xfd\r", "\xfd", 0},
       {"backspace and Esc edit", "12\b3\x1b" "45\r", "45", 0},
       {"groups of 16", long_input + "\r", long_input.substr(0, 240) + long_input.substr(256), 1},
-      // Without the line feed the 10 held characters and the 6 after it would be one group.
-      {"a control byte applies the group", cycle(250) + "\n123456\r", cycle(250), 1},
+      // Without End the 10 held characters and the 6 after it would be one group.
+      {"a control byte applies the group", cycle(250) + "\x0e" "123456\r", cycle(250), 1},
       {"the rest after Enter stays unread", "7\r8\r", "7", 0},
   };
   // clang-format on
@@ -442,8 +443,41 @@ TEST(LineEditor, RedirectedInput) {
   }
 }
 
+// Lines one after another from one input: a line feed alone, a carriage return alone and the
+// two together each end one line, whoever read the carriage return before it (the key wait
+// before the entry takes a file's first byte as its key).
+TEST(LineEditor, RedirectedLineEnds) {
+  struct Case {
+    const char* name;
+    std::string input;
+    bool key_first;  // the key wait takes the first byte
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"line feeds", "11\n27\n", false, {"11", "27"}},
+      {"CR LF", "11\r\n27\r\n", false, {"11", "27"}},
+      {"carriage returns", "11\r27\r", false, {"11", "27"}},
+      {"empty lines of each", "\n\r\n\r5\n", false, {"", "", "", "5"}},
+      {"LF CR is two", "1\n\r2\r", false, {"1", "", "2"}},
+      {"the key wait took the CR", "\r\n11\r\n", true, {"11"}},
+      {"the key wait took an LF", "\n\n11\n", true, {"", "11"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform fake;
+    fake.stdin_console = false;
+    fake.stdin_bytes = c.input;
+    Session session(fake);
+    if (c.key_first) {
+      EXPECT_EQ(session.console().keys.poll_key(), c.input.substr(0, 1));
+    }
+    for (const std::string& line : c.lines) EXPECT_EQ(session.edit(), line);
+    EXPECT_EQ(session.edit_to_ending().code, error::kInputPastEndOfFile);
+  }
+}
+
 TEST(LineEditor, RedirectedInputEndingBeforeCarriageReturn) {
-  for (const char* input : {"", "12", "12\n"}) {
+  for (const char* input : {"", "12", "12\x0e"}) {
     SCOPED_TRACE(input);
     FakePlatform fake;
     fake.stdin_console = false;

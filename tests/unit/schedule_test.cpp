@@ -209,7 +209,7 @@ TEST(Schedule, FindsTheGamesOfACopyButNotOfAStranger) {
   const Team copy = teams()[5];
   EXPECT_EQ(games_of(copy).data(), games_of(teams()[5]).data());
   EXPECT_EQ(games_of(copy).size(), kGamesPerTeam);
-  const Team stranger{"ALE-XYZ", "Nobody", "American", "East", "XYZ", "XYZ", "", "", ""};
+  const Team stranger{"ALE-XYZ", "Nobody", "American", "East", "XYZ", "XYZ", "", "", "", ""};
   EXPECT_TRUE(games_of(stranger).empty());
 }
 
