@@ -45,8 +45,8 @@ Answer standings(const Team& team, const Request& request, Date date) {
   if (request.format != Request::Format::text) {
     return {written(standings_table(date.month, date.day), request.format), {}};
   }
-  std::vector<std::string> lines = {std::string(team.name),
-                                    standings_title(date.month, date.day), ""};
+  std::vector<std::string> lines = {std::string(team.name), standings_title(date.month, date.day),
+                                    ""};
   for (std::string& line : standings_lines(team, date.month, date.day, false)) {
     lines.push_back(std::move(line));
   }
@@ -77,8 +77,10 @@ Answer game(const Team& team, const Request& request, Date date) {
   const std::optional<std::size_t> item = game_line_at(lines, date, request.game_of_day);
   if (!item) {
     std::string why = "the " + std::string(team.name) + " have no ";
-    if (request.game_of_day != 0) why += "game " + std::to_string(request.game_of_day) + " of a doubleheader ";
-    else why += "game ";
+    if (request.game_of_day != 0)
+      why += "game " + std::to_string(request.game_of_day) + " of a doubleheader ";
+    else
+      why += "game ";
     return {{}, why + "on " + short_date(date.month, date.day)};
   }
   const SeasonLine& line = lines[*item];

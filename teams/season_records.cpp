@@ -26,26 +26,47 @@ enum Column : std::size_t {
 };
 // clang-format on
 constexpr std::array<std::string_view, kColumnCount> kColumns = {
-    "line",           "date",           "weekday",          "home_away",
-    "opponent_code",  "opponent",       "park_id",          "park",
-    "city",           "day_night",      "status",           "game",
-    "scheduled_date", "played_date",    "played_game",      "played_home_away",
-    "result",         "runs",           "opponent_runs",    "innings",
-    "wins",           "losses",         "attendance",       "minutes",
-    "winning_pitcher", "losing_pitcher", "saving_pitcher",  "series",
+    "line",
+    "date",
+    "weekday",
+    "home_away",
+    "opponent_code",
+    "opponent",
+    "park_id",
+    "park",
+    "city",
+    "day_night",
+    "status",
+    "game",
+    "scheduled_date",
+    "played_date",
+    "played_game",
+    "played_home_away",
+    "result",
+    "runs",
+    "opponent_runs",
+    "innings",
+    "wins",
+    "losses",
+    "attendance",
+    "minutes",
+    "winning_pitcher",
+    "losing_pitcher",
+    "saving_pitcher",
+    "series",
     "series_game",
 };
 
 // One game's record (--game) adds its line score and box, the visitors' then the home team's,
 // and who protested it.
 constexpr std::array<std::string_view, 27> kGameColumns = {
-    "visitor_code",       "visitor_line_score", "visitor_runs",        "visitor_hits",
-    "visitor_errors",     "visitor_at_bats",    "visitor_doubles",     "visitor_triples",
-    "visitor_home_runs",  "visitor_walks",      "visitor_strikeouts",  "visitor_left_on_base",
-    "visitor_starter",    "home_code",          "home_line_score",     "home_runs",
-    "home_hits",          "home_errors",        "home_at_bats",        "home_doubles",
-    "home_triples",       "home_home_runs",     "home_walks",          "home_strikeouts",
-    "home_left_on_base",  "home_starter",       "protested_by",
+    "visitor_code",      "visitor_line_score", "visitor_runs",       "visitor_hits",
+    "visitor_errors",    "visitor_at_bats",    "visitor_doubles",    "visitor_triples",
+    "visitor_home_runs", "visitor_walks",      "visitor_strikeouts", "visitor_left_on_base",
+    "visitor_starter",   "home_code",          "home_line_score",    "home_runs",
+    "home_hits",         "home_errors",        "home_at_bats",       "home_doubles",
+    "home_triples",      "home_home_runs",     "home_walks",         "home_strikeouts",
+    "home_left_on_base", "home_starter",       "protested_by",
 };
 
 const Team& team_at(std::size_t index) { return teams()[index]; }
@@ -105,8 +126,7 @@ struct Where {
 void add_where(std::vector<Cell>& cells, const Where& where) {
   cells[kLine] = Cell::number(static_cast<long>(where.number));
   cells[kDate] = Cell::text(iso_date(where.date.month, where.date.day));
-  cells[kWeekday] =
-      Cell::text(std::string(kWeekdays[static_cast<std::size_t>(where.weekday) % 7]));
+  cells[kWeekday] = Cell::text(std::string(kWeekdays[static_cast<std::size_t>(where.weekday) % 7]));
   cells[kHomeAway] = Cell::text(std::string(home_away(where.home)));
   cells[kOpponentCode] = Cell::text(std::string(team_at(where.opponent).code));
   cells[kOpponent] = Cell::text(std::string(team_at(where.opponent).name));
@@ -124,8 +144,12 @@ std::vector<Cell> record_of(const Team& team, const SeasonLine& line, std::size_
   const int day = extra ? played->day : game.day;
   const bool home = extra ? played->home : game.home;
   const std::size_t opponent = extra ? played->opponent : game.opponent;
-  add_where(cells, {number, {month, day}, extra ? played->weekday : game.weekday, home, opponent,
-                   park_team(team, home, opponent)});
+  add_where(cells, {number,
+                    {month, day},
+                    extra ? played->weekday : game.weekday,
+                    home,
+                    opponent,
+                    park_team(team, home, opponent)});
   cells[kDayNight] = Cell::text(std::string(played != nullptr ? day_night(played->time)
                                             : game.night      ? "Night"
                                                               : "Day"));
@@ -281,14 +305,14 @@ Event season_event(const Team& team, const SeasonLine& line) {
   event.summary += result_text(*played);
   event.description = "Record after it " + record_text(played->wins, played->losses) + ".";
   if (played->game_of_day != 0) {
-    event.description +=
-        " Game " + std::to_string(played->game_of_day) + " of a doubleheader.";
+    event.description += " Game " + std::to_string(played->game_of_day) + " of a doubleheader.";
   }
   if (!played->as_scheduled()) {
     const bool same_date = played->month == game.month && played->day == game.day;
     event.description +=
-        same_date ? " Moved from " + std::string(park_team(team, game.home, game.opponent).park) + "."
-                  : " Make-up of " + short_date(game.month, game.day) + ".";
+        same_date
+            ? " Moved from " + std::string(park_team(team, game.home, game.opponent).park) + "."
+            : " Make-up of " + short_date(game.month, game.day) + ".";
   }
   event.description += pitchers_and_crowd(games_played(), played->game);
   event.uid = uid(team, date.month, date.day, game_code(played->game_of_day, visitor, host));
@@ -306,8 +330,8 @@ Event postseason_event(const Team& team, std::size_t index) {
   event.month = g.month;
   event.day = g.day;
   event.park = &team_at(g.home);
-  event.summary = nickname_line(team, home, opponent) + ": " + (runs > opponent_runs ? "W " : "L ") +
-                  record_text(runs, opponent_runs);
+  event.summary = nickname_line(team, home, opponent) + ": " +
+                  (runs > opponent_runs ? "W " : "L ") + record_text(runs, opponent_runs);
   if (g.innings != 9) event.summary += " (" + std::to_string(g.innings) + ")";
   const SeriesGame series = series_game(index);
   const SeriesRecord record = series_record(self, index);
@@ -336,9 +360,8 @@ Table season_table(const Team& team) {
 
 Table postseason_table(const Team& team) {
   Table table = season_table(team);
-  std::erase_if(table.rows, [](const std::vector<Cell>& row) {
-    return row[kStatus].value != "postseason";
-  });
+  std::erase_if(table.rows,
+                [](const std::vector<Cell>& row) { return row[kStatus].value != "postseason"; });
   return table;
 }
 
@@ -364,8 +387,8 @@ Table game_table(const Team& team, const SeasonLine& line, std::size_t number) {
     };
     side(g.visitor, visitor_line_score(g), g.visitor_totals, g.visitor_runs, g.visiting_starter);
     side(g.home, home_line_score(g), g.home_totals, g.home_runs, g.home_starter);
-    row[column] = g.protest == '-' ? Cell::none()
-                                   : Cell::text(g.protest == 'V' ? "visitors" : "home");
+    row[column] =
+        g.protest == '-' ? Cell::none() : Cell::text(g.protest == 'V' ? "visitors" : "home");
   }
   table.rows.push_back(std::move(row));
   return table;
@@ -373,7 +396,7 @@ Table game_table(const Team& team, const SeasonLine& line, std::size_t number) {
 
 Table standings_table(int month, int day) {
   Table table;
-  table.columns = {"date", "league", "division", "place", "tied", "team_code",
+  table.columns = {"date", "league", "division", "place", "tied",        "team_code",
                    "team", "wins",   "losses",   "pct",   "games_behind"};
   for (const std::string_view league : {"American", "National"}) {
     for (const std::string_view division : {"East", "West"}) {
@@ -390,9 +413,8 @@ Table standings_table(int month, int day) {
                               Cell::text(std::string(division)), Cell::number(place.place),
                               Cell::boolean(place.tied),
                               Cell::text(std::string(team_at(s.team).code)),
-                              Cell::text(std::string(team_at(s.team).name)),
-                              Cell::number(s.wins), Cell::number(s.losses), Cell::decimal(pct),
-                              Cell::decimal(behind)});
+                              Cell::text(std::string(team_at(s.team).name)), Cell::number(s.wins),
+                              Cell::number(s.losses), Cell::decimal(pct), Cell::decimal(behind)});
       }
     }
   }

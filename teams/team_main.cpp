@@ -107,12 +107,14 @@ void print_version() {
 // `why` on standard error: in one line for a team not named, with the usage for a wrong option.
 int refuse(std::string_view why, bool about_the_name) {
   const std::string program(kProgramName);
-  const std::string text =
-      program + ": " + std::string(why) +
-      (about_the_name ? "; '" + program + " --list' names the teams\n"
-                      : "\nUsage: " + program + " TEAM [--csv | --json | --ics] [--standings DATE | --game DATE [N] | --postseason]\n"
-                            "       " + program + " --list | --help | --version\n" + "Try '" +
-                            program + " --help'.\n");
+  const std::string text = program + ": " + std::string(why) +
+                           (about_the_name ? "; '" + program + " --list' names the teams\n"
+                                           : "\nUsage: " + program +
+                                                 " TEAM [--csv | --json | --ics] [--standings DATE "
+                                                 "| --game DATE [N] | --postseason]\n"
+                                                 "       " +
+                                                 program + " --list | --help | --version\n" +
+                                                 "Try '" + program + " --help'.\n");
   write_all(STDERR_FILENO, text);
   return kUsageError;
 }

@@ -100,7 +100,7 @@ struct Viewer {
   std::optional<Prompt> prompt;
   std::string note;
   bool help = false;
-  std::string search;  // the text last searched for, for n and N
+  std::string search;            // the text last searched for, for n and N
   std::optional<GameView> view;  // a game's page or the postseason's, over the list
 };
 

@@ -35,7 +35,7 @@ struct TestDevice {
   timespec started{};              // zero while stopped
   snd_pcm_uframes_t consumed = 0;  // frames played or dropped before the start
   snd_pcm_uframes_t position = 0;  // frames written
-  int wake[2] = {-1, -1};  // the poll descriptor the library asks for
+  int wake[2] = {-1, -1};          // the poll descriptor the library asks for
 };
 
 void block_here(const TestDevice& device, Blocks at) {
