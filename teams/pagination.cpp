@@ -327,14 +327,9 @@ Page standings_screen_on(const Team& team, const Layout& layout, std::optional<D
   const Margins& margins = margins_of(layout);
   const bool narrow = is_narrow(layout);
   Page page = framed_screen(team, layout, kStandings, subtitle, {}, key_line);
-  const Date last = last_game_date();
-  const bool final = date && date->month == last.month && date->day == last.day;
-  std::string title = "Standings before the season";
-  Date through{0, 0};
-  if (date) {
-    through = *date;
-    title = final ? "Final standings" : "Standings after " + short_date(date->month, date->day);
-  }
+  const Date through = date.value_or(Date{0, 0});
+  const std::string title =
+      date ? standings_title(date->month, date->day) : "Standings before the season";
   std::size_t row = kFirstBodyRow - 1;
   page.rows[row++] = indented(margins.heading_indent, title);
   ++row;
